@@ -1,0 +1,107 @@
+#include "localisation/TranslationTable.h"
+
+#include "localisation/TextDecoding.h"
+#include "localisation/TextLines.h"
+#include "os/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+constexpr int kMaxSuffix = 255;
+
+// Simple case folding code point by code point, the comparison that
+// Qt::CaseInsensitive makes, so equal keys mean names equal without regard
+// to case.
+QString foldName(QStringView name)
+{
+    QList<uint> codePoints = name.toUcs4();
+    for (uint& c : codePoints)
+        c = QChar::toCaseFolded(char32_t(c));
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()),
+                             codePoints.size());
+}
+
+// The first `count` characters of the text; a character outside the basic plane
+// (two UTF-16 units) counts as one and is never cut in half.
+QStringView leadingCharacters(QStringView text, int count)
+{
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n)
+        end += (text[end].isHighSurrogate() && end + 1 < text.size()
+                && text[end + 1].isLowSurrogate()) ? 2 : 1;
+    return text.left(end);
+}
+}
+
+TranslationTable::TranslationTable(QStringList lines) : m_lines(std::move(lines))
+{
+    rebuildIndex();
+}
+
+void TranslationTable::rebuildIndex()
+{
+    m_firstValue.clear();
+    m_firstValue.reserve(m_lines.size());
+    for (const QString& line : std::as_const(m_lines)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue; // never matched: not an entry
+        const QString key = foldName(QStringView(line).left(eq));
+        if (!m_firstValue.contains(key))
+            m_firstValue.insert(key, line.mid(eq + 1));
+    }
+}
+
+void TranslationTable::load(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    m_lines = splitLines(decodeUtf8OrWindows1252(bytes));
+    rebuildIndex();
+}
+
+void TranslationTable::save(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+    file.write(joinLinesCrLf(m_lines).toUtf8());
+    if (!file.commit())
+        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+}
+
+QString TranslationTable::valueOf(const QString& name) const
+{
+    return m_firstValue.value(foldName(name));
+}
+
+QString TranslationTable::translate(const QString& text) const
+{
+    const qsizetype open = text.indexOf(u'[');
+    const qsizetype close = text.indexOf(u']');
+    // A "]" before the first "[" delimits no token: the text stays as it is.
+    if (open < 0 || close < 0 || close < open)
+        return text;
+
+    const QStringView token = QStringView(text).mid(open, close - open + 1);
+    QString key = token.toString();
+    key.remove(u'&');
+
+    QString value = valueOf(key);
+    if (value.isEmpty())
+        value = token.toString();
+
+    QString result = text.left(open);
+    result += value;
+    result += leadingCharacters(QStringView(text).mid(close + 1), kMaxSuffix);
+    return result;
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The language in use: the "name=value" lines of a language file, in file
+// order, and the substitution of a text's first bracketed token.
+class TranslationTable {
+public:
+    TranslationTable() = default;
+    explicit TranslationTable(QStringList lines);
+
+    // Replaces the whole content with the lines of the file. Lines end at CR,
+    // LF or CR LF; a NUL byte ends the text; UTF-8 when valid, otherwise
+    // Windows-1252. Throws AppError("Cannot open file <path>"), leaving the
+    // table as it was, when the file cannot be read.
+    void load(const QString& path);
+
+    // Writes every line followed by CR LF, in UTF-8, replacing the file only
+    // once it is completely written. Throws AppError("Cannot create file <path>").
+    void save(const QString& path) const;
+
+    // The first "[" and the first "]" of the text delimit its token; the token
+    // (with every "&" removed, names compared without regard to case) is
+    // replaced by the value of the first line of that name, or kept as written
+    // when that value is empty or there is no such line. At most 255
+    // characters after the "]" are kept. A text without both brackets, or with
+    // its first "]" before its first "[", comes back unchanged. Never fails.
+    QString translate(const QString& text) const;
+
+    const QStringList& lines() const { return m_lines; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+
+    // The value of the first line named `name` (case ignored); empty if none.
+    QString valueOf(const QString& name) const;
+
+private:
+    void rebuildIndex();
+
+    QStringList m_lines;
+    // Case-folded name -> value of its first line: the same answer as scanning
+    // the lines in order, without the scan.
+    QHash<QString, QString> m_firstValue;
+};

@@ -1,0 +1,141 @@
+#include "TestMain.h"
+
+#include "localisation/LanguageChange.h"
+#include "localisation/TranslationTable.h"
+#include "os/Errors.h"
+#include "os/FileDialogs.h"
+#include "widgets/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kEnglishIni = "[TITOLO]=Enocell\r\n[CARICO_LINGUA]=Language loaded\r\n";
+}
+
+// The data directory holds the English "language.ini"; the user picks files
+// from a folder of their own, as the dialog lets them.
+class LanguageChangeTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir* m_root = nullptr;
+    QString m_dataDir, m_elsewhere;
+    ScriptedFileDialogs m_dialogs;
+    ScriptedMessageBox m_box;
+    TranslationTable m_table;
+
+    QString dataIni() const { return m_dataDir + "language.ini"; }
+
+private slots:
+    void init()
+    {
+        m_root = new QTemporaryDir;
+        QDir(m_root->path()).mkdir("data");
+        QDir(m_root->path()).mkdir("elsewhere");
+        m_dataDir = m_root->filePath("data") + "/";
+        m_elsewhere = m_root->filePath("elsewhere") + "/";
+        write(dataIni(), kEnglishIni);
+        m_table.load(dataIni());
+        m_dialogs = ScriptedFileDialogs();
+        m_box = ScriptedMessageBox();
+        FileDialogs::install(&m_dialogs);
+        MessageBox::install(&m_box);
+    }
+    void cleanup()
+    {
+        FileDialogs::install(nullptr);
+        MessageBox::install(nullptr);
+        delete m_root;
+    }
+
+    void cancelChangesNothing()
+    {
+        m_dialogs.answers = {""};
+        QVERIFY(!changeLanguage(nullptr, m_table, m_dataDir));
+        QCOMPARE(m_dialogs.openCalls, 1);
+        QCOMPARE(m_table.translate("[TITOLO]"), QString("Enocell"));
+        QCOMPARE(readAll(dataIni()), kEnglishIni);
+        QVERIFY(m_box.shown.isEmpty());
+    }
+
+    void chosenFileBecomesTheLanguageAndIsKeptWithCrLf()
+    {
+        write(m_elsewhere + "italiano.lng",
+              "[TITOLO]=Enocell IT\n[CARICO_LINGUA]=Lingua caricata\n[QUANTITA]=Quantit\xe0\n");
+        m_dialogs.answers = {m_elsewhere + "italiano.lng"};
+
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir));
+
+        QVERIFY(m_dialogs.lastFilter.startsWith("files lng (*.lng);;all files"));
+        QCOMPARE(m_dialogs.lastDir, m_dataDir);
+        QCOMPARE(m_table.translate("[QUANTITA]"), QString::fromUtf8("Quantità"));
+        QCOMPARE(readAll(dataIni()), QByteArray("[TITOLO]=Enocell IT\r\n[CARICO_LINGUA]=Lingua "
+                                                "caricata\r\n[QUANTITA]=Quantit\xc3\xa0\r\n"));
+        QCOMPARE(m_box.shown.size(), 1);
+        QCOMPARE(m_box.shown[0].kind, MessageBox::Kind::Warning);
+        QCOMPARE(m_box.shown[0].text, QString("Lingua caricata"));
+        // What the next start reads is the language chosen.
+        TranslationTable nextStart;
+        nextStart.load(dataIni());
+        QCOMPARE(nextStart.lines(), m_table.lines());
+    }
+
+    void choosingTheOwnLanguageIniRewritesItWithCrLf()
+    {
+        write(dataIni(), "[TITOLO]=Enocell\n[CARICO_LINGUA]=Reloaded\r[X]=1");
+        m_dialogs.answers = {dataIni()};
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir));
+        QCOMPARE(readAll(dataIni()),
+                 QByteArray("[TITOLO]=Enocell\r\n[CARICO_LINGUA]=Reloaded\r\n[X]=1\r\n"));
+        QCOMPARE(m_box.texts(), QStringList{"Reloaded"});
+    }
+
+    void unreadableChoiceKeepsTheLanguage()
+    {
+        const QString missing = m_elsewhere + "missing.lng";
+        m_dialogs.answers = {missing};
+        try {
+            changeLanguage(nullptr, m_table, m_dataDir);
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), "Cannot open file " + missing);
+        }
+        QCOMPARE(m_table.translate("[CARICO_LINGUA]"), QString("Language loaded"));
+        QCOMPARE(readAll(dataIni()), kEnglishIni);
+        QVERIFY(m_box.shown.isEmpty());
+    }
+
+    void unwritableLanguageIniKeepsTheNewLanguageWithoutConfirmation()
+    {
+        write(m_elsewhere + "italiano.lng", "[CARICO_LINGUA]=Lingua caricata\r\n");
+        QVERIFY(QFile::remove(dataIni()));
+        QVERIFY(QDir(m_dataDir).mkdir("language.ini")); // root ignores permissions; a folder does not
+        m_dialogs.answers = {m_elsewhere + "italiano.lng"};
+        try {
+            changeLanguage(nullptr, m_table, m_dataDir);
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), "Cannot create file " + dataIni());
+        }
+        QCOMPARE(m_table.translate("[CARICO_LINGUA]"), QString("Lingua caricata"));
+        QVERIFY(m_box.shown.isEmpty());
+    }
+};
+
+ENOCELL_TEST(LanguageChangeTest)
+#include "LanguageChangeTest.moc"
