@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TestFiles.h"
 
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
@@ -25,19 +26,6 @@ const QStringList kLines = {
     "[SENZA_UGUALE] a line without an equals sign",
     "",
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 }
 
 class TranslationTableTest : public QObject {
