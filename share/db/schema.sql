@@ -1,0 +1,64 @@
+-- The cellar database. Types: TEXT(n) a text of at most n characters, DOUBLE a
+-- 64-bit float, SMALLINT a 16-bit integer, BOOLEAN yes/no (0/1), DATETIME an
+-- ISO 8601 date ("2026-12-20" or "2026-12-20 10:30:00"), the counters
+-- INTEGER PRIMARY KEY AUTOINCREMENT so that a number is never given twice.
+CREATE TABLE "Configurazione" (
+  "Utente" TEXT(50),
+  "Ricarico" DOUBLE
+);
+CREATE TABLE "Schede" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Codice" TEXT(13),
+  "Descrizione" TEXT(50),
+  "Composizione" TEXT(50),
+  "Anno" TEXT(4),
+  "Gradi" TEXT(5),
+  "Produttore" TEXT(50),
+  "Fornitore" TEXT(50),
+  "Zona" TEXT(50),
+  "Regione" TEXT(50),
+  "Gruppo" TEXT(50),
+  "Tipologia" TEXT(50),
+  "Capacita" TEXT(50),
+  "Collocazione" TEXT(10),
+  "Quantita" DOUBLE,
+  "Prezzo_Acq" DOUBLE,
+  "Ricarico" DOUBLE,
+  "Prezzo_Ven" DOUBLE,
+  "Prezzo_Bic" DOUBLE,
+  "Incarta" BOOLEAN,
+  "Ultimo_carico" DATETIME,
+  "Scadenza" DATETIME,
+  "Scorta" DOUBLE,
+  "Degustazione" TEXT(100),
+  "Punti1" DOUBLE,
+  "Punti2" DOUBLE,
+  "Punti3" DOUBLE,
+  "Note" TEXT(100)
+);
+CREATE TABLE "Giornale" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Causale" TEXT(1),
+  "Data" DATETIME,
+  "Codice" TEXT(13),
+  "Descrizione" TEXT(50),
+  "Anno" TEXT(4),
+  "Quantita" DOUBLE,
+  "Prezzo_acq" DOUBLE,
+  "Prezzo_ven" DOUBLE
+);
+CREATE TABLE "Stampe" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Stampa" TEXT(30),
+  "Ordine" SMALLINT,
+  "Tracciato" TEXT(30),
+  "Ordinamento" TEXT(1),
+  "Selezione" TEXT(1)
+);
+CREATE TABLE "Indici" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Indice" TEXT(30),
+  "Ordine" TEXT(60)
+);
+-- The journal is read in date order by its printouts and purged by date.
+CREATE INDEX "Giornale_Data" ON "Giornale" ("Data");

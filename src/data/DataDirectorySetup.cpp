@@ -1,0 +1,97 @@
+#include "data/DataDirectorySetup.h"
+
+#include "os/Errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray readShipped(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+    return f.readAll();
+}
+
+void runScript(sqlite3* handle, const QByteArray& script, const QString& name)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(handle, script.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw AppError(QStringLiteral("%1: %2").arg(name, message));
+    }
+}
+
+}
+
+DataDirectorySetup::DataDirectorySetup(QString shareDir) : m_share(std::move(shareDir)) {}
+
+QString DataDirectorySetup::shippedDataDirectory()
+{
+    const QString installed = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/enocell"));
+    if (QFileInfo::exists(installed + QStringLiteral("/db/schema.sql")))
+        return QDir::cleanPath(installed);
+    return QStringLiteral(ENOCELL_SHARE_DIR);
+}
+
+void DataDirectorySetup::createDatabase(const QString& path, bool withDemoCellar) const
+{
+    if (QFileInfo::exists(path))
+        throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(path));
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    sqlite3* handle = nullptr;
+    try {
+        if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &handle,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        QByteArray script = "BEGIN;\n" + readShipped(m_share + QStringLiteral("/db/schema.sql"))
+            + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
+        if (withDemoCellar)
+            script += readShipped(m_share + QStringLiteral("/db/demo.sql"));
+        script += "\nCOMMIT;\n";
+        runScript(handle, script, path);
+        sqlite3_close(handle);
+        handle = nullptr;
+        // Only a complete database gets the real name.
+        if (!QFile::rename(temp, path))
+            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+    } catch (...) {
+        sqlite3_close(handle);
+        QFile::remove(temp);
+        throw;
+    }
+}
+
+void DataDirectorySetup::copyShippedFiles(const QString& dir) const
+{
+    const QDir target(dir);
+    for (const QString& folder : {QStringLiteral("lang"), QStringLiteral("templates"), QStringLiteral("manual"),
+                                  QStringLiteral("pictures")}) {
+        const QDir source(m_share + QLatin1Char('/') + folder);
+        for (const QFileInfo& file : source.entryInfoList(QDir::Files)) {
+            const QString destination = target.filePath(file.fileName());
+            if (!QFileInfo::exists(destination) && !QFile::copy(file.absoluteFilePath(), destination))
+                throw AppError(QStringLiteral("Cannot create file %1").arg(destination));
+        }
+    }
+    if (!target.exists(QStringLiteral("archivi")) && !target.mkpath(QStringLiteral("archivi")))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(target.filePath(QStringLiteral("archivi"))));
+}
+
+void DataDirectorySetup::make(const QString& dir, bool withDemoCellar) const
+{
+    if (!QDir().mkpath(dir))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir));
+    const QString database = QDir(dir).filePath(QStringLiteral("enocell.mdb"));
+    if (QFileInfo::exists(database))
+        throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(database));
+    createDatabase(database, withDemoCellar);
+    copyShippedFiles(dir);
+}

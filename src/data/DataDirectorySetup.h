@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+// Makes a data directory from the shipped one: the database with its schema and
+// catalogue rows (and the demo cellar on request), the language files, the
+// report templates, the manuals and an empty "archivi" folder.
+class DataDirectorySetup {
+public:
+    explicit DataDirectorySetup(QString shareDir = shippedDataDirectory());
+
+    // Creates `dir` when missing. Refuses to overwrite an existing database;
+    // shipped files already present are left as they are.
+    void make(const QString& dir, bool withDemoCellar) const;
+    // Writes a new database with the schema and catalogue rows at `path`.
+    void createDatabase(const QString& path, bool withDemoCellar) const;
+    // Copies the language files, templates and manuals into `dir`.
+    void copyShippedFiles(const QString& dir) const;
+
+    // The installed share folder, or the source tree's when run from a build.
+    static QString shippedDataDirectory();
+
+private:
+    QString m_share;
+};

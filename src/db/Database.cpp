@@ -1,0 +1,277 @@
+#include "db/Database.h"
+
+#include "db/Collation.h"
+#include "db/LockFile.h"
+#include "db/Statement.h"
+#include "os/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <QUuid>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QString uriFor(const QString& path, const char* mode)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=%1").arg(QLatin1String(mode)));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+// A private raw connection for the housekeeping operations, which run while
+// the program's own connection is closed.
+class RawConnection {
+public:
+    explicit RawConnection(const QString& path)
+    {
+        const QByteArray uri = uriFor(path, "rw").toUtf8();
+        const int rc = sqlite3_open_v2(uri.constData(), &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = QString::fromUtf8(m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(rc));
+            sqlite3_close(m_handle);
+            throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(path, message));
+        }
+        sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+        registerCollation(m_handle);
+    }
+    ~RawConnection() { sqlite3_close(m_handle); }
+    sqlite3* handle() const { return m_handle; }
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+void syncPath(const QString& path, bool directory)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString engineMessage(const QString& path, const AppError& e)
+{
+    return QStringLiteral("The database %1 cannot be used: %2").arg(path, e.message());
+}
+
+}
+
+Database::Database(QObject* parent) : QObject(parent) {}
+
+Database::~Database() { close(); }
+
+void Database::setFileName(const QString& path)
+{
+    if (isOpen())
+        throw AppError(QStringLiteral("Cannot change the database file while it is open"));
+    m_fileName = path;
+}
+
+sqlite3* Database::handle() const
+{
+    if (!m_handle)
+        throw AppError(QStringLiteral("The database is not open"));
+    return m_handle;
+}
+
+QString Database::lockFileFor(const QString& databasePath)
+{
+    QFileInfo info(databasePath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ldb"));
+}
+
+void Database::requireDatabaseFile(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        throw AppError(QStringLiteral("Could not find file '%1'").arg(path));
+    if (!info.isFile())
+        throw AppError(QStringLiteral("'%1' is not a database file").arg(path));
+    if (info.size() == 0)
+        throw AppError(QStringLiteral("'%1' is not a database file: it is empty").arg(path));
+    if (!info.isReadable())
+        throw AppError(QStringLiteral("The database file '%1' cannot be read").arg(path));
+}
+
+void Database::open()
+{
+    if (isOpen())
+        return;
+    requireDatabaseFile(m_fileName);
+
+    auto lock = std::make_unique<LockFile>(lockFileFor(m_fileName));
+    lock->acquire();
+
+    m_connectionName = QStringLiteral("enocell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        conn.setDatabaseName(uriFor(m_fileName, "rw"));
+        conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        bool ok = conn.open();
+        sqlite3* raw = nullptr;
+        if (ok) {
+            QVariant v = conn.driver()->handle();
+            if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+                raw = *static_cast<sqlite3* const*>(v.constData());
+        }
+        QString failure;
+        if (!ok)
+            failure = conn.lastError().text();
+        else if (!raw)
+            failure = QStringLiteral("the SQLite driver gave no connection handle");
+        if (failure.isEmpty()) {
+            try {
+                registerCollation(raw);
+                // Reading the schema fails at once for a file that is not a database.
+                Statement(raw, QStringLiteral("PRAGMA schema_version")).exec();
+                if (sqlite3_db_readonly(raw, "main") == 1)
+                    failure = QStringLiteral("the file or its folder is read-only");
+            } catch (const AppError& e) {
+                failure = e.message();
+            }
+        }
+        if (!failure.isEmpty()) {
+            conn.close();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(m_fileName, failure));
+        }
+        m_handle = raw;
+    }
+    m_lock = lock.release();
+}
+
+void Database::close()
+{
+    if (m_handle) {
+        while (m_depth > 0)
+            rollback();
+        m_handle = nullptr;
+        {
+            QSqlDatabase conn = QSqlDatabase::database(m_connectionName, false);
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    delete m_lock;
+    m_lock = nullptr;
+}
+
+int Database::execute(const QString& sql, const QVariantList& values)
+{
+    Statement st(handle(), sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    st.exec();
+    return sqlite3_changes(m_handle);
+}
+
+void Database::noteWrite(const QString& table) { ++m_writes[table.toLower()]; }
+
+quint64 Database::changeStamp(const QString& table) const
+{
+    if (!m_handle)
+        return 0;
+    // data_version moves only when another connection commits.
+    Statement st(m_handle, QStringLiteral("PRAGMA data_version"));
+    const quint64 others = st.step() ? quint64(st.integer(0)) : 0;
+    return (others << 32) + m_writes.value(table.toLower());
+}
+
+void Database::begin()
+{
+    // The outermost level takes the write lock at once, waiting for another
+    // writer up to the busy timeout; inner levels are savepoints.
+    execute(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT nested"));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth == 0)
+        return;
+    execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE nested"));
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0)
+        return;
+    try {
+        if (m_depth == 1)
+            execute(QStringLiteral("ROLLBACK"));
+        else {
+            execute(QStringLiteral("ROLLBACK TO nested"));
+            execute(QStringLiteral("RELEASE nested"));
+        }
+    } catch (const AppError&) {
+        // SQLite may already have rolled the transaction back itself.
+    }
+    --m_depth;
+    for (auto it = m_writes.begin(); it != m_writes.end(); ++it)
+        ++it.value();
+    emit rolledBack();
+}
+
+void Database::checkIntegrity(const QString& path)
+{
+    requireDatabaseFile(path);
+    try {
+        RawConnection conn(path);
+        Statement st(conn.handle(), QStringLiteral("PRAGMA integrity_check"));
+        QStringList problems;
+        while (st.step()) {
+            const QString line = st.text(0);
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+        if (!problems.isEmpty())
+            throw AppError(QStringLiteral("the file is damaged (%1)").arg(problems.mid(0, 3).join(QStringLiteral("; "))));
+    } catch (const AppError& e) {
+        throw AppError(engineMessage(path, e));
+    }
+}
+
+void Database::compact(const QString& path)
+{
+    requireDatabaseFile(path);
+    const QString temp = path + QStringLiteral(".compacting");
+    if (QFileInfo::exists(temp) && !QFile::remove(temp))
+        throw AppError(QStringLiteral("Cannot compact %1: the temporary file %2 is in the way").arg(path, temp));
+    try {
+        {
+            RawConnection conn(path);
+            Statement st(conn.handle(), QStringLiteral("VACUUM INTO ?"));
+            st.bind(1, temp);
+            st.exec();
+        }
+        {
+            RawConnection copy(temp);
+            Statement st(copy.handle(), QStringLiteral("PRAGMA quick_check"));
+            if (!st.step() || st.text(0) != QLatin1String("ok"))
+                throw AppError(QStringLiteral("the compacted copy failed its check"));
+        }
+        syncPath(temp, false);
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+            throw AppError(QStringLiteral("the compacted copy could not be moved into place"));
+        syncPath(QFileInfo(path).absolutePath(), true);
+    } catch (const AppError& e) {
+        QFile::remove(temp);
+        throw AppError(engineMessage(path, e));
+    }
+}
+
+}

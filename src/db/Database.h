@@ -1,0 +1,90 @@
+#pragma once
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace db {
+
+class LockFile;
+
+// The one connection to the cellar database. The file is opened shared for
+// reading and writing; while it is open a lock file with the database's name
+// and the extension ".ldb" exists beside it, and the last process to close
+// the database removes it.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(QObject* parent = nullptr);
+    ~Database() override;
+
+    void setFileName(const QString& path); // only while closed
+    QString fileName() const { return m_fileName; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_handle != nullptr; }
+    sqlite3* handle() const;
+
+    // Runs one statement with bound values; returns the number of rows changed.
+    int execute(const QString& sql, const QVariantList& values = {});
+    // Tells the tables over `table` that its rows changed outside them.
+    void noteWrite(const QString& table);
+    // Changes whenever this connection wrote `table` or another process
+    // committed anything; tables compare it to decide whether to re-read.
+    quint64 changeStamp(const QString& table) const;
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    static QString lockFileFor(const QString& databasePath);
+    // The integrity check; throws the engine's message for a damaged file and
+    // leaves it untouched. Opening it for the check also rolls back a crashed
+    // writer's unfinished transaction, so the file is consistent afterwards.
+    static void checkIntegrity(const QString& path);
+    // Writes a compacted copy beside the file and renames it over the file only
+    // once it is complete and checked, so the database is never missing.
+    static void compact(const QString& path);
+    // Throws unless `path` names a non-empty regular file.
+    static void requireDatabaseFile(const QString& path);
+
+signals:
+    // A transaction was rolled back: rows the tables hold may be stale.
+    void rolledBack();
+
+private:
+    QString m_fileName;
+    QString m_connectionName;
+    sqlite3* m_handle = nullptr;
+    LockFile* m_lock = nullptr;
+    int m_depth = 0;
+    QHash<QString, quint64> m_writes;
+};
+
+// Commits on commit(); rolls back when it goes out of scope before that.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_db.rollback();
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+}

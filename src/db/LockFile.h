@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace db {
+
+// The ".ldb" file that says the database is in use. Every process holding the
+// database keeps a shared lock on it; the one that can take the exclusive lock
+// when it leaves is the last and removes the file. A file left by a crashed
+// process stays until the next clean close.
+class LockFile {
+public:
+    explicit LockFile(QString path);
+    ~LockFile();
+    void acquire(); // throws AppError when the file cannot be made
+    void release();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+}

@@ -1,0 +1,53 @@
+#include "db/Query.h"
+
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "os/Errors.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+void Query::setSql(const QString& sql, const QVariantList& values)
+{
+    close();
+    m_sql = sql;
+    m_values = values;
+}
+
+void Query::open()
+{
+    close();
+    static const QRegularExpression readOnly(QStringLiteral("^\\s*(SELECT|WITH|PRAGMA)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (!readOnly.match(m_sql).hasMatch())
+        throw AppError(QStringLiteral("Only a reading statement can be opened as a query"));
+    Statement st(m_db.handle(), m_sql);
+    for (int i = 0; i < m_values.size(); ++i)
+        st.bind(i + 1, m_values.at(i));
+    m_columnCount = st.columnCount();
+    while (st.step()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(m_columnCount));
+        for (int c = 0; c < m_columnCount; ++c)
+            row.push_back(st.value(c));
+        m_rows.push_back(std::move(row));
+    }
+    m_open = true;
+}
+
+void Query::close()
+{
+    m_rows.clear();
+    m_columnCount = 0;
+    m_open = false;
+}
+
+QVariant Query::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columnCount)
+        return {};
+    return m_rows[size_t(row)][size_t(column)];
+}
+
+}

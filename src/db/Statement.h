@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+// One prepared statement on the raw connection. Errors are thrown as AppError
+// carrying the engine's message.
+class Statement {
+public:
+    Statement(sqlite3* handle, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value); // 1-based; invalid/null QVariant = NULL
+    bool step();                                  // true while a row is available
+    void exec();                                  // step to the end
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int col) const;
+    bool isNull(int col) const;
+    QVariant value(int col) const;                // text, qint64 or double
+    QString text(int col) const;
+    double real(int col) const;
+    qint64 integer(int col) const;
+
+private:
+    sqlite3* m_handle;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// Throws the engine's last error on the connection as an AppError.
+[[noreturn]] void throwEngineError(sqlite3* handle, const QString& context = {});
+
+}

@@ -1,0 +1,755 @@
+#include "db/Table.h"
+
+#include "db/Collation.h"
+#include "db/DateValue.h"
+#include "db/Database.h"
+#include "db/Statement.h"
+#include "os/Errors.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace db {
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+FieldKind kindOf(const QString& declared, bool primaryKey, int* width)
+{
+    const QString type = declared.toUpper();
+    *width = 0;
+    static const QRegularExpression sized(QStringLiteral("\\((\\d+)\\)"));
+    if (primaryKey && type.contains(QLatin1String("INT")))
+        return FieldKind::AutoNumber;
+    if (type.startsWith(QLatin1String("TEXT")) || type.contains(QLatin1String("CHAR"))) {
+        const auto m = sized.match(type);
+        *width = m.hasMatch() ? m.captured(1).toInt() : 255;
+        return FieldKind::Text;
+    }
+    if (type.contains(QLatin1String("BOOL")) || type.contains(QLatin1String("YESNO")))
+        return FieldKind::Boolean;
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return FieldKind::DateTime;
+    if (type.contains(QLatin1String("SMALLINT")))
+        return FieldKind::SmallInt;
+    if (type.contains(QLatin1String("INT")))
+        return FieldKind::Integer;
+    return FieldKind::Float;
+}
+
+}
+
+Table::Table(Database& db, QString tableName, QObject* parent)
+    : QObject(parent), m_db(db), m_tableName(std::move(tableName))
+{
+    connect(&m_db, &Database::rolledBack, this, &Table::onRolledBack);
+}
+
+Table::~Table() = default;
+
+void Table::requireOpen() const
+{
+    if (m_state == TableState::Inactive)
+        throw AppError(QStringLiteral("The table %1 is not open").arg(m_tableName));
+}
+
+void Table::requireEditing() const
+{
+    if (!isEditing())
+        throw AppError(QStringLiteral("The table %1 is not in edit or insert mode").arg(m_tableName));
+}
+
+int Table::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Table::field(const QString& name)
+{
+    const int index = columnIndex(name);
+    if (index < 0)
+        throw AppError(QStringLiteral("%1: field '%2' not found").arg(m_tableName, name));
+    return Field(this, index);
+}
+
+void Table::loadColumns()
+{
+    QVector<ColumnInfo> calculated;
+    for (const auto& c : std::as_const(m_columns))
+        if (c.calculated)
+            calculated.append(c);
+    QVector<ColumnInfo> stored;
+    Statement st(m_db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_tableName)));
+    int idColumn = -1;
+    while (st.step()) {
+        ColumnInfo c;
+        c.name = st.text(1);
+        c.kind = kindOf(st.text(2), st.integer(5) != 0, &c.width);
+        // Keep display formats set before opening.
+        for (const auto& old : std::as_const(m_columns))
+            if (!old.calculated && old.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                c.displayFormat = old.displayFormat;
+        if (c.kind == FieldKind::AutoNumber)
+            idColumn = stored.size();
+        stored.append(c);
+    }
+    if (stored.isEmpty())
+        throw AppError(QStringLiteral("The table %1 cannot be found in the database %2").arg(m_tableName, m_db.fileName()));
+    m_storedCount = stored.size();
+    m_idColumn = idColumn;
+    // A table without a counter column is addressed by SQLite's own row id.
+    m_rowIdSql = idColumn >= 0 ? quoted(stored.at(idColumn).name) : QStringLiteral("rowid");
+    m_columns = stored + calculated;
+}
+
+void Table::addCalculatedField(const QString& name, FieldKind kind)
+{
+    if (columnIndex(name) >= 0)
+        return;
+    ColumnInfo c;
+    c.name = name;
+    c.kind = kind;
+    c.calculated = true;
+    m_columns.append(c);
+    if (isOpen()) {
+        m_loaded = false;
+        rebuild(true);
+    }
+}
+
+void Table::setDisplayFormat(const QString& column, const QString& format)
+{
+    const int index = columnIndex(column);
+    if (index >= 0) {
+        m_columns[index].displayFormat = format;
+    } else {
+        // Remembered until the table is opened and its columns are known.
+        ColumnInfo c;
+        c.name = column;
+        c.displayFormat = format;
+        m_columns.prepend(c);
+    }
+}
+
+QString Table::selectColumns() const
+{
+    QStringList names{m_rowIdSql};
+    for (int i = 0; i < m_storedCount; ++i)
+        names << quoted(m_columns.at(i).name);
+    return names.join(QLatin1Char(','));
+}
+
+QString Table::orderByClause() const
+{
+    QStringList parts = m_sortSql;
+    parts << m_rowIdSql;
+    return QStringLiteral(" ORDER BY ") + parts.join(QLatin1Char(','));
+}
+
+void Table::open()
+{
+    if (isOpen())
+        return;
+    loadColumns();
+    // Re-validate a sort list given while closed.
+    const QStringList keys = m_sortKeys;
+    m_sortKeys.clear();
+    m_sortSql.clear();
+    m_state = TableState::Browse;
+    try {
+        setSortedBy(keys);
+        m_loaded = false;
+        rebuild();
+    } catch (...) {
+        m_state = TableState::Inactive;
+        throw;
+    }
+    emit stateChanged();
+}
+
+void Table::close()
+{
+    if (!isOpen())
+        return;
+    m_state = TableState::Inactive;
+    m_ids.clear();
+    m_allIds.clear();
+    m_cache.clear();
+    m_cacheComplete = false;
+    m_loaded = false;
+    m_pos = -1;
+    m_eof = m_bof = true;
+    m_fetch.reset();
+    emit viewReset();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Table::setSortedBy(const QStringList& keys)
+{
+    QStringList sql;
+    QStringList kept;
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*\\[?([^\\[\\]\\s]+)\\]?\\s*(ASC|DESC)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& key : keys) {
+        if (key.trimmed().isEmpty())
+            continue;
+        const auto m = shape.match(key);
+        const int index = m.hasMatch() ? columnIndex(m.captured(1)) : -1;
+        if (isOpen() && (index < 0 || m_columns.at(index).calculated))
+            throw AppError(QStringLiteral("'%1' is not a column of the table %2 and cannot be a sort key")
+                               .arg(key.trimmed(), m_tableName));
+        kept << key;
+        if (index >= 0) {
+            const ColumnInfo& c = m_columns.at(index);
+            QString part = quoted(c.name);
+            if (c.kind == FieldKind::Text)
+                part += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
+            part += m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
+                                                                                           : QStringLiteral(" ASC");
+            sql << part;
+        }
+    }
+    if (isOpen())
+        checkBrowseMode();
+    m_sortKeys = kept;
+    m_sortSql = sql;
+    if (isOpen()) {
+        m_loaded = false;
+        rebuild();
+    }
+}
+
+void Table::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (isOpen())
+        checkBrowseMode();
+    m_filtered = on;
+    if (isOpen())
+        rebuild();
+}
+
+Table::Row Table::readRow(Statement& st, int firstColumn)
+{
+    Row row;
+    row.values.resize(m_columns.size());
+    for (int i = 0; i < m_storedCount; ++i) {
+        const int col = firstColumn + i;
+        if (st.isNull(col))
+            continue;
+        switch (m_columns.at(i).kind) {
+        case FieldKind::Text:
+            row.values[i] = st.text(col);
+            break;
+        case FieldKind::Float:
+            row.values[i] = st.real(col);
+            break;
+        case FieldKind::Boolean:
+            row.values[i] = st.integer(col) != 0;
+            break;
+        case FieldKind::DateTime:
+            row.values[i] = storedToDays(st.value(col));
+            break;
+        default:
+            row.values[i] = st.integer(col);
+        }
+    }
+    computeCalculated(row);
+    return row;
+}
+
+void Table::computeCalculated(Row& row)
+{
+    if (!onCalcFields || m_storedCount == m_columns.size())
+        return;
+    const bool wasInCalc = m_inCalc;
+    Row* previous = m_calcTarget;
+    m_inCalc = true;
+    m_calcTarget = &row;
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        m_inCalc = wasInCalc;
+        m_calcTarget = previous;
+        throw;
+    }
+    m_inCalc = wasInCalc;
+    m_calcTarget = previous;
+}
+
+Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored)
+{
+    if (!m_fetch)
+        m_fetch = std::make_unique<Statement>(
+            m_db.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                               .arg(selectColumns(), quoted(m_tableName), m_rowIdSql));
+    m_fetch->reset();
+    m_fetch->bind(1, id);
+    if (!m_fetch->step()) {
+        m_fetch->reset();
+        return {};
+    }
+    if (stored) {
+        stored->clear();
+        for (int i = 0; i < m_storedCount; ++i)
+            stored->push_back(m_fetch->value(i + 1));
+    }
+    Row row = readRow(*m_fetch, 1);
+    m_fetch->reset();
+    return row;
+}
+
+const Table::Row* Table::rowById(qint64 id)
+{
+    auto it = m_cache.find(id);
+    if (it != m_cache.end())
+        return &it->second;
+    Row row = fetchRow(id);
+    if (row.values.empty())
+        return nullptr;
+    if (!m_cacheComplete && m_cache.size() >= m_cacheCapacity)
+        m_cache.clear();
+    return &m_cache.emplace(id, std::move(row)).first->second;
+}
+
+void Table::reloadIfStale()
+{
+    const quint64 stamp = m_db.changeStamp(m_tableName);
+    if (m_loaded && stamp == m_stamp)
+        return;
+    m_cache.clear();
+    m_allIds.clear();
+    m_fetch.reset();
+    qint64 count = 0;
+    {
+        Statement st(m_db.handle(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_tableName)));
+        if (st.step())
+            count = st.integer(0);
+    }
+    m_allIds.reserve(size_t(count));
+    if (size_t(count) <= m_cacheCapacity) {
+        Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3")
+                                        .arg(selectColumns(), quoted(m_tableName), orderByClause()));
+        m_cache.reserve(size_t(count));
+        while (st.step()) {
+            const qint64 id = st.integer(0);
+            m_allIds.push_back(id);
+            m_cache.emplace(id, readRow(st, 1));
+        }
+        m_cacheComplete = true;
+    } else {
+        Statement st(m_db.handle(),
+                     QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
+        while (st.step())
+            m_allIds.push_back(st.integer(0));
+        m_cacheComplete = false;
+    }
+    m_stamp = stamp;
+    m_loaded = true;
+}
+
+void Table::rebuild(bool keepPosition)
+{
+    const qint64 keptId = (keepPosition && m_pos >= 0 && m_pos < int(m_ids.size())) ? m_ids[size_t(m_pos)] : -1;
+    reloadIfStale();
+    if (!m_filtered || !m_filter) {
+        m_ids = m_allIds;
+    } else {
+        m_ids.clear();
+        auto judge = [this](const Row* row) {
+            m_judged = row;
+            bool accepted = false;
+            try {
+                accepted = m_filter(*this);
+            } catch (...) {
+                m_judged = nullptr;
+                throw;
+            }
+            m_judged = nullptr;
+            return accepted;
+        };
+        if (m_cacheComplete) {
+            for (qint64 id : m_allIds)
+                if (judge(&m_cache[id]))
+                    m_ids.push_back(id);
+        } else {
+            Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3")
+                                            .arg(selectColumns(), quoted(m_tableName), orderByClause()));
+            while (st.step()) {
+                Row row = readRow(st, 1);
+                if (judge(&row))
+                    m_ids.push_back(st.integer(0));
+            }
+        }
+    }
+    int pos = m_ids.empty() ? -1 : 0;
+    if (keptId >= 0) {
+        auto it = std::find(m_ids.begin(), m_ids.end(), keptId);
+        if (it != m_ids.end())
+            pos = int(it - m_ids.begin());
+        else if (m_pos >= 0)
+            pos = std::min(m_pos, int(m_ids.size()) - 1);
+    }
+    m_pos = pos;
+    m_bof = true;
+    m_eof = m_ids.empty();
+    emit viewReset();
+    emit currentChanged();
+}
+
+void Table::onRolledBack()
+{
+    if (!isOpen())
+        return;
+    m_loaded = false;
+    if (isEditing())
+        return; // re-read at the next move
+    try {
+        rebuild(true);
+    } catch (...) {
+        // The rows are re-read at the next move.
+    }
+}
+
+void Table::setPosition(int pos)
+{
+    if (pos == m_pos)
+        return;
+    m_pos = pos;
+    emit currentChanged();
+}
+
+void Table::first()
+{
+    requireOpen();
+    checkBrowseMode();
+    rebuild();
+}
+
+void Table::next()
+{
+    requireOpen();
+    checkBrowseMode();
+    m_bof = false;
+    if (m_pos + 1 < int(m_ids.size())) {
+        setPosition(m_pos + 1);
+        m_eof = false;
+    } else {
+        m_eof = true;
+    }
+}
+
+void Table::prior()
+{
+    requireOpen();
+    checkBrowseMode();
+    m_eof = false;
+    if (m_pos > 0) {
+        setPosition(m_pos - 1);
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Table::last()
+{
+    requireOpen();
+    checkBrowseMode();
+    setPosition(m_ids.empty() ? -1 : int(m_ids.size()) - 1);
+    m_eof = true;
+    m_bof = m_ids.empty();
+}
+
+void Table::moveTo(int row)
+{
+    requireOpen();
+    if (row < 0 || row >= int(m_ids.size()))
+        return;
+    checkBrowseMode();
+    m_eof = m_bof = false;
+    setPosition(row);
+}
+
+bool Table::locate(const QString& column, const QVariant& value)
+{
+    requireOpen();
+    checkBrowseMode();
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw AppError(QStringLiteral("%1: field '%2' not found").arg(m_tableName, column));
+    const bool numeric = m_columns.at(col).kind != FieldKind::Text;
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        const Row* row = rowById(m_ids[i]);
+        if (!row)
+            continue;
+        const QVariant& v = row->values[size_t(col)];
+        const bool equal = numeric ? (!v.isNull() && v.toDouble() == value.toDouble())
+                                   : (!v.isNull() && v.toString() == value.toString());
+        if (equal) {
+            m_eof = m_bof = false;
+            setPosition(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Table::valueAt(int row, int column)
+{
+    if (row < 0 || row >= int(m_ids.size()) || column < 0 || column >= m_columns.size())
+        return {};
+    const Row* r = (row == m_pos && m_state == TableState::Edit) ? &m_buffer : rowById(m_ids[size_t(row)]);
+    return r && size_t(column) < r->values.size() ? r->values[size_t(column)] : QVariant();
+}
+
+QVariant Table::currentValue(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    const size_t c = size_t(column);
+    auto from = [c](const Row* row) { return row && c < row->values.size() ? row->values[c] : QVariant(); };
+    if (m_inCalc && m_calcTarget)
+        return from(m_calcTarget);
+    if (m_judged)
+        return from(m_judged);
+    if (isEditing())
+        return from(&m_buffer);
+    if (m_pos < 0 || m_pos >= int(m_ids.size()))
+        return {};
+    return from(const_cast<Table*>(this)->rowById(m_ids[size_t(m_pos)]));
+}
+
+void Table::writeCurrent(int column, const QVariant& normalised)
+{
+    const ColumnInfo& c = m_columns.at(column);
+    if (c.calculated) {
+        if (!m_inCalc || !m_calcTarget)
+            throw AppError(QStringLiteral("%1: the calculated field '%2' cannot be modified").arg(m_tableName, c.name));
+        if (size_t(column) < m_calcTarget->values.size())
+            m_calcTarget->values[size_t(column)] = normalised;
+        return;
+    }
+    requireEditing();
+    if (column == m_idColumn)
+        throw AppError(QStringLiteral("%1: the field '%2' cannot be modified").arg(m_tableName, c.name));
+    m_buffer.values[size_t(column)] = normalised;
+    m_modified = true;
+    computeCalculated(m_buffer);
+    emit fieldChanged(column);
+}
+
+void Table::startNewRow(bool atEnd)
+{
+    requireOpen();
+    checkBrowseMode();
+    m_buffer = Row();
+    m_buffer.values.resize(m_columns.size());
+    m_insertAt = atEnd || m_pos < 0 ? int(m_ids.size()) : m_pos;
+    m_state = TableState::Insert;
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+        computeCalculated(m_buffer);
+    } catch (...) {
+        m_state = TableState::Browse;
+        throw;
+    }
+    // Defaults from the new-record event don't count as the user's changes.
+    m_modified = false;
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Table::append() { startNewRow(true); }
+
+void Table::insert() { startNewRow(false); }
+
+void Table::edit()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    if (m_ids.empty()) {
+        insert();
+        return;
+    }
+    const qint64 id = m_ids[size_t(m_pos)];
+    Row fresh = fetchRow(id, &m_originalStored);
+    if (fresh.values.empty()) {
+        m_loaded = false;
+        throw AppError(QStringLiteral("The record was deleted by another user; it can no longer be changed"));
+    }
+    m_cache[id] = fresh;
+    m_buffer = std::move(fresh);
+    m_modified = false;
+    m_state = TableState::Edit;
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Table::bindStored(Statement& st, int& index, int column, const QVariant& value) const
+{
+    if (m_columns.at(column).kind == FieldKind::DateTime) {
+        const QString stored = value.isNull() ? QString() : daysToStored(value.toDouble());
+        st.bind(index++, stored.isEmpty() ? QVariant() : QVariant(stored));
+    } else {
+        st.bind(index++, value);
+    }
+}
+
+void Table::rememberOwnWrite()
+{
+    const bool wasCurrent = m_loaded && m_db.changeStamp(m_tableName) == m_stamp;
+    m_db.noteWrite(m_tableName);
+    if (wasCurrent)
+        m_stamp = m_db.changeStamp(m_tableName);
+}
+
+void Table::post()
+{
+    requireOpen();
+    requireEditing();
+    const QString idName = m_rowIdSql;
+    qint64 id = -1;
+    if (m_state == TableState::Insert) {
+        QStringList names, marks;
+        for (int i = 0; i < m_storedCount; ++i) {
+            if (i == m_idColumn)
+                continue;
+            names << quoted(m_columns.at(i).name);
+            marks << QStringLiteral("?");
+        }
+        Statement st(m_db.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(quoted(m_tableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        int index = 1;
+        for (int i = 0; i < m_storedCount; ++i)
+            if (i != m_idColumn)
+                bindStored(st, index, i, m_buffer.values[size_t(i)]);
+        st.exec();
+        id = sqlite3_last_insert_rowid(m_db.handle());
+    } else {
+        id = m_ids[size_t(m_pos)];
+        QStringList sets, checks;
+        for (int i = 0; i < m_storedCount; ++i) {
+            if (i == m_idColumn)
+                continue;
+            sets << quoted(m_columns.at(i).name) + QStringLiteral(" = ?");
+            checks << quoted(m_columns.at(i).name) + QStringLiteral(" IS ?");
+        }
+        // Optimistic locking: the row is written only if nobody changed it
+        // since it was read for editing.
+        Statement st(m_db.handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
+                                        .arg(quoted(m_tableName), sets.join(QLatin1Char(',')), idName,
+                                             checks.join(QStringLiteral(" AND "))));
+        int index = 1;
+        for (int i = 0; i < m_storedCount; ++i)
+            if (i != m_idColumn)
+                bindStored(st, index, i, m_buffer.values[size_t(i)]);
+        st.bind(index++, id);
+        for (int i = 0; i < m_storedCount; ++i)
+            if (i != m_idColumn)
+                st.bind(index++, m_originalStored[size_t(i)]);
+        st.exec();
+        if (sqlite3_changes(m_db.handle()) == 0) {
+            const bool exists = !fetchRow(id).values.empty();
+            throw AppError(exists
+                               ? QStringLiteral("Another user changed this record of %1 after you started editing it. "
+                                                "Your changes were not saved: cancel and edit the record again.")
+                                     .arg(m_tableName)
+                               : QStringLiteral("Another user deleted this record of %1 after you started editing it. "
+                                                "Your changes were not saved.")
+                                     .arg(m_tableName));
+        }
+    }
+    rememberOwnWrite();
+
+    Row stored = fetchRow(id);
+    if (stored.values.empty())
+        stored = m_buffer;
+    m_cache[id] = std::move(stored);
+    const bool inserted = m_state == TableState::Insert;
+    if (inserted) {
+        const int at = std::clamp(m_insertAt, 0, int(m_ids.size()));
+        const auto allAt = at < int(m_ids.size()) ? std::find(m_allIds.begin(), m_allIds.end(), m_ids[size_t(at)])
+                                                  : m_allIds.end();
+        m_allIds.insert(allAt, id);
+        m_ids.insert(m_ids.begin() + at, id);
+        m_pos = at;
+        m_eof = m_bof = false;
+    }
+    m_state = TableState::Browse;
+    m_modified = false;
+    m_buffer = Row();
+    if (inserted)
+        emit viewReset();
+    emit stateChanged();
+    emit currentChanged();
+    if (onAfterPost)
+        onAfterPost(*this);
+}
+
+void Table::cancel()
+{
+    if (!isEditing())
+        return;
+    m_state = TableState::Browse;
+    m_modified = false;
+    m_buffer = Row();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Table::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Table::remove()
+{
+    requireOpen();
+    if (m_state == TableState::Insert) {
+        cancel();
+        return;
+    }
+    checkBrowseMode();
+    if (m_ids.empty() || m_pos < 0)
+        throw AppError(QStringLiteral("The table %1 is empty: there is no record to delete").arg(m_tableName));
+    if (onBeforeDelete)
+        onBeforeDelete(*this);
+    const qint64 id = m_ids[size_t(m_pos)];
+    Statement st(m_db.handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                    .arg(quoted(m_tableName), m_rowIdSql));
+    st.bind(1, id);
+    st.exec();
+    const bool gone = sqlite3_changes(m_db.handle()) > 0;
+    rememberOwnWrite();
+    m_cache.erase(id);
+    m_allIds.erase(std::remove(m_allIds.begin(), m_allIds.end(), id), m_allIds.end());
+    m_ids.erase(m_ids.begin() + m_pos);
+    if (m_pos >= int(m_ids.size()))
+        m_pos = int(m_ids.size()) - 1;
+    m_eof = m_ids.empty();
+    emit viewReset();
+    emit currentChanged();
+    if (!gone)
+        throw AppError(QStringLiteral("The record of %1 had already been deleted by another user").arg(m_tableName));
+}
+
+}

@@ -1,0 +1,173 @@
+#pragma once
+#include "db/Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+
+class Database;
+class Statement;
+
+enum class TableState { Inactive, Browse, Edit, Insert };
+
+// A table of the database as the windows see it: a current row, a sort list, an
+// optional record filter decided row by row by a callback, and an edit cycle
+// (append / insert / edit, then post or cancel) with events around it.
+//
+// The rows shown are the table's ids in the sort order, narrowed by the filter
+// when it is on. They are rebuilt when the table is opened, re-sorted,
+// filtered on or off, or moved to its first row; row values come from a cache
+// that holds the whole table when it is small enough and otherwise only the
+// rows that were read.
+class Table : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(Table&)>;
+    using RecordFilter = std::function<bool(Table&)>;
+
+    Table(Database& db, QString tableName, QObject* parent = nullptr);
+    ~Table() override;
+
+    QString tableName() const { return m_tableName; }
+    Database& database() const { return m_db; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != TableState::Inactive; }
+    TableState state() const { return m_state; }
+    bool isEditing() const { return m_state == TableState::Edit || m_state == TableState::Insert; }
+    bool isModified() const { return m_modified; }
+
+    // One key a line: "[Name] ASC", "Name", "Name DESC". Unknown names raise an
+    // error and leave the order as it was. Applied at once on an open table.
+    void setSortedBy(const QStringList& keys);
+    QStringList sortedBy() const { return m_sortKeys; }
+
+    void setRecordFilter(RecordFilter filter) { m_filter = std::move(filter); }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // Calculated columns, filled by the calc-fields event for every row read.
+    void addCalculatedField(const QString& name, FieldKind kind);
+    void setDisplayFormat(const QString& column, const QString& format);
+    // Tables of at most this many rows are held whole in memory; larger ones
+    // keep only the rows read lately.
+    void setCacheCapacity(size_t rows)
+    {
+        m_cacheCapacity = rows;
+        m_loaded = false;
+    }
+
+    Event onNewRecord;
+    Event onCalcFields;
+    Event onBeforeDelete; // may throw to cancel
+    Event onAfterPost;
+
+    // Navigation over the rows shown.
+    void first();
+    void next();
+    void prior();
+    void last();
+    void moveTo(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_ids.empty(); }
+    int recordCount() const { return int(m_ids.size()); }
+    int currentRow() const { return m_pos; } // -1 when nothing is shown
+    bool locate(const QString& column, const QVariant& value);
+
+    // Fields of the current row.
+    int columnCount() const { return m_columns.size(); }
+    const ColumnInfo& column(int index) const { return m_columns.at(index); }
+    int columnIndex(const QString& name) const; // -1 when unknown, any letter case
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+    Field field(const QString& name);
+    Field field(int index) { return Field(this, index); }
+
+    // Any row shown, without moving: for grids and reports.
+    QVariant valueAt(int row, int column);
+
+    // Edit cycle.
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    // Ends an edit the way moving away from a row does: a changed row is
+    // posted, an unchanged one abandoned.
+    void checkBrowseMode();
+
+    // Used by Field.
+    QVariant currentValue(int column) const;
+    void writeCurrent(int column, const QVariant& normalised);
+
+signals:
+    void viewReset();          // the rows shown were rebuilt
+    void currentChanged();     // another row became current, or its values changed
+    void stateChanged();
+    void fieldChanged(int column);
+
+private:
+    struct Row {
+        std::vector<QVariant> values;
+    };
+
+    void loadColumns();
+    QString orderByClause() const;
+    QString selectColumns() const;
+    void rebuild(bool keepPosition = false);
+    void reloadIfStale();
+    void computeCalculated(Row& row);
+    const Row* rowById(qint64 id);
+    Row readRow(Statement& st, int firstColumn);
+    Row fetchRow(qint64 id, std::vector<QVariant>* stored = nullptr);
+    void onRolledBack();
+    void setPosition(int pos);
+    void startNewRow(bool atEnd);
+    void requireOpen() const;
+    void requireEditing() const;
+    void rememberOwnWrite();
+    void bindStored(Statement& st, int& index, int column, const QVariant& value) const;
+
+    Database& m_db;
+    QString m_tableName;
+    QVector<ColumnInfo> m_columns;
+    int m_storedCount = 0;
+    int m_idColumn = -1;
+    QString m_rowIdSql;
+    QStringList m_sortKeys;
+    QStringList m_sortSql;
+    bool m_filtered = false;
+    RecordFilter m_filter;
+
+    TableState m_state = TableState::Inactive;
+    std::vector<qint64> m_allIds; // every row, in order
+    std::vector<qint64> m_ids;    // rows shown, in order
+    int m_pos = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    std::unordered_map<qint64, Row> m_cache;
+    bool m_cacheComplete = false;
+    size_t m_cacheCapacity = 250000;
+    quint64 m_stamp = 0;
+    bool m_loaded = false;
+
+    const Row* m_judged = nullptr; // row under the record filter
+    bool m_inCalc = false;
+    Row* m_calcTarget = nullptr;
+    Row m_buffer;
+    std::vector<QVariant> m_originalStored;
+    bool m_modified = false;
+    int m_insertAt = -1;
+    std::unique_ptr<Statement> m_fetch;
+};
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Hands a document, folder or web address to the desktop's own program for it.
+// The result is not reported: a target that cannot be opened does nothing.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void open(const QString& target);
+
+    static Shell& current();
+    static void install(Shell* shell); // not owned; nullptr restores the desktop
+};
+
+class RecordingShell : public Shell {
+public:
+    void open(const QString& target) override { opened << target; }
+    QStringList opened;
+};

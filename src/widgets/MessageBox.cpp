@@ -1,0 +1,47 @@
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+MessageBox realBox;
+MessageBox* installed = nullptr;
+}
+
+bool MessageBox::show(Kind kind, const QString& caption, const QString& text, QWidget* parent)
+{
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (kind) {
+    case Kind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        box.addButton(QMessageBox::Ok);
+        break;
+    case Kind::Notice:
+        box.setIcon(QMessageBox::Information);
+        box.addButton(QMessageBox::Ok);
+        break;
+    case Kind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.addButton(QMessageBox::Ok);
+        break;
+    case Kind::Question: {
+        box.setIcon(QMessageBox::Question);
+        // Fixed titles, never translated.
+        QPushButton* yes = box.addButton(QString::fromUtf8("&Sì"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+    }
+    box.exec();
+    return true;
+}
+
+MessageBox& MessageBox::current() { return installed ? *installed : realBox; }
+
+void MessageBox::install(MessageBox* box) { installed = box; }

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+class QWidget;
+
+// The program's one message box. Warnings have OK; questions have "&Sì" and
+// "&No" and only Sì goes ahead; notices are the plain box that ends an
+// operation; errors are the general error display. Tests install a scripted box.
+class MessageBox {
+public:
+    enum class Kind { Warning, Question, Notice, Error };
+    virtual ~MessageBox() = default;
+
+    // Returns true for OK or Sì.
+    virtual bool show(Kind kind, const QString& caption, const QString& text, QWidget* parent);
+
+    static MessageBox& current();
+    static void install(MessageBox* box); // not owned; nullptr restores the real one
+};
+
+class ScriptedMessageBox : public MessageBox {
+public:
+    struct Shown {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+    bool show(Kind kind, const QString& caption, const QString& text, QWidget*) override
+    {
+        shown.append({kind, caption, text});
+        if (kind != Kind::Question)
+            return true;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    QList<bool> answers; // answers to questions in order; none left = No
+    QList<Shown> shown;
+    QStringList texts() const
+    {
+        QStringList all;
+        for (const auto& s : shown)
+            all << s.text;
+        return all;
+    }
+};

@@ -1,0 +1,162 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "db/Collation.h"
+#include "db/Database.h"
+#include "db/DisplayFormat.h"
+#include "os/Errors.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QByteArray digest(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+}
+
+}
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lockFileLivesWhileAnyConnectionIsOpen()
+    {
+        TempDataDir dir;
+        const QString lock = dir.file("enocell.ldb");
+        QVERIFY(!QFile::exists(lock));
+        db::Database first, second;
+        first.setFileName(dir.databasePath());
+        second.setFileName(dir.databasePath());
+        first.open();
+        QVERIFY(QFile::exists(lock));
+        second.open();
+        first.close();
+        QVERIFY(QFile::exists(lock)); // the second still holds it
+        second.close();
+        QVERIFY(!QFile::exists(lock));
+    }
+
+    void unusableFilesGiveTheEngineMessageAndStayUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << QByteArray() << "Could not find file";
+        QTest::newRow("empty") << QByteArray("") << "is empty";
+        QTest::newRow("random bytes") << QByteArray(4096, 'x') << "not a database";
+    }
+    void unusableFilesGiveTheEngineMessageAndStayUntouched()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        TempDataDir dir;
+        QFile::remove(dir.databasePath());
+        if (!content.isNull())
+            writeFile(dir.databasePath(), content);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        for (auto op : {0, 1, 2}) {
+            try {
+                if (op == 0)
+                    database.open();
+                else if (op == 1)
+                    db::Database::checkIntegrity(dir.databasePath());
+                else
+                    db::Database::compact(dir.databasePath());
+                QFAIL("must fail");
+            } catch (const AppError& e) {
+                QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+        if (!content.isNull())
+            QCOMPARE(QFile(dir.databasePath()).size(), qint64(content.size()));
+    }
+
+    void damagedDatabaseIsRefusedByRepair()
+    {
+        TempDataDir dir(true);
+        QFile f(dir.databasePath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        // Scribble over the pages after the header and the first page.
+        for (int i = 4096 + 100; i < bytes.size(); i += 7)
+            bytes[i] = char(QRandomGenerator::global()->bounded(256));
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        const QByteArray before = digest(dir.databasePath());
+        QVERIFY_THROWS_EXCEPTION(AppError, db::Database::checkIntegrity(dir.databasePath()));
+        QCOMPARE(digest(dir.databasePath()), before);
+    }
+
+    void compactionKeepsRowsAndShrinksFile()
+    {
+        TempDataDir dir(true);
+        dir.exec("DELETE FROM Giornale");
+        const qint64 cards = dir.scalar("SELECT count(*) FROM Schede").toLongLong();
+        db::Database::checkIntegrity(dir.databasePath());
+        db::Database::compact(dir.databasePath());
+        QCOMPARE(dir.scalar("SELECT count(*) FROM Schede").toLongLong(), cards);
+        QVERIFY(!QFile::exists(dir.databasePath() + ".compacting"));
+    }
+
+    void compactionFailingMidwayLeavesTheOriginal()
+    {
+        TempDataDir dir(true);
+        const QByteArray before = digest(dir.databasePath());
+        // Something in the way of the temporary copy makes the compaction fail.
+        QDir(dir.path()).mkdir("enocell.mdb.compacting");
+        QDir(dir.path() + "/enocell.mdb.compacting").mkdir("busy");
+        QVERIFY_THROWS_EXCEPTION(AppError, db::Database::compact(dir.databasePath()));
+        QCOMPARE(digest(dir.databasePath()), before);
+    }
+
+    void textOrder()
+    {
+        QVERIFY(db::compareText(u"rossi", u"Rossi") == 0);
+        QVERIFY(db::compareText(u"a", u"à") < 0);
+        QVERIFY(db::compareText(u"à", u"b") < 0);
+        QVERIFY(db::compareText(u"Müller", u"Muller") != 0);
+        QVERIFY(db::compareText(u"Élite", u"etna") < 0);
+    }
+
+    void displayFormats_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        const QString sep = QLocale().decimalPoint();
+        QTest::newRow("zero whole") << 0.0 << "#" << "";
+        QTest::newRow("markup rounds") << 1.8 << "#" << "2";
+        QTest::newRow("price") << 4.5 << "0.00;;#" << "4" + sep + "50";
+        QTest::newRow("negative price") << -2.0 << "0.00;;#" << "-2" + sep + "00";
+        QTest::newRow("zero price") << 0.0 << "0.00;;#" << "";
+        QTest::newRow("quantity") << 12.0 << "0;;#" << "12";
+    }
+    void displayFormats()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(db::formatNumber(value, format), shown);
+    }
+};
+
+ENOCELL_TEST(DatabaseTest)
+#include "DatabaseTest.moc"

@@ -1,0 +1,295 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "db/Database.h"
+#include "db/Table.h"
+#include "os/Errors.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using db::Table;
+using db::TableState;
+
+namespace {
+
+QStringList names(Table& t, const char* column = "Descrizione")
+{
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.field(column).asString();
+    return out;
+}
+
+}
+
+class TableTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> dir;
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<Table> cards;
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TempDataDir>();
+        for (const char* name : {"Zibibbo", "àrneis", "Arneis", "barolo", "Barbera", "Élite", "etna"})
+            addCard(*dir, {{"Descrizione", QString::fromUtf8(name)}, {"Quantita", 0}});
+        database = std::make_unique<db::Database>();
+        database->setFileName(dir->databasePath());
+        database->open();
+        cards = std::make_unique<Table>(*database, QStringLiteral("Schede"));
+        cards->setSortedBy({QStringLiteral("[Descrizione] ASC")});
+        cards->open();
+    }
+    void cleanup()
+    {
+        cards.reset();
+        database.reset();
+        dir.reset();
+    }
+
+    void sortIgnoresCaseAndPutsAccentsAfterTheirLetter()
+    {
+        QCOMPARE(names(*cards), QString::fromUtf8("Arneis,àrneis,Barbera,barolo,Élite,etna,Zibibbo").split(','));
+        cards->setSortedBy({QStringLiteral("Descrizione DESC")});
+        QCOMPARE(names(*cards).first(), QStringLiteral("Zibibbo"));
+    }
+
+    void unknownSortKeyIsRefusedAndOrderKept()
+    {
+        QVERIFY_THROWS_EXCEPTION(AppError, cards->setSortedBy({QStringLiteral("Descrizione; DROP TABLE Schede")}));
+        QVERIFY_THROWS_EXCEPTION(AppError, cards->setSortedBy({QStringLiteral("Nonexistent")}));
+        QCOMPARE(cards->sortedBy(), QStringList{QStringLiteral("[Descrizione] ASC")});
+        QCOMPARE(names(*cards).first(), QStringLiteral("Arneis"));
+    }
+
+    void filterNarrowsNavigationAndCount()
+    {
+        QString wanted = QStringLiteral("b");
+        int judged = 0;
+        cards->setRecordFilter([&](Table& t) {
+            ++judged;
+            return t.field("Descrizione").asString().startsWith(wanted, Qt::CaseInsensitive);
+        });
+        QCOMPARE(cards->recordCount(), 7); // the callback counts only while filtered
+        cards->setFiltered(true);
+        QCOMPARE(cards->recordCount(), 2);
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Barbera"));
+        wanted = QStringLiteral("e");
+        QCOMPARE(cards->recordCount(), 2); // rows already read are not judged again...
+        cards->first();                   // ...until the table goes back to its first row
+        QCOMPARE(names(*cards), QString::fromUtf8("Élite,etna").split(',').mid(1));
+        cards->setFiltered(true); // same state: nothing happens
+        judged = 0;
+        cards->setFiltered(false);
+        QCOMPARE(judged, 0);
+        QCOMPARE(cards->recordCount(), 7);
+        QCOMPARE(cards->currentRow(), 0);
+    }
+
+    void navigationFlags()
+    {
+        cards->first();
+        QVERIFY(cards->bof() && !cards->eof());
+        cards->prior();
+        QVERIFY(cards->bof());
+        cards->last();
+        QVERIFY(cards->eof());
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Zibibbo"));
+        cards->moveTo(2);
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Barbera"));
+        QVERIFY(cards->locate(QStringLiteral("Descrizione"), QStringLiteral("etna")));
+        QCOMPARE(cards->currentRow(), 5);
+        QVERIFY(!cards->locate(QStringLiteral("Descrizione"), QStringLiteral("ETNA"))); // exact only
+        QCOMPARE(cards->currentRow(), 5);
+    }
+
+    void textIsCutToItsWidth()
+    {
+        cards->append();
+        cards->field("Descrizione").setAsString(QString(60, QLatin1Char('x')));
+        cards->field("Note").setAsString(QString(120, QLatin1Char('n')));
+        cards->post();
+        QCOMPARE(dir->scalar("SELECT length(Descrizione) FROM Schede WHERE Note LIKE 'n%'").toInt(), 50);
+        QCOMPARE(dir->scalar("SELECT length(Note) FROM Schede WHERE Note LIKE 'n%'").toInt(), 100);
+    }
+
+    void textIntoNumberFailsAndLeavesRowUnchanged()
+    {
+        cards->first();
+        cards->edit();
+        cards->field("Quantita").setAsFloat(5);
+        QVERIFY_THROWS_EXCEPTION(AppError, cards->field("Quantita").setAsString(QStringLiteral("five")));
+        QCOMPARE(cards->field("Quantita").asFloat(), 5.0);
+        cards->field("Prezzo_Acq").setAsString(QStringLiteral("4,5"));
+        QCOMPARE(cards->field("Prezzo_Acq").asFloat(), 4.5);
+        cards->cancel();
+        QCOMPARE(cards->field("Quantita").asFloat(), 0.0);
+    }
+
+    void eventsRunInOrder()
+    {
+        QStringList log;
+        cards->onNewRecord = [&](Table& t) {
+            log << "new";
+            t.field("Ricarico").setAsFloat(2.5);
+        };
+        cards->addCalculatedField(QStringLiteral("Valore"), db::FieldKind::Float);
+        cards->onCalcFields = [&](Table& t) {
+            t.field("Valore").setAsFloat(t.field("Quantita").asFloat() * t.field("Prezzo_Acq").asFloat());
+        };
+        cards->onAfterPost = [&](Table& t) { log << "posted " + t.field("Descrizione").asString(); };
+        cards->onBeforeDelete = [&](Table& t) {
+            log << "delete " + t.field("Descrizione").asString();
+            if (t.field("Quantita").asFloat() != 0)
+                throw Abort();
+        };
+        cards->append();
+        QVERIFY(!cards->isModified()); // defaults are not the user's changes
+        QCOMPARE(cards->field("Ricarico").asFloat(), 2.5);
+        cards->field("Descrizione").setAsString(QStringLiteral("Nuovo"));
+        cards->field("Quantita").setAsFloat(12);
+        cards->field("Prezzo_Acq").setAsFloat(4.5);
+        QCOMPARE(cards->field("Valore").asFloat(), 54.0); // recomputed while editing
+        cards->post();
+        QVERIFY_THROWS_EXCEPTION(Abort, cards->remove());
+        QCOMPARE(log, (QStringList{"new", "posted Nuovo", "delete Nuovo"}));
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 8);
+        cards->first();
+        QCOMPARE(cards->field("Valore").asFloat(), 0.0);
+        QVERIFY_THROWS_EXCEPTION(AppError, cards->field("Valore").setAsFloat(1)); // not outside the event
+    }
+
+    void postAndCancelOfInsertAndEdit()
+    {
+        QSignalSpy states(cards.get(), &Table::stateChanged);
+        cards->append();
+        QCOMPARE(cards->state(), TableState::Insert);
+        cards->field("Descrizione").setAsString(QStringLiteral("Scartato"));
+        cards->cancel();
+        QCOMPARE(cards->state(), TableState::Browse);
+        QCOMPARE(cards->recordCount(), 7);
+
+        cards->append();
+        cards->field("Descrizione").setAsString(QStringLiteral("Aggiunto"));
+        cards->post();
+        QCOMPARE(cards->recordCount(), 8);
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Aggiunto"));
+        QVERIFY(cards->field("ID").asInteger() > 0);
+
+        cards->first();
+        cards->edit();
+        cards->field("Descrizione").setAsString(QStringLiteral("Changed"));
+        cards->cancel();
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Arneis"));
+        cards->edit();
+        cards->field("Codice").setAsString(QStringLiteral("ARN"));
+        cards->post();
+        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(), QStringLiteral("ARN"));
+        QVERIFY(states.count() >= 6);
+
+        // Moving away posts a changed row and abandons an unchanged one.
+        cards->edit();
+        cards->field("Codice").setAsString(QStringLiteral("ARN2"));
+        cards->next();
+        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(), QStringLiteral("ARN2"));
+        cards->append();
+        cards->first();
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 8);
+    }
+
+    void deleteMovesToNextRow()
+    {
+        cards->moveTo(1);
+        cards->remove();
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Barbera"));
+        cards->last();
+        cards->remove();
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("etna"));
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 5);
+    }
+
+    void datesAndNulls()
+    {
+        cards->first();
+        QCOMPARE(cards->field("Scadenza").asDateTime(), 0.0);
+        QVERIFY(cards->field("Incarta").isNull());
+        QCOMPARE(cards->field("Incarta").asBoolean(), false);
+        cards->edit();
+        cards->field("Scadenza").setAsDateTime(46376.5); // 2026-12-20 12:00
+        cards->field("Incarta").setAsBoolean(true);
+        cards->post();
+        QCOMPARE(dir->scalar("SELECT Scadenza FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+                 QStringLiteral("2026-12-20 12:00:00"));
+        cards->edit();
+        cards->field("Scadenza").setAsDateTime(0);
+        cards->post();
+        QVERIFY(dir->scalar("SELECT Scadenza FROM Schede WHERE Descrizione = 'Arneis'").isNull());
+    }
+
+    void changeByAnotherUserIsNotOverwritten()
+    {
+        db::Database other;
+        other.setFileName(dir->databasePath());
+        other.open();
+        Table theirs(other, QStringLiteral("Schede"));
+        theirs.setSortedBy({QStringLiteral("Descrizione")});
+        theirs.open();
+
+        cards->first();
+        cards->edit();
+        theirs.first();
+        theirs.edit();
+        theirs.field("Codice").setAsString(QStringLiteral("THEIRS"));
+        theirs.post();
+        cards->field("Codice").setAsString(QStringLiteral("MINE"));
+        try {
+            cards->post();
+            QFAIL("the second post must fail");
+        } catch (const AppError& e) {
+            QVERIFY(e.message().contains(QStringLiteral("Another user changed")));
+        }
+        QCOMPARE(cards->state(), TableState::Edit);
+        cards->cancel();
+        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(), QStringLiteral("THEIRS"));
+        cards->first(); // the other process's change is read again
+        QCOMPARE(cards->field("Codice").asString(), QStringLiteral("THEIRS"));
+    }
+
+    void rollbackRestoresRowsShown()
+    {
+        Table journal(*database, QStringLiteral("Giornale"));
+        journal.open();
+        {
+            db::Transaction t(*database);
+            journal.append();
+            journal.field("Causale").setAsString(QStringLiteral("C"));
+            journal.post();
+            QCOMPARE(journal.recordCount(), 1);
+        }
+        QCOMPARE(journal.recordCount(), 0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 0);
+    }
+
+    void largeTableReadsRowsOnDemand()
+    {
+        dir->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 3000) "
+                  "INSERT INTO Giornale (Causale, Data, Quantita) SELECT 'C', date('2026-01-01', '+' || (i % 300) || ' days'), i FROM n");
+        Table journal(*database, QStringLiteral("Giornale"));
+        journal.setCacheCapacity(100); // forces the on-demand path
+        journal.setSortedBy({QStringLiteral("Quantita DESC")});
+        journal.open();
+        QCOMPARE(journal.recordCount(), 3000);
+        QCOMPARE(journal.field("Quantita").asFloat(), 3000.0);
+        journal.setRecordFilter([](Table& t) { return int(t.field("Quantita").asFloat()) % 1000 == 0; });
+        journal.setFiltered(true);
+        QCOMPARE(journal.recordCount(), 3);
+        journal.last();
+        QCOMPARE(journal.field("Quantita").asFloat(), 1000.0);
+    }
+};
+
+ENOCELL_TEST(TableTest)
+#include "TableTest.moc"

@@ -1,0 +1,39 @@
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+
+namespace testing_support {
+std::vector<std::pair<const char*, Factory>>& registry()
+{
+    static std::vector<std::pair<const char*, Factory>> classes;
+    return classes;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // "-c ClassName" runs one class; other arguments go to Qt Test.
+    QStringList args = app.arguments();
+    QString only;
+    int at = args.indexOf("-c");
+    if (at > 0 && at + 1 < args.size()) {
+        only = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    int failed = 0, ran = 0;
+    for (auto& [name, make] : testing_support::registry()) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        std::unique_ptr<QObject> test(make());
+        failed += QTest::qExec(test.get(), args) != 0 ? 1 : 0;
+        ++ran;
+    }
+    std::printf("%d passed, %d failed\n", ran - failed, failed);
+    return failed == 0 ? 0 : 1;
+}
