@@ -107,6 +107,8 @@ WindowWalk& WindowWalk::components(Kinds kinds)
         return false;
     };
     for (QWidget* w : m_window->findChildren<QWidget*>()) {
+        if (w->window() != m_window)
+            continue; // a window of its own (a dialog it keeps) walks itself
         if (auto* l = qobject_cast<QLabel*>(w); l && kinds.testFlag(Labels)) {
             l->setText(tr(l->text()));
         } else if (auto* r = qobject_cast<QRadioButton*>(w); r && kinds.testFlag(RadioButtons)) {
@@ -150,7 +152,12 @@ void translateMenus(QWidget* mainWindow, const Translator& translate)
                      : mainWindow->findChild<QMenuBar*>();
     if (bar)
         translateMenu(bar->actions(), translate, done);
-    // Menus the window owns outside its menu bar (pop-ups).
-    for (QMenu* menu : mainWindow->findChildren<QMenu*>())
-        translateMenu({menu->menuAction()}, translate, done);
+    // Pop-up menus of the window outside its menu bar; not those of the other
+    // windows it may own.
+    for (QMenu* menu : mainWindow->findChildren<QMenu*>()) {
+        QWidget* owner = menu->parentWidget();
+        if (owner && !qobject_cast<QMenu*>(owner) && !qobject_cast<QMenuBar*>(owner)
+            && owner->window() == mainWindow)
+            translateMenu({menu->menuAction()}, translate, done);
+    }
 }

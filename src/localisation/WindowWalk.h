@@ -51,7 +51,8 @@ public:
     WindowWalk& gridTitles(QAbstractItemModel* model);
     // Every component of the window of the given kinds, wherever it sits, in
     // the order of the window's object tree. The buttons of a navigator walked
-    // above are part of the navigator, not components of their own.
+    // above are part of the navigator, not components of their own; other
+    // windows that this one owns (dialogs) are not part of it.
     WindowWalk& components(Kinds kinds);
 
 private:
@@ -67,6 +68,7 @@ private:
 Q_DECLARE_OPERATORS_FOR_FLAGS(WindowWalk::Kinds)
 
 // The main window's menu entries: the title of every menu and the text of every
-// entry of its menu bar (print entries built at run time included) and of any
-// other menu it owns, each once, menus before their entries.
+// entry of its menu bar (print entries built at run time included) and of its
+// pop-up menus, each once, menus before their entries. Menus of other windows
+// that the main window owns are theirs.
 void translateMenus(QWidget* mainWindow, const Translator& translate);

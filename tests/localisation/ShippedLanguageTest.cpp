@@ -133,8 +133,6 @@ void collect(Uses& uses, const QStringList& texts, const QString& where)
 Uses tokensUsed()
 {
     Uses uses;
-    for (const QString& t : kCatalogue)
-        uses.insert(t, "the catalogue of the program's own texts");
     const QString srcDir = QDir::cleanPath(kShare + "/../src");
     QDirIterator sources(srcDir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (sources.hasNext()) {
@@ -150,6 +148,9 @@ Uses tokensUsed()
         collect(uses, sqlStringLiterals(readText(kShare + "/db/" + name)), "db/" + name);
     for (const QString& name : QDir(kShare + "/templates").entryList({"*.frf"}, QDir::Files))
         collect(uses, {readText(kShare + "/templates/" + name)}, "templates/" + name);
+    for (const QString& t : kCatalogue)
+        if (!uses.contains(t))
+            uses.insert(t, "the catalogue of the program's own texts");
     return uses;
 }
 
@@ -199,6 +200,8 @@ private slots:
     {
         QFETCH(QString, file);
         const Uses uses = tokensUsed();
+        // The scans themselves work: a token of the sources, one of the catalogue rows.
+        QCOMPARE(uses.value("[CARICO_LINGUA]"), QString("localisation/LanguageChange.cpp"));
         QVERIFY(uses.contains("[STAMPA_INVENTARIO]") || !QFile::exists(kShare + "/db/catalogue.sql"));
         TranslationTable table;
         table.load(languagePath(file));

@@ -95,6 +95,10 @@ struct SampleWindow {
         auto* bit = add<QPushButton>(&window, "BitBtn1", "[SCHEDA]");
         bit->setToolTip("Stampa Scheda per degustazione [SCHEDA]");
         add<QLabel>(&window, "build_label", "build 11.03.2011");
+        // A dialog the window keeps, such as its file dialog: a window of its own.
+        auto* owned = new QDialog(&window);
+        new QVBoxLayout(owned);
+        add<QLabel>(owned, "ownedLabel", "[CODICE]");
 
         model.setHorizontalHeaderLabels({"[CODICE]", "Plain title", "[NESSUNO]"});
         auto* grid = new QTableView(&window);
@@ -169,6 +173,7 @@ private slots:
         QCOMPARE(s.get<QLineEdit>("EditCODICE")->text(), QString("[CODICE]"));
         QCOMPARE(s.get<QLabel>("build_label")->text(), QString("build 11.03.2011"));
         QCOMPARE(s.get<QToolButton>("btnBare")->text(), QString(""));
+        QCOMPARE(s.get<QLabel>("ownedLabel")->text(), QString("[CODICE]"));
 
         // The order of the walk; the navigator's buttons are not walked again
         // as speed buttons, and a bare speed button passes through unchanged.
@@ -247,6 +252,10 @@ private slots:
         // A pop-up menu the window owns outside its menu bar.
         auto* popup = new QMenu(&main);
         QAction* popupEntry = popup->addAction("[POPUP]");
+        // A window that the main window owns translates its own menus.
+        auto* other = new QDialog(&main);
+        auto* otherMenu = new QMenu(other);
+        QAction* otherEntry = otherMenu->addAction("[POPUP]");
 
         const TranslationTable table({"[MENU_SCHEDE]=&Wine cards", "[MENU_STAMPE]=&Print",
                                       "[MENU_AIUTO]=&Help", "[AIUTO_MANUALE]=User &manual",
@@ -265,6 +274,7 @@ private slots:
         QCOMPARE(inventory->text(), QString("Inventory list"));
         QCOMPARE(plain->text(), QString("Inventario"));
         QCOMPARE(popupEntry->text(), QString("Pop"));
+        QCOMPARE(otherEntry->text(), QString("[POPUP]"));
         QCOMPARE(rec.asked, (QStringList{"[MENU_SCHEDE]", "[MENU_STAMPE]", "[STAMPA_INVENTARIO]",
                                          "Inventario", "[MENU_AIUTO]", "[AIUTO_MANUALE]", "[&SOTTO]",
                                          "[PROFONDO]", "", "[POPUP]"}));
