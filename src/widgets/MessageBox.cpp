@@ -45,3 +45,18 @@ bool MessageBox::show(Kind kind, const QString& caption, const QString& text, QW
 MessageBox& MessageBox::current() { return installed ? *installed : realBox; }
 
 void MessageBox::install(MessageBox* box) { installed = box; }
+
+void StyledMessageBox::warning(const QString& text, QWidget* parent) const
+{
+    MessageBox::current().show(MessageBox::Kind::Warning, QApplication::applicationDisplayName(), text, parent);
+}
+
+bool StyledMessageBox::question(const QString& text, QWidget* parent) const
+{
+    return MessageBox::current().show(MessageBox::Kind::Question, QApplication::applicationDisplayName(), text, parent);
+}
+
+void StyledMessageBox::notice(const QString& text, QWidget* parent) const
+{
+    MessageBox::current().show(MessageBox::Kind::Notice, QApplication::applicationDisplayName(), text, parent);
+}

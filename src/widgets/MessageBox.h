@@ -44,3 +44,13 @@ public:
         return all;
     }
 };
+
+// The main window's styled message box `Mymsg`: warnings with OK, questions
+// with "&Sì" / "&No", captioned with the application title.
+class StyledMessageBox {
+public:
+    void warning(const QString& text, QWidget* parent = nullptr) const;
+    bool question(const QString& text, QWidget* parent = nullptr) const;
+    // The plain box that ends an operation.
+    void notice(const QString& text, QWidget* parent = nullptr) const;
+};

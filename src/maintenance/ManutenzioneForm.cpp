@@ -1,0 +1,6 @@
+#include "maintenance/ManutenzioneForm.h"
+
+TManutenzioneForm::TManutenzioneForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ManutenzioneForm"));
+}

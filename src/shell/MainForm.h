@@ -1,0 +1,83 @@
+#pragma once
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Table.h"
+#include "localisation/TranslationTable.h"
+#include "report/Report.h"
+#include "widgets/MessageBox.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QStatusBar;
+
+// The main window: it owns the database connection, every table, the report
+// component, the translation table and the message box that all windows use,
+// and its menu opens every other window.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Program-wide state.
+    QString DataDir;        // current directory at start + "/"
+    char FilterMode = ' ';  // ' ', 'S', 'M' or 'P': which test the card filter applies
+
+    // Data components, opened by the creation sequence.
+    db::Database DB;
+    db::Table intestazione{DB, QStringLiteral("Configurazione")};
+    db::Table Schede{DB, QStringLiteral("Schede")};
+    db::Table giornale{DB, QStringLiteral("Giornale")};
+    db::Table stampe{DB, QStringLiteral("Stampe")};
+    db::Table indici{DB, QStringLiteral("Indici")};
+    db::Query Liste{DB};
+
+    report::Report frReport1;
+    StyledMessageBox Mymsg;
+    TranslationTable translationTable;
+
+    QString traduci(const QString& text) const;
+    bool trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
+                     QString destinationName);
+
+    // Card rules and record filters, attached to the tables at creation.
+    void SchedeNewRecord(db::Table& table);
+    void SchedeCalcFields(db::Table& table);
+    void SchedeBeforeDelete(db::Table& table);
+    void SchedeAfterPost(db::Table& table);
+    bool SchedeFilterRecord(db::Table& table);
+    bool giornaleFilterRecord(db::Table& table);
+    void popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list);
+    // Rebuilds the seven lookup lists of the wine-card window.
+    void FormActivate();
+
+    // Menu handlers.
+    void ArchivioClick();
+    void MovimentiClick();
+    void StampeClick(QAction* entry);
+    void Manutenzione1Click();
+    void Manuale1Click();
+    void VendorSiteClick();
+    void Personalizzazionestampe1Click();
+    void CambioLinguaClick();
+    void Informazioni1Click();
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormCreate();
+    void attachTableEvents();
+    void buildMenu();
+    void buildPrintMenu();
+
+    QMenu* m_printMenu = nullptr;
+};
