@@ -1,0 +1,86 @@
+#include "report/PageRenderer.h"
+
+#include "report/TextMeasure.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace report {
+
+namespace {
+QRectF scaled(const QRectF& r, double s) { return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s); }
+
+QPen pen(const Primitive& p, double s)
+{
+    if (p.penWidth <= 0)
+        return Qt::NoPen;
+    QPen pen(p.color, std::max(0.5, p.penWidth * s), p.penStyle, Qt::FlatCap, Qt::MiterJoin);
+    return pen;
+}
+}
+
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double s)
+{
+    const PreparedPage& page = report.pages.at(size_t(pageIndex));
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    // Font sizes in points would be taken at the device's resolution; scale them
+    // so a point on paper stays a point at any zoom.
+    const double fontScale = s * 25.4 / dpi;
+    QList<QFont> fonts;
+    fonts.reserve(report.fonts.size());
+    for (const FontSpec& spec : report.fonts) {
+        QFont f = toQFont(spec);
+        f.setPointSizeF(spec.size * fontScale);
+        fonts << f;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const Primitive& p : page.items) {
+        switch (p.kind) {
+        case Primitive::Text: {
+            if (p.font < 0 || p.font >= fonts.size())
+                break;
+            painter.setFont(fonts.at(p.font));
+            painter.setPen(p.color);
+            const int align = Qt::AlignVCenter
+                | (p.align == HAlign::Right ? Qt::AlignRight : p.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+            for (int i = 0; i < p.lines.size(); ++i) {
+                QRectF line = scaled(p.lineRect(i), s);
+                // A little room on either side so a glyph that measures wider at
+                // this resolution is not cut off.
+                painter.drawText(line.adjusted(-0.2 * s, 0, 0.2 * s, 0), align, p.lines.at(i));
+            }
+            break;
+        }
+        case Primitive::Line:
+            painter.setPen(pen(p, s));
+            painter.drawLine(p.rect.topLeft() * s, p.rect.bottomRight() * s);
+            break;
+        case Primitive::Rect:
+        case Primitive::RoundRect:
+        case Primitive::Ellipse: {
+            painter.setPen(pen(p, s));
+            painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
+            const QRectF r = scaled(p.rect, s);
+            if (p.kind == Primitive::Rect)
+                painter.drawRect(r);
+            else if (p.kind == Primitive::RoundRect)
+                painter.drawRoundedRect(r, p.radius * s, p.radius * s);
+            else
+                painter.drawEllipse(r);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        case Primitive::Image:
+            if (p.image >= 0 && p.image < report.images.size())
+                painter.drawImage(scaled(p.rect, s), report.images.at(p.image));
+            break;
+        }
+    }
+    painter.restore();
+}
+
+}

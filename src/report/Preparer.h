@@ -1,0 +1,29 @@
+#pragma once
+#include "report/DataSet.h"
+#include "report/Prepared.h"
+#include "report/Template.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace report {
+
+// Runs a template over datasets and lays out its bands into prepared pages.
+// Every failure throws AppError with a message naming the template and, where
+// there is one, the band or object.
+class Preparer {
+public:
+    Preparer(const ReportTemplate& report, const QList<DataSet*>& dataSets, QString sourceName, QDateTime now);
+    PreparedReport prepare(const QString& title);
+
+    static constexpr int maxPages = 20000;
+
+private:
+    const ReportTemplate& m_template;
+    QList<DataSet*> m_dataSets;
+    QString m_source;
+    QDateTime m_now;
+};
+
+}

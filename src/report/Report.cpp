@@ -1,0 +1,101 @@
+#include "report/Report.h"
+
+#include "os/Clock.h"
+#include "os/Errors.h"
+#include "report/Preparer.h"
+#include "report/PreviewWindow.h"
+#include "report/TemplateFile.h"
+#include "widgets/MessageBox.h"
+#include "widgets/Modal.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace report {
+
+Report::Report(QObject* parent) : QObject(parent), m_title(QStringLiteral("[STAMPE]"))
+{
+    setObjectName(QStringLiteral("frReport1"));
+}
+
+QString Report::withExtension(const QString& name)
+{
+    if (QFileInfo(name).suffix().compare(QLatin1String("frf"), Qt::CaseInsensitive) == 0)
+        return name;
+    return name + QLatin1String(".frf");
+}
+
+QString Report::locate(const QString& name)
+{
+    const QString file = withExtension(name);
+    if (QDir::isAbsolutePath(file))
+        return QFileInfo(file).isFile() ? file : QString();
+    const QStringList places{QDir::currentPath(), QCoreApplication::applicationDirPath()};
+    for (const QString& place : places) {
+        const QString candidate = QDir(place).filePath(file);
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+void Report::loadFromFile(const QString& name)
+{
+    const QString path = locate(name);
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("%1: file \"%2\" not found").arg(objectName(), withExtension(name)));
+    ReportTemplate loaded = TemplateFile::load(path);
+    m_template = std::move(loaded);
+    m_fileName = path;
+}
+
+void Report::saveToFile(const QString& path) const
+{
+    TemplateFile::save(m_template, withExtension(path));
+}
+
+void Report::setReportTemplate(ReportTemplate report, const QString& fileName)
+{
+    m_template = std::move(report);
+    m_fileName = fileName;
+}
+
+PreparedReport Report::prepare() const
+{
+    const QString source = m_fileName.isEmpty() ? objectName() : QFileInfo(m_fileName).fileName();
+    if (m_template.pageCount() == 0)
+        throw AppError(QStringLiteral("Report \"%1\" has no pages").arg(source));
+    Preparer preparer(m_template, m_dataSets, source, Clock::current().now());
+    return preparer.prepare(m_title);
+}
+
+void Report::showPreparedReport(PreparedReport pages, QWidget* parent)
+{
+    PreviewWindow preview(std::move(pages), m_translate, parent);
+    preview.setWindowTitle(m_title);
+    preview.setWindowState(Qt::WindowMaximized);
+    Modal::run(preview);
+}
+
+void Report::prepareAndPreview(QWidget* parent)
+{
+    PreparedReport pages;
+    try {
+        pages = prepare();
+    } catch (const Abort&) {
+        return;
+    } catch (const AppError& error) {
+        QApplication::beep();
+        MessageBox::current().show(MessageBox::Kind::Error, m_title, error.message(), parent);
+        return;
+    } catch (const std::bad_alloc&) {
+        QApplication::beep();
+        MessageBox::current().show(MessageBox::Kind::Error, m_title, QStringLiteral("Not enough memory to prepare the report"), parent);
+        return;
+    }
+    showPreparedReport(std::move(pages), parent);
+}
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include "report/DataSet.h"
+#include "report/Prepared.h"
+#include "report/Template.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace report {
+
+using Translate = std::function<QString(const QString&)>;
+
+// The report component the program keeps on its main window: a loaded
+// template, the datasets it may name, the title, preparation and preview.
+class Report : public QObject {
+    Q_OBJECT
+public:
+    explicit Report(QObject* parent = nullptr); // objectName "frReport1", title "[STAMPE]"
+
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+
+    // ".frf" is appended unless the name ends in ".frf" in any case; a relative
+    // name is looked for in the current directory, then beside the program.
+    // A missing or broken file throws AppError and keeps the loaded template.
+    void loadFromFile(const QString& name);
+    void saveToFile(const QString& path) const;
+    QString fileName() const { return m_fileName; } // the file last loaded or saved
+    static QString withExtension(const QString& name);
+    static QString locate(const QString& name); // empty when found nowhere
+
+    // The template's pages and objects, for the localisation walk and the designer.
+    ReportTemplate& reportTemplate() { return m_template; }
+    const ReportTemplate& reportTemplate() const { return m_template; }
+    void setReportTemplate(ReportTemplate report, const QString& fileName = {});
+    int pageCount() const { return m_template.pageCount(); }
+    TemplatePage& page(int index) { return m_template.page(index); }
+
+    // Not owned; names are matched without regard to case.
+    void setDataSets(const QList<DataSet*>& dataSets) { m_dataSets = dataSets; }
+    const QList<DataSet*>& dataSets() const { return m_dataSets; }
+
+    // Translates the preview's own captions; without it they are in English.
+    void setUiTranslator(Translate translate) { m_translate = std::move(translate); }
+    const Translate& uiTranslator() const { return m_translate; }
+
+    // Throws AppError with the engine's message when the template cannot be run.
+    PreparedReport prepare() const;
+    // The modal, maximized preview; the pages are dropped when it closes.
+    void showPreparedReport(PreparedReport pages, QWidget* parent = nullptr);
+    // Prepares and previews; a failure beeps and shows the engine's message,
+    // opens no preview and returns normally.
+    void prepareAndPreview(QWidget* parent = nullptr);
+
+private:
+    QString m_title;
+    QString m_fileName;
+    ReportTemplate m_template;
+    QList<DataSet*> m_dataSets;
+    Translate m_translate;
+};
+
+}

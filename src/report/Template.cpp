@@ -1,0 +1,73 @@
+#include "report/Template.h"
+
+namespace report {
+
+QString ReportObject::text() const
+{
+    QString joined;
+    for (const QString& line : lines)
+        joined += line + QLatin1String("\r\n");
+    return joined;
+}
+
+void ReportObject::setText(const QString& text)
+{
+    lines.clear();
+    QString line;
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(line);
+            line.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+}
+
+TemplatePage::TemplatePage(const TemplatePage& other)
+    : name(other.name), width(other.width), height(other.height), landscape(other.landscape),
+      marginLeft(other.marginLeft), marginTop(other.marginTop), marginRight(other.marginRight),
+      marginBottom(other.marginBottom)
+{
+    objects.reserve(other.objects.size());
+    for (const auto& object : other.objects)
+        objects.push_back(object->clone());
+}
+
+TemplatePage& TemplatePage::operator=(const TemplatePage& other)
+{
+    if (this != &other) {
+        TemplatePage copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ReportObject* TemplatePage::find(const QString& name) const
+{
+    for (const auto& object : objects)
+        if (object->name.compare(name, Qt::CaseInsensitive) == 0)
+            return object.get();
+    return nullptr;
+}
+
+QString bandTypeName(BandType type)
+{
+    switch (type) {
+    case BandType::ReportTitle: return QStringLiteral("reportTitle");
+    case BandType::PageHeader: return QStringLiteral("pageHeader");
+    case BandType::GroupHeader: return QStringLiteral("groupHeader");
+    case BandType::MasterData: return QStringLiteral("masterData");
+    case BandType::GroupFooter: return QStringLiteral("groupFooter");
+    case BandType::PageFooter: return QStringLiteral("pageFooter");
+    case BandType::ReportSummary: return QStringLiteral("reportSummary");
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The template model: what a designer edits and a "*.frf" file stores. All
+// geometry is in millimetres from the top-left corner of the paper.
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace report {
+
+enum class ObjectKind { Band, Text, Line, Shape, Picture };
+enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, PageFooter, ReportSummary };
+enum class ShapeType { Rectangle, RoundRect, Ellipse, DiagonalDown, DiagonalUp };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+struct FontSpec {
+    QString family = QStringLiteral("DejaVu Sans"); // a comma-separated list of families, first found wins
+    double size = 10; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool operator==(const FontSpec&) const = default;
+};
+
+struct FrameSpec {
+    bool left = false, top = false, right = false, bottom = false;
+    double width = 0.2; // mm
+    QColor color = Qt::black;
+    bool any() const { return left || top || right || bottom; }
+};
+
+class ReportObject {
+public:
+    virtual ~ReportObject() = default;
+    virtual ObjectKind kind() const = 0;
+    virtual std::unique_ptr<ReportObject> clone() const = 0;
+
+    // The text as one string, CR LF after every line; setText splits at CR, LF
+    // or CR LF (a final line break adds no empty line).
+    QString text() const;
+    void setText(const QString& text);
+
+    QString name;
+    QRectF rect; // mm, paper coordinates
+    QStringList lines;
+};
+
+class BandObject : public ReportObject {
+public:
+    ObjectKind kind() const override { return ObjectKind::Band; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<BandObject>(*this); }
+
+    BandType type = BandType::MasterData;
+    QString dataSet;            // master data: "Schede" or "MainForm.Schede"; empty prints once
+    bool currentRecordOnly = false; // master data: the dataset's current row only
+    QString filter;             // master data: rows for which it is false are left out
+    QString condition;          // group header: a new group starts when its value changes
+    bool newPage = false;       // start the band on a new page (not when already at the top)
+    bool onFirstPage = true;    // page header, page footer: also on the first page
+};
+
+class TextObject : public ReportObject {
+public:
+    ObjectKind kind() const override { return ObjectKind::Text; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<TextObject>(*this); }
+
+    FontSpec font;
+    QColor color = Qt::black;
+    QColor fill;                // invalid: transparent
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true;
+    bool stretch = false;       // grow downwards to hold the whole text
+    FrameSpec frame;
+    QString format;             // display format of every expression in the text
+    double padding = 0.5;       // mm inside the frame
+};
+
+class LineObject : public ReportObject {
+public:
+    ObjectKind kind() const override { return ObjectKind::Line; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<LineObject>(*this); }
+    // Drawn from rect's top-left to its bottom-right corner.
+    double width = 0.3;
+    QColor color = Qt::black;
+    Qt::PenStyle style = Qt::SolidLine;
+};
+
+class ShapeObject : public ReportObject {
+public:
+    ObjectKind kind() const override { return ObjectKind::Shape; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<ShapeObject>(*this); }
+    ShapeType shape = ShapeType::Rectangle;
+    double lineWidth = 0.3;
+    QColor color = Qt::black;
+    QColor fill;
+    double radius = 3; // round rectangle corners, mm
+};
+
+class PictureObject : public ReportObject {
+public:
+    ObjectKind kind() const override { return ObjectKind::Picture; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<PictureObject>(*this); }
+    QByteArray data; // the image file's bytes (PNG, JPEG)
+    QImage image;    // decoded from data
+    bool keepAspect = true;
+};
+
+class TemplatePage {
+public:
+    TemplatePage() = default;
+    TemplatePage(const TemplatePage& other);
+    TemplatePage& operator=(const TemplatePage& other);
+    TemplatePage(TemplatePage&&) = default;
+    TemplatePage& operator=(TemplatePage&&) = default;
+
+    int objectCount() const { return int(objects.size()); }
+    ReportObject* object(int index) const { return objects.at(size_t(index)).get(); }
+    ReportObject* find(const QString& name) const;
+    QSizeF paperSize() const { return landscape ? QSizeF(height, width) : QSizeF(width, height); }
+
+    QString name;
+    double width = 210, height = 297; // portrait sense
+    bool landscape = false;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
+    std::vector<std::unique_ptr<ReportObject>> objects;
+};
+
+// An ordered list of pages; each page is run in turn when the report is prepared.
+class ReportTemplate {
+public:
+    int pageCount() const { return int(pages.size()); }
+    TemplatePage& page(int index) { return pages.at(size_t(index)); }
+    const TemplatePage& page(int index) const { return pages.at(size_t(index)); }
+    std::vector<TemplatePage> pages;
+};
+
+QString bandTypeName(BandType type);
+
+}

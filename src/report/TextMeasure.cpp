@@ -1,0 +1,98 @@
+#include "report/TextMeasure.h"
+
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace report {
+
+namespace {
+constexpr double referenceDpi = 1200;
+constexpr double mmPerPixel = 25.4 / referenceDpi;
+
+QString key(const FontSpec& f)
+{
+    return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
+}
+}
+
+QFont toQFont(const FontSpec& spec)
+{
+    QFont font;
+    QStringList families;
+    for (const QString& family : spec.family.split(QLatin1Char(',')))
+        if (!family.trimmed().isEmpty())
+            families << family.trimmed();
+    if (!families.isEmpty())
+        font.setFamilies(families);
+    font.setPointSizeF(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    return font;
+}
+
+struct TextMeasure::Metrics {
+    QFont font;
+    QFontMetricsF metrics;
+    double lineHeight;
+    Metrics(const QFont& f, QPaintDevice* device)
+        : font(f, device), metrics(font, device), lineHeight(metrics.lineSpacing() * mmPerPixel)
+    {
+    }
+};
+
+TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_RGB32)
+{
+    const int dotsPerMeter = int(referenceDpi / 0.0254 + 0.5);
+    m_device.setDotsPerMeterX(dotsPerMeter);
+    m_device.setDotsPerMeterY(dotsPerMeter);
+}
+
+TextMeasure::~TextMeasure() = default;
+
+TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& font)
+{
+    const QString k = key(font);
+    auto it = m_cache.find(k);
+    if (it == m_cache.end())
+        it = m_cache.insert(k, std::make_shared<Metrics>(toQFont(font), &m_device));
+    return **it;
+}
+
+double TextMeasure::lineHeight(const FontSpec& font) { return metrics(font).lineHeight; }
+
+double TextMeasure::width(const FontSpec& font, const QString& text)
+{
+    return metrics(font).metrics.horizontalAdvance(text) * mmPerPixel;
+}
+
+QStringList TextMeasure::breakLines(const FontSpec& font, const QString& text, double widthMm, bool wrap)
+{
+    QStringList lines;
+    Metrics& m = metrics(font);
+    const double widthPx = widthMm / mmPerPixel;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        if (!wrap || paragraph.isEmpty() || m.metrics.horizontalAdvance(paragraph) <= widthPx) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, m.font, &m_device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPx);
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (piece.endsWith(QLatin1Char(' ')))
+                piece.chop(1);
+            lines << piece;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+}
