@@ -67,10 +67,21 @@ void Table::requireEditing() const
 
 int Table::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    // Handlers look fields up by name for every row they judge: keep it a hash.
+    auto it = m_columnByName.constFind(name);
+    if (it != m_columnByName.constEnd())
+        return it.value();
+    it = m_columnByName.constFind(name.toLower());
+    return it != m_columnByName.constEnd() ? it.value() : -1;
+}
+
+void Table::indexColumns()
+{
+    m_columnByName.clear();
+    for (int i = m_columns.size() - 1; i >= 0; --i) {
+        m_columnByName.insert(m_columns.at(i).name.toLower(), i);
+        m_columnByName.insert(m_columns.at(i).name, i);
+    }
 }
 
 Field Table::field(const QString& name)
@@ -109,6 +120,7 @@ void Table::loadColumns()
     // A table without a counter column is addressed by SQLite's own row id.
     m_rowIdSql = idColumn >= 0 ? quoted(stored.at(idColumn).name) : QStringLiteral("rowid");
     m_columns = stored + calculated;
+    indexColumns();
 }
 
 void Table::addCalculatedField(const QString& name, FieldKind kind)
@@ -120,6 +132,7 @@ void Table::addCalculatedField(const QString& name, FieldKind kind)
     c.kind = kind;
     c.calculated = true;
     m_columns.append(c);
+    indexColumns();
     if (isOpen()) {
         m_loaded = false;
         rebuild(true);
@@ -137,6 +150,7 @@ void Table::setDisplayFormat(const QString& column, const QString& format)
         c.name = column;
         c.displayFormat = format;
         m_columns.prepend(c);
+        indexColumns();
     }
 }
 
@@ -224,7 +238,9 @@ void Table::setSortedBy(const QStringList& keys)
     m_sortKeys = kept;
     m_sortSql = sql;
     if (isOpen()) {
-        m_loaded = false;
+        // Rows held whole in memory only need the new order of their ids.
+        if (!reorderCached())
+            m_loaded = false;
         rebuild();
     }
 }
@@ -321,6 +337,21 @@ const Table::Row* Table::rowById(qint64 id)
     if (!m_cacheComplete && m_cache.size() >= m_cacheCapacity)
         m_cache.clear();
     return &m_cache.emplace(id, std::move(row)).first->second;
+}
+
+bool Table::reorderCached()
+{
+    if (!m_loaded || !m_cacheComplete || m_db.changeStamp(m_tableName) != m_stamp)
+        return false;
+    std::vector<qint64> ids;
+    ids.reserve(m_allIds.size());
+    Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
+    while (st.step())
+        ids.push_back(st.integer(0));
+    if (ids.size() != m_cache.size())
+        return false;
+    m_allIds = std::move(ids);
+    return true;
 }
 
 void Table::reloadIfStale()

@@ -1,6 +1,7 @@
 #pragma once
 #include "db/Field.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -120,6 +121,8 @@ private:
     };
 
     void loadColumns();
+    void indexColumns();
+    bool reorderCached();
     QString orderByClause() const;
     QString selectColumns() const;
     void rebuild(bool keepPosition = false);
@@ -139,6 +142,7 @@ private:
     Database& m_db;
     QString m_tableName;
     QVector<ColumnInfo> m_columns;
+    QHash<QString, int> m_columnByName; // exact names, then lower-case names
     int m_storedCount = 0;
     int m_idColumn = -1;
     QString m_rowIdSql;
