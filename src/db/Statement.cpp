@@ -104,6 +104,12 @@ QString Statement::text(int col) const
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
+std::pair<const char*, int> Statement::rawText(int col) const
+{
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return {p ? p : "", p ? sqlite3_column_bytes(m_stmt, col) : 0};
+}
+
 double Statement::real(int col) const { return sqlite3_column_double(m_stmt, col); }
 
 qint64 Statement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,6 +27,7 @@ public:
     bool isNull(int col) const;
     QVariant value(int col) const;                // text, qint64 or double
     QString text(int col) const;
+    std::pair<const char*, int> rawText(int col) const; // UTF-8 bytes, valid until the next step
     double real(int col) const;
     qint64 integer(int col) const;
 

@@ -265,9 +265,11 @@ Table::Row Table::readRow(Statement& st, int firstColumn)
         if (st.isNull(col))
             continue;
         switch (m_columns.at(i).kind) {
-        case FieldKind::Text:
-            row.values[i] = st.text(col);
+        case FieldKind::Text: {
+            const auto [utf8, size] = st.rawText(col);
+            row.values[i] = pooledText(i, utf8, size);
             break;
+        }
         case FieldKind::Float:
             row.values[i] = st.real(col);
             break;
@@ -283,6 +285,30 @@ Table::Row Table::readRow(Statement& st, int firstColumn)
     }
     computeCalculated(row);
     return row;
+}
+
+QString Table::pooledText(int column, const char* utf8, int size)
+{
+    constexpr size_t kMaxDistinct = 4096; // a column of mostly unique texts isn't worth pooling
+    if (m_pools.size() < size_t(m_columns.size()))
+        m_pools.resize(size_t(m_columns.size()));
+    TextPool& pool = m_pools[size_t(column)];
+    const std::string_view key(utf8, size_t(size));
+    if (!pool.full) {
+        auto it = pool.texts.find(key);
+        if (it != pool.texts.end())
+            return it->second;
+    }
+    QString text = QString::fromUtf8(utf8, size);
+    if (!pool.full) {
+        if (pool.texts.size() >= kMaxDistinct) {
+            pool.full = true;
+            pool.texts.clear();
+        } else {
+            pool.texts.emplace(std::string(key), text);
+        }
+    }
+    return text;
 }
 
 void Table::computeCalculated(Row& row)
@@ -360,6 +386,7 @@ void Table::reloadIfStale()
     if (m_loaded && stamp == m_stamp)
         return;
     m_cache.clear();
+    m_pools.clear();
     m_allIds.clear();
     m_fetch.reset();
     qint64 count = 0;

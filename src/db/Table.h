@@ -7,6 +7,8 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -172,6 +174,19 @@ private:
     bool m_modified = false;
     int m_insertAt = -1;
     std::unique_ptr<Statement> m_fetch;
+
+    // Texts that repeat from row to row (producer, region, group...) are kept
+    // once per column, which saves both the decoding and the memory.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct TextPool {
+        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
+        bool full = false;
+    };
+    QString pooledText(int column, const char* utf8, int size);
+    std::vector<TextPool> m_pools;
 };
 
 }
