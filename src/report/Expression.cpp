@@ -269,6 +269,12 @@ public:
 
     Expression parse(const QString& source)
     {
+        // A lone upper-case name is a translation token of the language file
+        // ([CODICE]), even when a field has that name in another case: one left
+        // without a translation must stay visible as written.
+        if (m_tokens.size() == 2 && m_tokens.at(0).type == Tok::Name && isTokenName(m_tokens.at(0).text)
+            && !isVariable(m_tokens.at(0)))
+            throw NotAnExpression();
         Expression e;
         e.m_root = expression();
         if (peek().type != Tok::End)
@@ -410,6 +416,25 @@ private:
             break;
         }
         throw NotAnExpression();
+    }
+
+    static bool isTokenName(const QString& name)
+    {
+        bool letter = false;
+        for (QChar c : name) {
+            if (c.isLower())
+                return false;
+            letter = letter || c.isLetter();
+        }
+        return letter;
+    }
+
+    static bool isVariable(const Token& t)
+    {
+        for (const char* word : {"DATE", "TIME", "PAGE#", "TOTALPAGES", "LINE#"})
+            if (nameIs(t, word))
+                return true;
+        return false;
     }
 
     NodePtr name(const Token& firstPart)

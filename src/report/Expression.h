@@ -6,7 +6,8 @@
 //   operators     + - * / MOD, = <> < > <= >=, AND OR NOT, parentheses
 //   functions     IF(c, a, b), SUM(x [, band]), AVG, MIN, MAX, COUNT([band]),
 //                 FORMAT(x, 'pattern'), ROUND(x [, decimals]), ABS, UPPER, LOWER, TRIM
-// Names are compared without regard to case.
+// Names are compared without regard to case. A bracket holding nothing but an
+// upper-case name ([CODICE]) is a translation token, never a field.
 #include <QString>
 #include <QVariant>
 #include <memory>

@@ -73,6 +73,8 @@ private slots:
         row("round", "[ROUND(2 / 3, 2)]", "", "0.67");
         row("upper", "[UPPER(Descrizione)]", "", "BAROLO CANNUBI");
         row("token without value", "[REP_TITOLO]", "", "[REP_TITOLO]");
+        row("token named like a field", "[DESCRIZIONE] [Descrizione]", "", "[DESCRIZIONE] Barolo Cannubi");
+        row("upper-case field in an expression", "[QUANTITA + 1]", "", "13");
         row("token then field", "[REP_TITOLO] [Descrizione]", "", "[REP_TITOLO] Barolo Cannubi");
         row("not an expression", "[a b c] and [1 +]", "", "[a b c] and [1 +]");
         row("unknown dataset qualifier", "[e.g.]", "", "[e.g.]");

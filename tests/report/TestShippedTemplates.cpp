@@ -1,0 +1,292 @@
+#include "Cellar.h"
+#include "ExportChecks.h"
+#include "TestMain.h"
+#include "localisation/TemplateWalk.h"
+#include "os/Clock.h"
+#include "report/Outputs.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+
+namespace {
+
+// The first bracketed token of a text replaced from a small table, as the
+// program's translation does; a token without an entry stays.
+class Translator {
+public:
+    explicit Translator(QHash<QString, QString> values) : m_values(std::move(values)) {}
+    // Reads "[TOKEN]=value" lines.
+    static Translator fromFile(const QString& path)
+    {
+        QHash<QString, QString> values;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QRegularExpression("\r\n|\r|\n")))
+                if (int eq = int(line.indexOf('=')); eq > 0 && !values.contains(line.left(eq).toUpper()))
+                    values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+        return Translator(values);
+    }
+    QString operator()(const QString& text) const
+    {
+        const int a = int(text.indexOf('[')), b = int(text.indexOf(']'));
+        if (a < 0 || b < a)
+            return text;
+        const QString value = m_values.value(text.mid(a, b - a + 1).toUpper());
+        return value.isEmpty() ? text : text.left(a) + value + text.mid(b + 1);
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+const QHash<QString, QString> testValues{
+    {"[STAMPE]", "Print preview"},       {"[REP_TOTALE_GENERALE]", "Grand total"}, {"[REP_PAGINA]", "Page"},
+    {"[REP_TOTALE]", "Total"},           {"[DESCRIZIONE]", "Wine"},                {"[REP_CARTA_DEI_VINI]", "Wine List"},
+    {"[REP_VINI_ELENCATI]", "Wines:"},   {"[REP_VINI_DA_RIORDINARE]", "To reorder:"}, {"[DEGUSTAZIONE]", "Tasting notes"},
+    {"[REP_TOTALI]", "Totals"},          {"[PUNTI1]", "Eye"},
+};
+
+struct Data {
+    std::unique_ptr<MemoryDataSet> schede, giornale, intestazione;
+    QList<DataSet*> list() const { return {schede.get(), giornale.get(), intestazione.get()}; }
+};
+
+Data cellarSortedBy(const QStringList& keys)
+{
+    return {cellar::schede(keys), cellar::giornale(), cellar::intestazione()};
+}
+
+QString templatePath(const QString& name) { return QStringLiteral(ENOCELL_SHARE_DIR "/templates/") + name; }
+
+QStringList column(MemoryDataSet& data, const char* field, const std::function<bool(MemoryDataSet&)>& keep = {})
+{
+    QStringList values;
+    for (data.first(); !data.eof(); data.next())
+        if (!keep || keep(data))
+            values << data.value(field).toString();
+    data.first();
+    return values;
+}
+
+double total(MemoryDataSet& data, const char* field, const std::function<bool(MemoryDataSet&)>& keep = {})
+{
+    double sum = 0;
+    for (data.first(); !data.eof(); data.next())
+        if (!keep || keep(data))
+            sum += data.value(field).toDouble();
+    data.first();
+    return sum;
+}
+
+QString joinedText(const PreparedReport& prepared)
+{
+    QString out;
+    for (const auto& page : prepared.pages)
+        out += page.text();
+    return out;
+}
+
+// Indexes of each needle in order in haystack, or -1 when one is missing or out of order.
+bool inOrder(const QString& haystack, const QStringList& needles)
+{
+    qsizetype at = 0;
+    for (const QString& needle : needles) {
+        at = haystack.indexOf(needle, at);
+        if (at < 0)
+            return false;
+        at += needle.size();
+    }
+    return true;
+}
+
+}
+
+class TestShippedTemplates : public QObject {
+    Q_OBJECT
+
+    FixedClock m_clock{cellar::now()};
+    QTemporaryDir m_dir;
+
+    PreparedReport run(const QString& file, const Data& data, const Translator& translate)
+    {
+        Report report;
+        report.setTitle(translate(report.title()));
+        report.loadFromFile(templatePath(file));
+        translateTemplate(report, [&](const QString& t) { return translate(t); });
+        report.setDataSets(data.list());
+        PreparedReport prepared = report.prepare();
+        checkExports(file, prepared);
+        return prepared;
+    }
+
+    void checkExports(const QString& file, const PreparedReport& prepared)
+    {
+        const QString base = m_dir.filePath(QFileInfo(file).baseName());
+        writePdf(prepared, base + ".pdf");
+        QVERIFY2(exports::pdfHasPages(exports::read(base + ".pdf"), prepared.pageCount()), qPrintable(file));
+        writeRtf(prepared, base + ".rtf");
+        QVERIFY2(exports::rtfIsWellFormed(exports::read(base + ".rtf")), qPrintable(file));
+        writeText(prepared, base + ".txt");
+        const QString text = QString::fromUtf8(exports::read(base + ".txt"));
+        QCOMPARE(text.count('\f'), prepared.pageCount() - 1);
+        for (const auto& page : prepared.pages)
+            for (const QString& line : page.text().split('\n', Qt::SkipEmptyParts))
+                QVERIFY2(text.contains(line.trimmed()), qPrintable(file + ": " + line));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        Clock::install(&m_clock);
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanupTestCase() { Clock::install(nullptr); }
+
+    void inventoryListsEveryCardWithGrandTotals()
+    {
+        Data data = cellarSortedBy({"Descrizione"});
+        PreparedReport out = run("inventario.frf", data, Translator(testValues));
+        const QString text = joinedText(out);
+        QVERIFY(out.pageCount() >= 1);
+        QCOMPARE(out.title, QString("Print preview"));
+        QVERIFY(inOrder(text, column(*data.schede, "Descrizione")));
+        QVERIFY(text.contains("Enoteca Al Ponte"));
+        QVERIFY(text.contains("Wine\n"));
+        QVERIFY(text.contains("[CODICE]")); // no value in the test table: shown as written
+        const double bottles = total(*data.schede, "Quantita"), value = total(*data.schede, "Valore");
+        QVERIFY2(inOrder(text, {"Grand total", QLocale().toString(bottles, 'f', 0), QLocale().toString(value, 'f', 2)}), qPrintable(text.right(300)));
+        QVERIFY(text.contains(QString("Wines: %1").arg(cellar::wineCount())));
+        QVERIFY(text.contains(QString("Page 1 / %1").arg(out.pageCount())));
+        QVERIFY(text.contains("20/12/2026"));
+    }
+
+    void wineListGroupsByTypeAndShowsOnlyWinesOnTheList()
+    {
+        Data data = cellarSortedBy({"Tipologia", "Descrizione"});
+        PreparedReport out = run("cartavini.frf", data, Translator(testValues));
+        const QString text = joinedText(out);
+        auto listed = [](MemoryDataSet& d) { return d.value("Incarta").toBool() && d.value("Quantita").toDouble() > 0; };
+        QStringList expected;
+        QString group;
+        for (data.schede->first(); !data.schede->eof(); data.schede->next()) {
+            if (!listed(*data.schede))
+                continue;
+            if (data.schede->value("Tipologia").toString() != group)
+                expected << (group = data.schede->value("Tipologia").toString()) + "\n";
+            expected << data.schede->value("Descrizione").toString();
+        }
+        QVERIFY(inOrder(text, expected));
+        QVERIFY(text.startsWith("ENOTECA AL PONTE\nWine List\n"));
+        QVERIFY(!text.contains("Friulano"));      // not on the list
+        QVERIFY(!text.contains("Lagrein"));       // out of stock
+        QVERIFY(!text.contains("Prezzo") && !text.contains("19.50")); // no purchase prices for guests
+        QVERIFY(inOrder(text, {"Franciacorta Brut", "38.00", "7.50"}));
+    }
+
+    void underStockListShowsCardsBelowTheirReorderLevel()
+    {
+        Data data = cellarSortedBy({"Descrizione"});
+        PreparedReport out = run("sottoscorta.frf", data, Translator(testValues));
+        const QString text = joinedText(out);
+        auto under = [](MemoryDataSet& d) { return d.value("Quantita").toDouble() < d.value("Scorta").toDouble(); };
+        const QStringList wanted = column(*data.schede, "Descrizione", under);
+        QVERIFY(wanted.size() > 3);
+        QVERIFY(inOrder(text, wanted));
+        for (const QString& name : column(*data.schede, "Descrizione", [&](MemoryDataSet& d) { return !under(d); }))
+            QVERIFY2(!text.contains(name + "\n"), qPrintable(name));
+        const double missing = total(*data.schede, "Scorta", under) - total(*data.schede, "Quantita", under);
+        QVERIFY(inOrder(text, {QString("To reorder: %1").arg(wanted.size()), QLocale().toString(missing, 'f', 0)}));
+    }
+
+    void dueDateListPutsWhatIsDueFirst()
+    {
+        Data data = cellarSortedBy({"Scadenza", "Descrizione"});
+        // A card without a due date sorts first in the table, as an empty date does.
+        PreparedReport out = run("scadenze.frf", data, Translator(testValues));
+        const QString text = joinedText(out);
+        QVERIFY(!text.contains("Champagne Brut")); // no due date
+        const QStringList due = column(*data.schede, "Descrizione", [](MemoryDataSet& d) { return d.value("Pronto").toDouble() != 9999; });
+        QVERIFY(inOrder(text, due));
+        QVERIFY(due.first().startsWith("Vin Santo"));
+        QVERIFY2(inOrder(text, {QString::fromUtf8("●"), "31/12/2024", "-719", "Vin Santo"}), qPrintable(text.left(600)));
+        QVERIFY(inOrder(text, {QString::fromUtf8("○"), "24/12/2026", "3", "Rosso di Montepulciano"}));
+    }
+
+    void valuationTotalsEachGroupAndTheWhole()
+    {
+        Data data = cellarSortedBy({"Gruppo", "Descrizione"});
+        PreparedReport out = run("valorizzazione.frf", data, Translator(testValues));
+        const QString text = joinedText(out);
+        QStringList expected;
+        for (const QString& group : QStringList{"Centro", "Estero", "Nord", "Sud e Isole"}) {
+            auto in = [&](MemoryDataSet& d) { return d.value("Gruppo").toString() == group; };
+            expected << group + "\n" << column(*data.schede, "Descrizione", in)
+                     << QString("Total %1\n").arg(group) << QLocale().toString(total(*data.schede, "Valore", in), 'f', 2);
+        }
+        expected << "Grand total" << QLocale().toString(total(*data.schede, "Valore"), 'f', 2);
+        QVERIFY2(inOrder(text, expected), qPrintable(text));
+    }
+
+    void journalExtractTotalsLoadsAndUnloads()
+    {
+        Data data = cellarSortedBy({"Descrizione"});
+        PreparedReport out = run("giornale.frf", data, Translator(testValues));
+        const QString text = joinedText(out);
+        const double loads = total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() > 0; });
+        const double unloads = -total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() < 0; });
+        QVERIFY(inOrder(text, column(*data.giornale, "Descrizione")));
+        QVERIFY2(inOrder(text, {"Totals", QString::number(loads), QString::number(unloads)}), qPrintable(text.right(400)));
+        QVERIFY(inOrder(text, {"02/12/2026", "20/12/2026"}));
+    }
+
+    void tastingCardPrintsTheCurrentWine()
+    {
+        Data data = cellarSortedBy({"Descrizione"});
+        int barolo = int(column(*data.schede, "Descrizione").indexOf("Barolo Cannubi"));
+        data.schede->setCurrentRow(barolo);
+        PreparedReport out = run("scheda.frf", data, Translator(testValues));
+        QCOMPARE(out.pageCount(), 1);
+        const QString text = joinedText(out);
+        QVERIFY2(inOrder(text, {"Barolo Cannubi", "Marchesi di Barolo", "2019", "14.5 % vol", "Nebbiolo", "0,75 l", "Barolo", "Piemonte",
+                                "Tasting notes", "Rosa appassita", "Eye", "94", "93", "94"}), qPrintable(text));
+        QVERIFY(!text.contains("Barbaresco"));
+        QCOMPARE(data.schede->currentRow(), barolo);
+    }
+
+    // With ENOCELL_REPORT_RENDER=dir the templates are also written there as PDF,
+    // translated by share/lang/english.lng (or ENOCELL_REPORT_LANG), for a look.
+    void renderForALook()
+    {
+        const QString dir = qEnvironmentVariable("ENOCELL_REPORT_RENDER");
+        if (dir.isEmpty())
+            QSKIP("set ENOCELL_REPORT_RENDER to a folder to render the templates");
+        const QString lang = qEnvironmentVariable("ENOCELL_REPORT_LANG", QStringLiteral(ENOCELL_SHARE_DIR "/lang/english.lng"));
+        const Translator translate = Translator::fromFile(lang);
+        const std::pair<const char*, QStringList> runs[] = {
+            {"inventario.frf", {"Descrizione"}}, {"cartavini.frf", {"Tipologia", "Descrizione"}},
+            {"sottoscorta.frf", {"Descrizione"}}, {"scadenze.frf", {"Scadenza", "Descrizione"}},
+            {"valorizzazione.frf", {"Gruppo", "Descrizione"}}, {"giornale.frf", {}}, {"scheda.frf", {"Descrizione"}}};
+        for (const auto& [file, keys] : runs) {
+            Data data = cellarSortedBy(keys);
+            data.schede->setCurrentRow(13);
+            PreparedReport out = run(file, data, translate);
+            const QString base = QDir(dir).filePath(QFileInfo(file).baseName());
+            writePdf(out, base + ".pdf");
+            writeRtf(out, base + ".rtf");
+            writeText(out, base + ".txt");
+        }
+    }
+};
+
+ENOCELL_TEST(TestShippedTemplates)
+#include "TestShippedTemplates.moc"
