@@ -45,6 +45,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     m_pageBox->setToolTip(ui("[REP_PAGINA]", "Page"));
     m_pageBox->setKeyboardTracking(false);
     m_pageCount = new QLabel;
+    m_pageCount->setObjectName(QStringLiteral("pageCount"));
     auto* next = button(QStringLiteral("btnNext"), QStringLiteral("▶"), ui("[REP_PAGINA_SUCC]", "Next page"), QKeySequence(Qt::Key_PageDown));
     auto* last = button(QStringLiteral("btnLast"), QStringLiteral("⏭"), ui("[REP_ULTIMA_PAGINA]", "Last page"), QKeySequence(Qt::CTRL | Qt::Key_End));
     for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(prior), static_cast<QWidget*>(m_pageBox),
