@@ -44,6 +44,8 @@ struct CompiledObject {
     const ReportObject* object = nullptr;
     QRectF rect; // x on the paper, y from the band's top
     TextTemplate text;
+    int measureFont = -1;  // TextMeasure handle
+    int outputFont = -1;   // index into the prepared report's fonts, for the pass under way
 };
 
 struct CompiledBand {
@@ -340,6 +342,7 @@ private:
         for (CompiledObject& object : band.objects) {
             if (object.object->kind() != ObjectKind::Text)
                 continue;
+            object.measureFont = m_measure.font(static_cast<const TextObject&>(*object.object).font);
             try {
                 object.text = TextTemplate::compile(object.object->lines.join(QLatin1Char('\n')), scope);
             } catch (const AppError& e) {
@@ -354,6 +357,13 @@ private:
     {
         m_out = PreparedReport();
         m_out.title = title;
+        for (auto& plan : m_plans) {
+            for (auto& band : plan->bands)
+                for (CompiledObject& object : band->objects)
+                    object.outputFont = -1;
+            for (CompiledObject& object : plan->overlay.objects)
+                object.outputFont = -1;
+        }
         m_line = 0;
         for (auto& plan : m_plans) {
             m_plan = plan.get();
@@ -591,10 +601,10 @@ private:
                 fail(QStringLiteral("%1, text \"%2\"").arg(describe(t), t.lines.join(QLatin1Char(' ')).left(80)), e.message());
             }
             Text& out = texts[i];
-            out.lineHeight = m_measure.lineHeight(t.font);
+            out.lineHeight = m_measure.lineHeight(c.measureFont);
             if (value.isEmpty())
                 continue;
-            out.lines = m_measure.breakLines(t.font, value, c.rect.width() - 2 * t.padding, t.wordWrap);
+            out.lines = m_measure.breakLines(c.measureFont, value, c.rect.width() - 2 * t.padding, t.wordWrap);
             const double needed = out.lines.size() * out.lineHeight + 2 * t.padding;
             if (t.stretch)
                 out.growth = std::max(0.0, needed - c.rect.height());
@@ -626,15 +636,17 @@ private:
         Laid laid;
         laid.height = band.band ? height : 0;
         for (size_t i = 0; i < n; ++i) {
-            const CompiledObject& c = band.objects[i];
+            CompiledObject& c = band.objects[i];
             QRectF r = c.rect.translated(0, shift[i]);
             r.setHeight(r.height() + texts[i].growth);
-            emitObject(*c.object, r, texts[i].lines, texts[i].lineHeight, laid.items);
+            if (c.object->kind() == ObjectKind::Text && c.outputFont < 0)
+                c.outputFont = m_out.fontIndex(static_cast<const TextObject&>(*c.object).font);
+            emitObject(*c.object, r, texts[i].lines, texts[i].lineHeight, c.outputFont, laid.items);
         }
         return laid;
     }
 
-    void emitObject(const ReportObject& object, const QRectF& r, const QStringList& lines, double lineHeight,
+    void emitObject(const ReportObject& object, const QRectF& r, const QStringList& lines, double lineHeight, int font,
                     std::vector<Primitive>& items)
     {
         switch (object.kind()) {
@@ -654,7 +666,7 @@ private:
                 p.kind = Primitive::Text;
                 p.rect = r;
                 p.color = t.color;
-                p.font = m_out.fontIndex(t.font);
+                p.font = font;
                 p.align = t.hAlign;
                 p.padding = t.padding;
                 p.lineHeight = lineHeight;

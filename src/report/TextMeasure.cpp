@@ -8,11 +8,6 @@ namespace report {
 namespace {
 constexpr double referenceDpi = 1200;
 constexpr double mmPerPixel = 25.4 / referenceDpi;
-
-QString key(const FontSpec& f)
-{
-    return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.size).arg(f.bold).arg(f.italic).arg(f.underline);
-}
 }
 
 QFont toQFont(const FontSpec& spec)
@@ -52,26 +47,30 @@ TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_RGB32)
 
 TextMeasure::~TextMeasure() = default;
 
-TextMeasure::Metrics& TextMeasure::metrics(const FontSpec& font)
+int TextMeasure::font(const FontSpec& font)
 {
-    const QString k = key(font);
-    auto it = m_cache.find(k);
-    if (it == m_cache.end())
-        it = m_cache.insert(k, std::make_shared<Metrics>(toQFont(font), &m_device));
-    return **it;
+    int index = int(m_specs.indexOf(font));
+    if (index < 0) {
+        m_specs.append(font);
+        m_metrics.push_back(std::make_unique<Metrics>(toQFont(font), &m_device));
+        index = int(m_specs.size()) - 1;
+    }
+    return index;
 }
 
-double TextMeasure::lineHeight(const FontSpec& font) { return metrics(font).lineHeight; }
+double TextMeasure::lineHeight(int font) const { return m_metrics.at(size_t(font))->lineHeight; }
 
-double TextMeasure::width(const FontSpec& font, const QString& text)
+double TextMeasure::width(int font, const QString& text) const
 {
-    return metrics(font).metrics.horizontalAdvance(text) * mmPerPixel;
+    return m_metrics.at(size_t(font))->metrics.horizontalAdvance(text) * mmPerPixel;
 }
 
-QStringList TextMeasure::breakLines(const FontSpec& font, const QString& text, double widthMm, bool wrap)
+QStringList TextMeasure::breakLines(int font, const QString& text, double widthMm, bool wrap)
 {
+    if (!text.contains(QLatin1Char('\n')) && !wrap)
+        return {text};
     QStringList lines;
-    Metrics& m = metrics(font);
+    Metrics& m = *m_metrics.at(size_t(font));
     const double widthPx = widthMm / mmPerPixel;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         if (!wrap || paragraph.isEmpty() || m.metrics.horizontalAdvance(paragraph) <= widthPx) {

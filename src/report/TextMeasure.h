@@ -3,11 +3,12 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
+#include <QList>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace report {
 
@@ -19,16 +20,18 @@ class TextMeasure {
 public:
     TextMeasure();
     ~TextMeasure();
-    double lineHeight(const FontSpec& font);
-    double width(const FontSpec& font, const QString& text);
+    // A handle for the font, for the calls below; the same font gives the same handle.
+    int font(const FontSpec& font);
+    double lineHeight(int font) const;
+    double width(int font, const QString& text) const;
     // Breaks at line feeds and, with wrap, at word boundaries to fit widthMm.
-    QStringList breakLines(const FontSpec& font, const QString& text, double widthMm, bool wrap);
+    QStringList breakLines(int font, const QString& text, double widthMm, bool wrap);
 
 private:
     struct Metrics;
-    Metrics& metrics(const FontSpec& font);
     QImage m_device;
-    QHash<QString, std::shared_ptr<Metrics>> m_cache;
+    QList<FontSpec> m_specs;
+    std::vector<std::unique_ptr<Metrics>> m_metrics;
 };
 
 }
