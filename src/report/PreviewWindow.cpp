@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,16 +39,22 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(4);
-    auto* first = button(QStringLiteral("btnFirst"), QStringLiteral("⏮"), ui("[REP_PRIMA_PAGINA]", "First page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
-    auto* prior = button(QStringLiteral("btnPrior"), QStringLiteral("◀"), ui("[REP_PAGINA_PREC]", "Previous page"), QKeySequence(Qt::Key_PageUp));
+    auto* first = button(QStringLiteral("btnFirst"), QString(), ui("[REP_PRIMA_PAGINA]", "First page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    auto* prior = button(QStringLiteral("btnPrior"), QString(), ui("[REP_PAGINA_PREC]", "Previous page"), QKeySequence(Qt::Key_PageUp));
     m_pageBox = new QSpinBox;
     m_pageBox->setObjectName(QStringLiteral("pageNumber"));
     m_pageBox->setToolTip(ui("[REP_PAGINA]", "Page"));
     m_pageBox->setKeyboardTracking(false);
     m_pageCount = new QLabel;
     m_pageCount->setObjectName(QStringLiteral("pageCount"));
-    auto* next = button(QStringLiteral("btnNext"), QStringLiteral("▶"), ui("[REP_PAGINA_SUCC]", "Next page"), QKeySequence(Qt::Key_PageDown));
-    auto* last = button(QStringLiteral("btnLast"), QStringLiteral("⏭"), ui("[REP_ULTIMA_PAGINA]", "Last page"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    auto* next = button(QStringLiteral("btnNext"), QString(), ui("[REP_PAGINA_SUCC]", "Next page"), QKeySequence(Qt::Key_PageDown));
+    auto* last = button(QStringLiteral("btnLast"), QString(), ui("[REP_ULTIMA_PAGINA]", "Last page"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+    prior->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    next->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    last->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+    for (QToolButton* b : {first, prior, next, last})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(prior), static_cast<QWidget*>(m_pageBox),
                        static_cast<QWidget*>(m_pageCount), static_cast<QWidget*>(next), static_cast<QWidget*>(last)})
         bar->addWidget(w);
@@ -70,6 +77,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     m_search->setObjectName(QStringLiteral("searchText"));
     m_search->setPlaceholderText(ui("[REP_CERCA]", "Find"));
     m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(160);
     m_search->setMaximumWidth(240);
     auto* find = button(QStringLiteral("btnFind"), ui("[REP_CERCA]", "Find"), ui("[REP_CERCA]", "Find") + QStringLiteral(" (F3)"), QKeySequence(Qt::Key_F3));
     bar->addWidget(m_search);
