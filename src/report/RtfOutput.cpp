@@ -44,6 +44,18 @@ QByteArray toRtf(const PreparedReport& report)
         return i + 1;
     };
 
+    // One font table entry per family; size and weight belong to each run.
+    QStringList families;
+    QList<int> familyOf;
+    for (const FontSpec& f : report.fonts) {
+        const QString family = f.family.section(QLatin1Char(','), 0, 0).trimmed();
+        if (!families.contains(family))
+            families << family;
+        familyOf << int(families.indexOf(family));
+    }
+    if (families.isEmpty())
+        families << QStringLiteral("Sans");
+
     QSizeF paper = report.pages.empty() ? QSizeF(210, 297) : report.pages.front().size;
     double left = paper.width(), right = 0, top = paper.height();
     QList<QList<TextRow>> pages;
@@ -85,7 +97,7 @@ QByteArray toRtf(const PreparedReport& report)
                 QByteArray run = "{";
                 if (item.font >= 0) {
                     const FontSpec& f = report.fonts.at(item.font);
-                    run += "\\f" + QByteArray::number(item.font) + "\\fs" + QByteArray::number(int(std::lround(f.size * 2)));
+                    run += "\\f" + QByteArray::number(familyOf.at(item.font)) + "\\fs" + QByteArray::number(int(std::lround(f.size * 2)));
                     if (f.bold) run += "\\b";
                     if (f.italic) run += "\\i";
                     if (f.underline) run += "\\ul";
@@ -108,12 +120,8 @@ QByteArray toRtf(const PreparedReport& report)
     }
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-    for (int i = 0; i < report.fonts.size(); ++i) {
-        const QString family = report.fonts.at(i).family.section(QLatin1Char(','), 0, 0).trimmed();
-        out += "{\\f" + QByteArray::number(i) + "\\fnil " + escape(family) + ";}";
-    }
-    if (report.fonts.isEmpty())
-        out += "{\\f0\\fnil Sans;}";
+    for (int i = 0; i < families.size(); ++i)
+        out += "{\\f" + QByteArray::number(i) + "\\fnil " + escape(families.at(i)) + ";}";
     out += "}\n{\\colortbl;";
     for (const QColor& c : colours)
         out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"

@@ -553,7 +553,24 @@ QByteArray serialize(const ReportTemplate& report)
 {
     QByteArray out;
     Writer(&out).write(report);
-    return out;
+    // The writer escapes double quotes in element text too; put them back there
+    // so texts such as [Schede."Descrizione"] read as written. Element text lies
+    // between a '>' and the next '<', which never occur unescaped elsewhere.
+    QByteArray readable;
+    readable.reserve(out.size());
+    bool inText = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char c = out.at(i);
+        if (c == '>' || c == '<')
+            inText = c == '>';
+        if (inText && c == '&' && out.mid(i, 6) == "&quot;") {
+            readable += '"';
+            i += 5;
+            continue;
+        }
+        readable += c;
+    }
+    return readable;
 }
 
 void save(const ReportTemplate& report, const QString& path)

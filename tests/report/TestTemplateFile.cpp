@@ -69,9 +69,9 @@ second &amp; &lt;line&gt; é</text>
 
     void defaultsAreLeftOutOfTheFile()
     {
-        ReportTemplate t = helpers::page(R"(<text x="1" y="2" width="3" height="4">x</text>)");
+        ReportTemplate t = helpers::page(R"(<text x="1" y="2" width="3" height="4">[Schede."Anno"] &lt;&amp;&gt;</text>)");
         const QString xml = QString::fromUtf8(TemplateFile::serialize(t));
-        QVERIFY(xml.contains(R"(<text x="1" y="2" width="3" height="4">x</text>)"));
+        QVERIFY2(xml.contains(R"(<text x="1" y="2" width="3" height="4">[Schede."Anno"] &lt;&amp;&gt;</text>)"), qPrintable(xml));
         QVERIFY(!xml.contains("marginLeft"));
     }
 
