@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,6 +252,35 @@ second</text>
         QVERIFY(QString::fromUtf8(exports::read(dir.filePath("out.txt"))).contains("Wine 60"));
         QVERIFY(exports::rtfIsWellFormed(exports::read(dir.filePath("out.rtf"))));
         QCOMPARE(m_files.lastFilter, QString("Prepared report (*.frp);;All files (*)"));
+    }
+
+    void printingGoesThroughThePrinterDialog()
+    {
+        MemoryDataSet data("Schede", {"Descrizione"});
+        for (int i = 1; i <= 60; ++i)
+            data.addRow({QString("Wine %1").arg(i)});
+        Report report;
+        report.setDataSets({&data});
+        report.setReportTemplate(helpers::page(R"(<band type="masterData" y="0" height="10" dataSet="Schede"/>
+            <text x="10" y="0" width="100" height="10">[Schede."Descrizione"]</text>)"));
+        QTemporaryDir dir;
+        const QString printed = dir.filePath("printed.pdf");
+        m_modal.scripts << [&](QDialog& preview) {
+            m_modal.scripts << [&](QDialog& dialog) {
+                // What the user would choose: print to a file, pages 2 to 3.
+                auto& printDialog = static_cast<QPrintDialog&>(dialog);
+                dialog.accept();
+                printDialog.printer()->setOutputFileName(printed);
+                printDialog.printer()->setPrintRange(QPrinter::PageRange);
+                printDialog.printer()->setFromTo(2, 3);
+            };
+            static_cast<PreviewWindow&>(preview).findChild<QToolButton*>("btnPrint")->click();
+            m_modal.scripts << [](QDialog& dialog) { dialog.reject(); };
+            static_cast<PreviewWindow&>(preview).print(); // cancelled in the dialog: nothing printed
+        };
+        report.prepareAndPreview();
+        QCOMPARE(m_modal.shown.size(), 3);
+        QVERIFY(exports::pdfHasPages(exports::read(printed), 2));
     }
 
     void preparedFileRoundTripsAndRejectsBrokenFiles()
