@@ -1,11 +1,23 @@
+#include "shell/Application.h"
+#include "shell/MainForm.h"
 #include "shell/Program.h"
-
-#include <QApplication>
+#include "shell/TerminationSignals.h"
+#include "widgets/SingleInstance.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    EnocellApplication app(argc, argv);
+    // A second copy hands over to the running one before touching any file.
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
     Program program;
-    program.start();
+    QObject::connect(&instance, &SingleInstance::activationRequested, [&program] {
+        if (program.MainForm)
+            program.MainForm->bringToFront();
+    });
+    TerminationSignals stopSignals([&program] { program.end(); });
+    if (!program.start())
+        return 1;
     return program.run();
 }

@@ -1,50 +1,40 @@
 #include "shell/MainForm.h"
 
-#include "cards/EnocellForm.h"
-#include "info/InfoForm.h"
-#include "localisation/LanguageChange.h"
-#include "maintenance/ManutenzioneForm.h"
-#include "movements/InOutForm.h"
-#include "os/Errors.h"
-#include "os/Shell.h"
+#include "info/SplashForm.h"
+#include "localisation/WindowWalk.h"
+#include "shell/HintStatusBar.h"
+#include "shell/Pictures.h"
 #include "shell/Program.h"
+#include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
-#include "widgets/Modal.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QVBoxLayout>
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("[TITOLO]"));
+    setWindowIcon(pictures::programIcon());
     resize(708, 359);
     buildMenu();
+    buildClientArea();
     attachTableEvents();
-    // A failure stops the creation where it happened; the start carries on.
-    guard::run([this] { FormCreate(); });
+    // A failure stops the creation where it happened.
+    guard::run([this] {
+        FormCreate();
+        m_created = true;
+    });
 }
 
+// The tables and then the connection close as their members go.
 TMainForm::~TMainForm() = default;
 
 QString TMainForm::traduci(const QString& text) const { return translationTable.translate(text); }
-
-bool TMainForm::trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
-                            QString destinationName)
-{
-    if (destinationName.isEmpty())
-        destinationName = sourceName;
-    const QString source = sourceDir + sourceName;
-    const QString destination = destinationDir + destinationName;
-    if (QFile::exists(destination))
-        QFile::remove(destination);
-    return QFile::copy(source, destination);
-}
 
 void TMainForm::attachTableEvents()
 {
@@ -63,51 +53,77 @@ void TMainForm::attachTableEvents()
 
 void TMainForm::buildMenu()
 {
-    auto* bar = menuBar();
-    auto entry = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
-        QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto entry = [this, bar](QMenu* menu, const char* name, const char* caption, auto handler) {
+        const QString text = QLatin1String(caption);
+        QAction* a = menu ? menu->addAction(text) : bar->addAction(text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, guard::wrap(handler));
-        return a;
     };
-    entry(nullptr, "Archivio", QStringLiteral("[MENU_SCHEDE]"), [this] { ArchivioClick(); });
-    entry(nullptr, "Movimenti", QStringLiteral("[MENU_CAR_SCAR]"), [this] { MovimentiClick(); });
-    m_printMenu = bar->addMenu(QStringLiteral("[MENU_STAMPE]"));
-    m_printMenu->setObjectName(QStringLiteral("Stampe1"));
-    m_printMenu->menuAction()->setObjectName(QStringLiteral("Stampe1"));
-    entry(nullptr, "Manutenzione1", QStringLiteral("[MENU_MANUTENZIONE]"), [this] { Manutenzione1Click(); });
-    QMenu* help = bar->addMenu(QStringLiteral("[MENU_AIUTO]"));
-    help->setObjectName(QStringLiteral("Aiuto1"));
-    help->menuAction()->setObjectName(QStringLiteral("Aiuto1"));
-    entry(help, "Manuale1", QStringLiteral("[AIUTO_MANUALE]"), [this] { Manuale1Click(); });
-    entry(help, "Sito1", QStringLiteral("[AIUTO_SITO]"), [this] { VendorSiteClick(); });
-    entry(help, "Personalizzazionestampe1", QStringLiteral("[MENU_MOD_PRINT]"), [this] { Personalizzazionestampe1Click(); });
+    auto submenu = [bar](const char* name, const char* caption) {
+        QMenu* menu = bar->addMenu(QLatin1String(caption));
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    entry(nullptr, "Archivio", "[MENU_SCHEDE]", [this] { ArchivioClick(); });
+    entry(nullptr, "Movimenti", "[MENU_CAR_SCAR]", [this] { MovimentiClick(); });
+    m_printMenu = submenu("Stampe1", "[MENU_STAMPE]");
+    entry(nullptr, "Manutenzione1", "[MENU_MANUTENZIONE]", [this] { Manutenzione1Click(); });
+    QMenu* help = submenu("Aiuto1", "[MENU_AIUTO]");
+    entry(help, "Manuale1", "[AIUTO_MANUALE]", [this] { Manuale1Click(); });
+    entry(help, "Sito1", "[AIUTO_SITO]", [this] { VendorSiteClick(); });
+    entry(help, "Personalizzazionestampe1", "[MENU_MOD_PRINT]", [this] { Personalizzazionestampe1Click(); });
     help->addSeparator()->setObjectName(QStringLiteral("N2"));
-    entry(help, "CambioLingua", QStringLiteral("[AIUTO_LINGUA]"), [this] { CambioLinguaClick(); });
+    entry(help, "CambioLingua", "[AIUTO_LINGUA]", [this] { CambioLinguaClick(); });
     help->addSeparator()->setObjectName(QStringLiteral("N1"));
-    entry(help, "Informazioni1", QStringLiteral("[AIUTO_INFO]"), [this] { Informazioni1Click(); });
-    entry(nullptr, "Uscita1", QStringLiteral("[MENU_USCITA]"), [this] { close(); });
+    entry(help, "Informazioni1", "[AIUTO_INFO]", [this] { Informazioni1Click(); });
+    entry(nullptr, "Uscita1", "[MENU_USCITA]", [this] { close(); }); // actFineExecute
+}
+
+void TMainForm::buildClientArea()
+{
+    auto* area = new BackgroundArea(pictures::background(), this);
+    area->setObjectName(QStringLiteral("LMDFormFill1"));
+    Image1 = new PictureBanner(pictures::banner(), area);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    connect(Image1, &PictureBanner::clicked, this, guard::wrap([this] { Image1Click(); }));
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(Image1);
+    setCentralWidget(area);
+    StatusLine = new HintStatusBar(this);
+    setStatusBar(StatusLine);
 }
 
 void TMainForm::FormCreate()
 {
+    commonCreationStep(this, "Main");
     FilterMode = ' ';
     DB.close();
     DataDir = QDir::currentPath() + QLatin1Char('/');
     DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
+    housekeeping();
     DB.open();
     intestazione.open();
     stampe.open();
     buildPrintMenu();
     stampe.close();
-    translationTable.load(QStringLiteral("language.ini"));
+    // Without its language file the program still works, its texts left as
+    // raw tokens: the failure is shown and the creation goes on.
+    guard::run([this] { translationTable.load(QStringLiteral("language.ini")); });
     QApplication::setApplicationDisplayName(traduci(QApplication::applicationDisplayName()));
-    for (QAction* a : findChildren<QAction*>())
-        if (!a->isSeparator())
-            a->setText(traduci(a->text()));
+    if (TSplashForm* splash = Program::current().SplashForm) {
+        WindowWalk(splash, translationTable).label("Label1").label("Label2").label("Label4");
+        splash->show();
+        QCoreApplication::processEvents();
+    }
+    translateMenus(this, [this](const QString& text) { return traduci(text); });
     const QString owner = intestazione.field("Utente").asString();
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - ") + owner);
-    statusBar()->showMessage(owner);
+    StatusLine->ownerPanel()->setText(owner);
     Schede.open();
     giornale.open();
 }
@@ -115,46 +131,44 @@ void TMainForm::FormCreate()
 void TMainForm::buildPrintMenu()
 {
     for (stampe.first(); !stampe.eof(); stampe.next()) {
-        QAction* a = new QAction(stampe.field("Stampa").asString(), this);
+        auto* a = new QAction(stampe.field("Stampa").asString(), this);
         a->setData(int(stampe.field("ID").asInteger()));
         connect(a, &QAction::triggered, this, guard::wrap([this, a] { StampeClick(a); }));
         m_printMenu->addAction(a);
     }
 }
 
-void TMainForm::ArchivioClick() { Modal::run(*Program::current().frmEnocell); }
-
-void TMainForm::MovimentiClick()
+void TMainForm::offerCreatedWindowsOnly()
 {
-    Schede.setFiltered(true);
-    struct FilterOff {
-        db::Table& t;
-        ~FilterOff() { t.setFiltered(false); }
-    } off{Schede};
-    Modal::run(*Program::current().frmInOut);
+    const Program& program = Program::current();
+    auto offer = [this](const char* name, bool available) {
+        if (auto* a = findChild<QAction*>(QLatin1String(name)))
+            a->setEnabled(available);
+    };
+    offer("Archivio", program.frmEnocell);
+    offer("Movimenti", program.frmInOut);
+    offer("Manutenzione1", program.ManutenzioneForm);
+    offer("Informazioni1", program.frmInfo);
+    m_printMenu->menuAction()->setEnabled(program.SelezioneForm);
 }
 
-void TMainForm::StampeClick(QAction*) {}
-
-void TMainForm::Manutenzione1Click()
+void TMainForm::bringToFront()
 {
-    intestazione.edit();
-    Modal::run(*Program::current().ManutenzioneForm);
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    // While a window of the program is open over it, that one is in front.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
-
-void TMainForm::Manuale1Click() { Shell::current().open(DataDir + traduci(QStringLiteral("[MANUALE]"))); }
-
-void TMainForm::VendorSiteClick() { Shell::current().open(QStringLiteral(ENOCELL_VENDOR_URL)); }
-
-void TMainForm::Personalizzazionestampe1Click() {}
-
-void TMainForm::CambioLinguaClick() {}
-
-void TMainForm::Informazioni1Click() { Modal::run(*Program::current().frmInfo); }
 
 bool TMainForm::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate && m_created)
         guard::run([this] { FormActivate(); });
     return QMainWindow::event(e);
 }
@@ -162,6 +176,17 @@ bool TMainForm::event(QEvent* e)
 void TMainForm::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    FormResize();
 }
 
+void TMainForm::FormResize()
+{
+    const QSize frame = frameGeometry().size() - size();
+    if (frameGeometry().height() < 200)
+        resize(width(), 200 - frame.height());
+    if (frameGeometry().width() < 600)
+        resize(600 - frame.width(), height());
+}
+
+// Ends the run without a question: every change was stored when it was made.
 void TMainForm::closeEvent(QCloseEvent* e) { e->accept(); }

@@ -4,6 +4,7 @@
 #include "db/Table.h"
 #include "localisation/TranslationTable.h"
 #include "report/Report.h"
+#include "widgets/FormPlacement.h"
 #include "widgets/MessageBox.h"
 
 #include <QMainWindow>
@@ -14,7 +15,8 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class QStatusBar;
+class PictureBanner;
+class HintStatusBar;
 
 // The main window: it owns the database connection, every table, the report
 // component, the translation table and the message box that all windows use,
@@ -22,8 +24,12 @@ class QStatusBar;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the window's components, then runs FormCreate; a failure there
+    // is shown in the general error display and leaves created() false.
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    bool created() const { return m_created; }
 
     // Program-wide state.
     QString DataDir;        // current directory at start + "/"
@@ -60,13 +66,24 @@ public:
     // Menu handlers.
     void ArchivioClick();
     void MovimentiClick();
-    void StampeClick(QAction* entry);
+    void StampeClick(QAction* entry); // entry->data() holds the catalogue row's ID
     void Manutenzione1Click();
     void Manuale1Click();
     void VendorSiteClick();
     void Personalizzazionestampe1Click();
     void CambioLinguaClick();
     void Informazioni1Click();
+    void Image1Click();
+
+    // A later copy of the program asked this one to come to the front.
+    void bringToFront();
+    // Disables the menu entries of windows whose creation failed.
+    void offerCreatedWindowsOnly();
+    // After every resize: no smaller than 600 x 200, frame included.
+    void FormResize();
+
+    HintStatusBar* StatusLine = nullptr;
+    PictureBanner* Image1 = nullptr;
 
 protected:
     bool event(QEvent* e) override;
@@ -75,9 +92,14 @@ protected:
 
 private:
     void FormCreate();
+    void housekeeping();
     void attachTableEvents();
     void buildMenu();
+    void buildClientArea();
     void buildPrintMenu();
+    void openVendorSite();
 
     QMenu* m_printMenu = nullptr;
+    bool m_created = false;
+    FormPlacement FormStorage1{this, QStringLiteral("MAIN")};
 };

@@ -7,6 +7,7 @@
 #include "movements/InOutForm.h"
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
+#include "shell/Pictures.h"
 #include "widgets/ErrorGuard.h"
 
 #include <QApplication>
@@ -34,24 +35,45 @@ Program& Program::current() { return *running; }
 
 TMainForm& mainForm() { return *Program::current().MainForm; }
 
-void Program::start()
+bool Program::start()
 {
     SplashForm = new TSplashForm;
     QApplication::setApplicationDisplayName(QStringLiteral("[TITOLO]"));
+    QApplication::setWindowIcon(pictures::programIcon());
     MainForm = new TMainForm;
-    // A failure in one window's creation is shown and the start carries on.
+    if (!MainForm->created())
+        return false;
     guard::run([this] { SelezioneForm = new TSelezioneForm(MainForm); });
     guard::run([this] { frmEnocell = new TfrmEnocell(MainForm); });
     guard::run([this] { ManutenzioneForm = new TManutenzioneForm(MainForm); });
     guard::run([this] { frmInfo = new TfrmInfo(MainForm); });
     guard::run([this] { frmInOut = new TfrmInOut(MainForm); });
+    MainForm->offerCreatedWindowsOnly();
+    // Its hide handler keeps it up until it has been seen long enough.
     SplashForm->hide();
-    delete SplashForm;
+    SplashForm->deleteLater();
     SplashForm = nullptr;
+    return true;
 }
 
 int Program::run()
 {
+    if (m_endRequested) // asked to end while starting
+        return 0;
     MainForm->show();
     return QApplication::exec();
+}
+
+void Program::end()
+{
+    m_endRequested = true;
+    // A window that refuses to close (its own question answered No) is left;
+    // the bound keeps a stubborn one from holding this loop.
+    for (int i = 0; i < 32; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close())
+            break;
+    }
+    if (MainForm && !QApplication::activeModalWidget())
+        MainForm->close();
 }

@@ -22,10 +22,17 @@ public:
     static Program& current();
 
     // The start sequence up to the message loop: splash, application title,
-    // main window, the other windows in their order, splash hidden.
-    void start();
+    // main window, the other windows in their order, splash hidden. False when
+    // the main window could not be made (its failure has been shown): without
+    // its database the program has nothing to offer, so it ends there.
+    // A failure in another window's creation is shown and the start goes on;
+    // that window's menu entry is disabled.
+    bool start();
     // Shows the main window and runs the message loop until it closes.
     int run();
+    // Ends the run as the user would: the windows open over the main window
+    // are closed, innermost first, then the main window.
+    void end();
 
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;
@@ -34,6 +41,9 @@ public:
     TManutenzioneForm* ManutenzioneForm = nullptr;
     TfrmInfo* frmInfo = nullptr;
     TfrmInOut* frmInOut = nullptr;
+
+private:
+    bool m_endRequested = false;
 };
 
 // Shorthands used by every window, as the program names its instances.

@@ -1,0 +1,53 @@
+// The database housekeeping of the start: the backup copy, the check and the
+// compaction, taken before the connection opens.
+#include "shell/MainForm.h"
+
+#include "os/Errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+bool TMainForm::trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
+                            QString destinationName)
+{
+    if (destinationName.isEmpty())
+        destinationName = sourceName;
+    const QString source = sourceDir + sourceName;
+    const QString destination = destinationDir + destinationName;
+    // Copied beside the destination under another name and renamed over it, so
+    // a failed copy leaves the old destination as it was, and a file copied
+    // onto itself is not lost on the way.
+    const QString partial = destination + QStringLiteral(".copying");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial))
+        return false;
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::housekeeping()
+{
+    const QString database = DataDir + QStringLiteral("enocell.mdb");
+    // Without write access nothing could be kept: not the lock file, the
+    // backup, the compaction, nor a single change.
+    if (::access(QFile::encodeName(DataDir).constData(), W_OK) != 0)
+        throw AppError(QStringLiteral("The data directory %1 is read-only: Enocell needs to write its database, "
+                                      "lock file and backup there")
+                           .arg(DataDir));
+    // Somebody has the database open (or a crashed run left its lock file).
+    if (QFileInfo::exists(db::Database::lockFileFor(database)))
+        return;
+    // Checked before the last backup is replaced, so a damaged (or missing)
+    // file never takes the place of a good copy. Opening it for the check also
+    // rolls back what a crashed writer left unfinished, so the copy taken next
+    // is consistent.
+    db::Database::checkIntegrity(database);
+    QFile::remove(DataDir + QStringLiteral("enocell_backup.mdb")); // a failure is ignored
+    trasferisci(DataDir, QStringLiteral("enocell.mdb"), DataDir, QStringLiteral("enocell_backup.mdb"));
+    db::Database::compact(database);
+}

@@ -1,0 +1,41 @@
+// The main window's menu handlers that belong to the shell.
+#include "shell/MainForm.h"
+
+#include "cards/EnocellForm.h"
+#include "info/InfoForm.h"
+#include "localisation/LanguageChange.h"
+#include "maintenance/ManutenzioneForm.h"
+#include "movements/InOutForm.h"
+#include "os/Shell.h"
+#include "shell/Program.h"
+#include "widgets/Modal.h"
+
+void TMainForm::ArchivioClick() { Modal::run(*Program::current().frmEnocell); }
+
+void TMainForm::MovimentiClick()
+{
+    Schede.setFiltered(true);
+    struct FilterOff {
+        db::Table& table;
+        ~FilterOff() { table.setFiltered(false); }
+    } off{Schede};
+    Modal::run(*Program::current().frmInOut);
+}
+
+void TMainForm::Manutenzione1Click()
+{
+    intestazione.edit();
+    Modal::run(*Program::current().ManutenzioneForm);
+}
+
+void TMainForm::Manuale1Click() { Shell::current().open(DataDir + traduci(QStringLiteral("[MANUALE]"))); }
+
+void TMainForm::VendorSiteClick() { openVendorSite(); }
+
+void TMainForm::Image1Click() { openVendorSite(); }
+
+void TMainForm::openVendorSite() { Shell::current().open(QStringLiteral(ENOCELL_VENDOR_URL)); }
+
+void TMainForm::CambioLinguaClick() { changeLanguage(this, translationTable, DataDir); }
+
+void TMainForm::Informazioni1Click() { Modal::run(*Program::current().frmInfo); }
