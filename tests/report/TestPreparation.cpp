@@ -105,16 +105,19 @@ private slots:
             <band type="pageHeader" y="30" height="10"/>%2
             <band type="masterData" y="40" height="10" dataSet="Schede"/>%3
             <band type="pageFooter" y="60" height="10"/>%4
-            <band type="reportSummary" y="80" height="10"/>%5)")
+            <band type="reportSummary" y="80" height="10"/>%5
+            %6)")
                                      .arg(text(0, "Big title"), text(30, "Heading"), text(40, "[Descrizione]"),
-                                          text(60, "page [PAGE#] of [TOTALPAGES]: [SUM(Quantita)]"), text(80, "total [SUM(Quantita)]")),
+                                          text(60, "page [PAGE#] of [TOTALPAGES]: [SUM(Quantita)]"), text(80, "total [SUM(Quantita)]"),
+                                          text(150, "outside every band: on every page")),
                                  {data.get()});
         QCOMPARE(out.pageCount(), 5);
         QStringList seen;
         double pageSums = 0;
         for (int p = 0; p < out.pageCount(); ++p) {
             QStringList page = lines(out.pages[size_t(p)]);
-            QCOMPARE(page.first(), p == 0 ? QString("Big title") : QString("Heading"));
+            QCOMPARE(page.first(), QString("outside every band: on every page"));
+            QCOMPARE(page.at(1), p == 0 ? QString("Big title") : QString("Heading"));
             const QString footer = page.last();
             QVERIFY2(footer.startsWith(QString("page %1 of 5: ").arg(p + 1)), qPrintable(footer));
             pageSums += footer.section(": ", 1).toDouble();
