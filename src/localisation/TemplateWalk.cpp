@@ -2,16 +2,18 @@
 
 #include "report/Report.h"
 
+#include <QList>
+
 void translateTemplate(report::Report& report, const std::function<QString(const QString&)>& translate)
 {
-    const int pages = report.pageCount();
-    for (int p = 0; p < pages; ++p) {
-        report::TemplatePage& page = report.page(p);
-        const int objects = page.objectCount();
-        for (int o = 0; o < objects; ++o) {
-            report::ReportObject* object = page.object(o);
+    QList<int> objectCounts;
+    for (int p = 0; p < report.pageCount(); ++p)
+        objectCounts << report.page(p).objectCount();
+    for (int p = 0; p < objectCounts.size(); ++p) {
+        for (int o = 0; o < objectCounts.at(p); ++o) {
+            report::ReportObject* object = report.page(p).object(o);
             if (object->lines.isEmpty())
-                continue;
+                continue; // an object without text is left as it is
             object->setText(translate(object->text()));
         }
     }

@@ -1,40 +1,165 @@
 #include "printing/SelezioneForm.h"
 
+#include "cards/EnocellForm.h"
+#include "localisation/WindowWalk.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
+
+namespace {
+
+QLabel* label(QWidget* page, const char* name, const char* text, int y, QWidget* buddy)
+{
+    auto* l = new QLabel(QLatin1String(text), page);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(8, y, 84, 21);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QComboBox* list(QWidget* page, const char* name, int y)
+{
+    auto* c = new QComboBox(page);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    // A typed text is a criterion, not a new entry of the list.
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setGeometry(96, y, 165, 21);
+    return c;
+}
+
+void copyEntries(const QComboBox* from, QComboBox* to)
+{
+    const QString text = to->currentText();
+    QStringList entries;
+    if (from)
+        for (int i = 0; i < from->count(); ++i)
+            entries << from->itemText(i);
+    to->clear();
+    to->addItems(entries);
+    to->setCurrentIndex(entries.indexOf(text));
+    to->setEditText(text);
+}
+
+}
 
 TSelezioneForm::TSelezioneForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SelezioneForm"));
+    setWindowTitle(QStringLiteral("[SELEZIONE]"));
+    // A fixed dialog without a close box: it closes through its two buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(277, 243);
+
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    Notebook1->setGeometry(4, 4, 269, 173);
     auto* cards = new QWidget;
     cards->setObjectName(QStringLiteral("ENOCELL"));
     auto* journal = new QWidget;
     journal->setObjectName(QStringLiteral("GIORNALE"));
     Notebook1->addWidget(cards);
     Notebook1->addWidget(journal);
-    auto combo = [cards](const char* name) {
-        auto* c = new QComboBox(cards);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        return c;
-    };
-    selGruppo = combo("selGruppo");
-    selproduttore = combo("selproduttore");
-    selfornitore = combo("selfornitore");
-    seltipologia = combo("seltipologia");
-    selOrder = combo("selOrder");
-    incarta = new QRadioButton(cards);
+    buildCardPage(cards);
+    buildJournalPage(journal);
+
+    BitBtn1 = new QPushButton(QStringLiteral("[CONFERMA]"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(94, 183, 89, 25);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    BitBtn2 = new QPushButton(QStringLiteral("[ANNULLA]"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(94, 212, 89, 25);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects too
+
+    setTabOrder();
+    WindowWalk(this, mainForm().translationTable)
+        .caption()
+        .components(WindowWalk::Labels | WindowWalk::RadioButtons | WindowWalk::BitButtons);
+}
+
+void TSelezioneForm::buildCardPage(QWidget* page)
+{
+    selGruppo = list(page, "selGruppo", 8);
+    selproduttore = list(page, "selproduttore", 34);
+    selfornitore = list(page, "selfornitore", 60);
+    seltipologia = list(page, "seltipologia", 86);
+    label(page, "Label1", "[GRUPPO]", 8, selGruppo);
+    label(page, "Label2", "[PRODUTTORE]", 34, selproduttore);
+    label(page, "Label3", "[FORNITORE]", 60, selfornitore);
+    label(page, "Label4", "[TIPOLOGIA]", 86, seltipologia);
+
+    incarta = new QRadioButton(QStringLiteral("[SOLO_CARTA]"), page);
     incarta->setObjectName(QStringLiteral("incarta"));
-    noincarta = new QRadioButton(cards);
+    incarta->setGeometry(8, 114, 126, 20);
+    noincarta = new QRadioButton(QStringLiteral("[TUTTI]"), page);
     noincarta->setObjectName(QStringLiteral("noincarta"));
+    noincarta->setGeometry(138, 114, 126, 20);
     noincarta->setChecked(true);
-    dadata = new DateEdit(journal);
+
+    selOrder = list(page, "selOrder", 142);
+    // As designed; every print run replaces them before the window shows.
+    selOrder->addItems({QStringLiteral("Descrizione"), QStringLiteral("Gruppo"), QStringLiteral("Zona"),
+                        QStringLiteral("Regione"), QStringLiteral("Produttore"), QStringLiteral("Collocazione"),
+                        QStringLiteral("Carta vini")});
+    label(page, "Label7", "[ORDINE]", 142, selOrder);
+}
+
+void TSelezioneForm::buildJournalPage(QWidget* page)
+{
+    dadata = new DateEdit(page);
     dadata->setObjectName(QStringLiteral("dadata"));
-    adata = new DateEdit(journal);
+    dadata->setGeometry(96, 40, 120, 21);
+    adata = new DateEdit(page);
     adata->setObjectName(QStringLiteral("adata"));
+    adata->setGeometry(96, 76, 120, 21);
+    label(page, "Label5", "[DA_DATA]", 40, dadata);
+    label(page, "Label6", "[A_DATA]", 76, adata);
+}
+
+void TSelezioneForm::setTabOrder()
+{
+    // The two buttons first, then the page: its radio buttons, the sort box and
+    // the four lists, or its two dates.
+    const QList<QWidget*> chain{BitBtn1,       BitBtn2,      incarta,      noincarta,    selOrder, selGruppo,
+                                selproduttore, selfornitore, seltipologia, dadata,       adata};
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+}
+
+void TSelezioneForm::setActivePage(const QString& name)
+{
+    if (auto* page = Notebook1->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        Notebook1->setCurrentWidget(page);
+}
+
+QString TSelezioneForm::activePage() const
+{
+    return Notebook1->currentWidget() ? Notebook1->currentWidget()->objectName() : QString();
+}
+
+void TSelezioneForm::showEvent(QShowEvent* event)
+{
+    refillLists();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void TSelezioneForm::refillLists()
+{
+    const TfrmEnocell* cards = Program::current().frmEnocell;
+    copyEntries(cards ? cards->EDITGruppo : nullptr, selGruppo);
+    copyEntries(cards ? cards->EDITProduttore : nullptr, selproduttore);
+    copyEntries(cards ? cards->EditFORNITORE : nullptr, selfornitore);
+    copyEntries(cards ? cards->EditTipologia : nullptr, seltipologia);
 }

@@ -2,18 +2,26 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class DateEdit;
 
-// The print-selection window. (Being built: this is its first piece, the
-// controls the record filters read.)
+// The print-selection window: which cards a card printout takes (group,
+// producer, supplier, type, wine-list flag) and in which order, or which days
+// a journal printout takes. It holds no logic beyond filling its lists: the
+// print run chooses its page and presets it, the record filters read it.
 class TSelezioneForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSelezioneForm(QWidget* parent = nullptr);
 
-    QStackedWidget* Notebook1 = nullptr; // pages "ENOCELL" and "GIORNALE"
+    // Pages by name: "ENOCELL" (cards) and "GIORNALE" (journal).
+    void setActivePage(const QString& name);
+    QString activePage() const;
+
+    QStackedWidget* Notebook1 = nullptr; // pages "ENOCELL" and "GIORNALE", no tabs
     QComboBox* selGruppo = nullptr;
     QComboBox* selproduttore = nullptr;
     QComboBox* selfornitore = nullptr;
@@ -23,4 +31,16 @@ public:
     QRadioButton* noincarta = nullptr;
     DateEdit* dadata = nullptr;
     DateEdit* adata = nullptr;
+    QPushButton* BitBtn1 = nullptr; // OK, the default button
+    QPushButton* BitBtn2 = nullptr; // Cancel, also Escape
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildCardPage(QWidget* page);
+    void buildJournalPage(QWidget* page);
+    void setTabOrder();
+    // The narrowing lists take the card window's lookup lists, keeping their text.
+    void refillLists();
 };

@@ -1,0 +1,192 @@
+#include "printing/PrintRun.h"
+
+#include "localisation/TemplateWalk.h"
+#include "os/Errors.h"
+#include "printing/CommaText.h"
+#include "printing/ReportDataSets.h"
+#include "printing/SelezioneForm.h"
+#include "shell/MainForm.h"
+#include "widgets/DateEdit.h"
+#include "widgets/Modal.h"
+
+#include <QComboBox>
+#include <QStackedWidget>
+
+namespace {
+
+const QString kJournalPage = QStringLiteral("GIORNALE");
+const QString kCardPage = QStringLiteral("ENOCELL");
+
+// Closes the catalogue tables however the run ends.
+struct CatalogueOpen {
+    TMainForm& form;
+    explicit CatalogueOpen(TMainForm& f) : form(f)
+    {
+        form.indici.open();
+        form.stampe.open();
+    }
+    ~CatalogueOpen()
+    {
+        form.indici.close();
+        form.stampe.close();
+    }
+};
+
+}
+
+PrintRun::PrintRun(TMainForm& form, TSelezioneForm& selection) : m_form(form), m_selection(selection) {}
+
+void PrintRun::run(int catalogueId)
+{
+    CatalogueOpen catalogue(m_form);
+    const Printout printout = readPrintout(catalogueId);
+    readSortOrders();
+    presetWindow(printout, lockedSortPosition(printout));
+    if (Modal::run(m_selection) != QDialog::Accepted)
+        return;
+
+    // The page shown decides the kind of printout; the window cannot change it.
+    const bool journal = m_selection.activePage() == kJournalPage;
+    const QStringList previousOrder = m_form.Schede.sortedBy();
+    if (!journal)
+        orderCards(chosenSortOrder()); // checks the sort keys before anything is loaded
+    try {
+        loadTemplate(printout);
+    } catch (...) {
+        if (!journal)
+            m_form.Schede.setSortedBy(previousOrder);
+        throw;
+    }
+    prepareAndPreview(journal);
+}
+
+PrintRun::Printout PrintRun::readPrintout(int catalogueId)
+{
+    db::Table& stampe = m_form.stampe;
+    if (!stampe.locate(QStringLiteral("ID"), catalogueId))
+        throw AppError(m_form.traduci(QStringLiteral("[ERR_STAMPA_ASSENTE]")).arg(catalogueId));
+    Printout p;
+    p.name = m_form.traduci(stampe.field("Stampa").asString());
+    p.templateFile = stampe.field("Tracciato").asString();
+    p.sorting = stampe.field("Ordinamento").asString();
+    const QString kind = stampe.field("Selezione").asString();
+    if (kind != QLatin1String("G") && kind != QLatin1String("C"))
+        throw AppError(m_form.traduci(QStringLiteral("[ERR_STAMPA_SELEZIONE]")).arg(p.name, kind));
+    p.journal = kind == QLatin1String("G");
+    return p;
+}
+
+void PrintRun::readSortOrders()
+{
+    db::Table& indici = m_form.indici; // ordered by ascending ID
+    m_orders.clear();
+    for (indici.first(); !indici.eof(); indici.next())
+        m_orders.append({indici.field("ID").asInteger(), m_form.traduci(indici.field("Indice").asString()),
+                         indici.field("Ordine").asString()});
+}
+
+int PrintRun::lockedSortPosition(const Printout& printout) const
+{
+    if (printout.sorting == QLatin1String("*"))
+        return -1;
+    if (printout.sorting == QLatin1String("G"))
+        return 0;
+    bool whole = false;
+    const int id = printout.sorting.trimmed().toInt(&whole);
+    if (!whole)
+        throw AppError(m_form.traduci(QStringLiteral("[ERR_STAMPA_ORDINAMENTO]")).arg(printout.name, printout.sorting));
+    for (int position = 0; position < m_orders.size(); ++position)
+        if (m_orders.at(position).id == id)
+            return position;
+    throw AppError(m_form.traduci(QStringLiteral("[ERR_ORDINE_ASSENTE]")).arg(printout.name).arg(id));
+}
+
+void PrintRun::presetWindow(const Printout& printout, int lockedPosition)
+{
+    if (printout.journal) {
+        // The journal's first and last days, in its stored order, unfiltered.
+        db::Table& giornale = m_form.giornale;
+        m_selection.setActivePage(kJournalPage);
+        giornale.last();
+        m_selection.adata->setDays(giornale.field("Data").asDateTime());
+        giornale.first();
+        m_selection.dadata->setDays(giornale.field("Data").asDateTime());
+    } else {
+        m_selection.setActivePage(kCardPage);
+        m_selection.adata->clear();
+        m_selection.dadata->clear();
+    }
+    QComboBox* box = m_selection.selOrder;
+    box->clear();
+    for (const SortOrder& order : std::as_const(m_orders))
+        box->addItem(order.name);
+    box->setCurrentIndex(lockedPosition < 0 ? 0 : lockedPosition);
+    box->setEnabled(lockedPosition < 0);
+}
+
+const PrintRun::SortOrder& PrintRun::chosenSortOrder() const
+{
+    // The box is editable: what counts is the entry whose text it shows.
+    const QComboBox* box = m_selection.selOrder;
+    int position = box->currentIndex();
+    if (position < 0 || box->itemText(position) != box->currentText())
+        position = box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (position < 0 || position >= m_orders.size())
+        throw AppError(m_form.traduci(QStringLiteral("[ERR_ORDINE_NON_IN_LISTA]")).arg(box->currentText()));
+    return m_orders.at(position);
+}
+
+void PrintRun::orderCards(const SortOrder& order)
+{
+    try {
+        m_form.Schede.setSortedBy(splitCommaText(order.keys));
+    } catch (const AppError& e) {
+        throw AppError(m_form.traduci(QStringLiteral("[ERR_ORDINE_CHIAVE]")).arg(order.name, e.message()));
+    }
+}
+
+void PrintRun::loadTemplate(const Printout& printout)
+{
+    report::Report& report = m_form.frReport1;
+    report.setTitle(m_form.traduci(report.title()));
+    report.loadFromFile(m_form.DataDir + printout.templateFile);
+    translateTemplate(report, [this](const QString& text) { return m_form.traduci(text); });
+}
+
+void PrintRun::prepareAndPreview(bool journal)
+{
+    try {
+        if (journal) {
+            m_form.giornale.setFiltered(true);
+        } else {
+            m_form.FilterMode = 'P';
+            m_form.Schede.setFiltered(true);
+        }
+        offerTablesToReport(m_form);
+        m_form.frReport1.prepareAndPreview(&m_form);
+    } catch (...) {
+        putFiltersBack();
+        throw;
+    }
+    putFiltersBack();
+}
+
+void PrintRun::putFiltersBack()
+{
+    // All three, in this order, even when one of them fails.
+    std::exception_ptr failure;
+    try {
+        m_form.giornale.setFiltered(false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_form.FilterMode = ' ';
+    try {
+        m_form.Schede.setFiltered(false);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}

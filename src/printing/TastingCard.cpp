@@ -1,0 +1,19 @@
+#include "printing/TastingCard.h"
+
+#include "localisation/TemplateWalk.h"
+#include "printing/ReportDataSets.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+
+#include <QApplication>
+
+void printTastingCard()
+{
+    TMainForm& form = mainForm();
+    report::Report& report = form.frReport1;
+    report.loadFromFile(QStringLiteral("scheda.frf"));
+    report.setTitle(form.traduci(report.title()));
+    translateTemplate(report, [&form](const QString& text) { return form.traduci(text); });
+    offerTablesToReport(form);
+    report.prepareAndPreview(QApplication::activeWindow());
+}

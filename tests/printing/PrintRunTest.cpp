@@ -1,0 +1,398 @@
+#include "PrintTesting.h"
+#include "TestMain.h"
+
+#include "cards/EnocellForm.h"
+#include "os/Errors.h"
+#include "printing/ReportDataSets.h"
+#include "widgets/DateEdit.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace printing_test;
+
+namespace {
+
+// Printouts added to the shipped catalogue for these tests.
+enum Printout {
+    FreeOrder = 20,    // "*": the user picks the sort order
+    ByType = 21,       // "3": the third sort order, locked
+    Journal = 22,      // "G"
+    BadSorting = 23,   // "X"
+    NoSuchOrder = 24,  // "9": there are eight sort orders
+    NoTemplate = 25,   // a template file that is not there
+    BadKind = 26,      // "Z"
+    ByPrice = 27,      // "8", a quoted key with its direction; template named without extension
+};
+
+void seedCellar(TempDataDir& dir)
+{
+    const QVariantList rows[] = {
+        {"Barolo", "Rossi", "Conterno", "Enoteca", "Fermo", 1, 50.0},
+        {"Arneis", "Bianchi", "Ceretto", "Cantina", "Fermo", 0, 15.0},
+        {"Champagne", "Bollicine", "Krug", "Enoteca", "Spumante", 1, 120.0},
+        {"Dolcetto", "Rossi", "Ceretto", "Cantina", "Fermo", QVariant(), 12.0},
+    };
+    for (const QVariantList& r : rows)
+        addCard(dir, {{"Descrizione", r[0]}, {"Gruppo", r[1]}, {"Produttore", r[2]}, {"Fornitore", r[3]},
+                      {"Tipologia", r[4]}, {"Incarta", r[5]}, {"Prezzo_Ven", r[6]}});
+    writeListTemplate(dir, "lista.frf", "Schede");
+    writeListTemplate(dir, "diario.frf", "giornale");
+    addPrintout(dir, FreeOrder, "lista.frf", "*", "C");
+    addPrintout(dir, ByType, "lista.frf", "3", "C");
+    addPrintout(dir, Journal, "diario.frf", "G", "G");
+    addPrintout(dir, BadSorting, "lista.frf", "X", "C");
+    addPrintout(dir, NoSuchOrder, "lista.frf", "9", "C");
+    addPrintout(dir, NoTemplate, "assente.frf", "*", "C");
+    addPrintout(dir, BadKind, "lista.frf", "*", "Z");
+    addPrintout(dir, ByPrice, "lista", "8", "C");
+}
+
+void seedJournal(TempDataDir& dir)
+{
+    seedCellar(dir);
+    // Stored order is not date order: the window presets the first and last rows as stored.
+    addJournalRow(dir, "2026-02-01", "second");
+    addJournalRow(dir, "2026-01-15", "first");
+    addJournalRow(dir, "2026-02-01", "second again");
+    addJournalRow(dir, "2026-03-05", "last");
+}
+
+struct Cellar : RunningProgram {
+    explicit Cellar(const std::function<void(TempDataDir&)>& seed = seedCellar) : RunningProgram(seed) {}
+    TSelezioneForm& selection() const { return *program->SelezioneForm; }
+
+    // Runs a printout; `setUp` sets the selection window before it is confirmed.
+    Preview print(int id, std::function<void(TSelezioneForm&)> setUp = {})
+    {
+        Preview preview;
+        modal.scripts = {confirm(std::move(setUp)), capture(preview, main())};
+        QAction* entry = printEntry(main(), id);
+        if (!entry)
+            qFatal("no print entry %d", id);
+        entry->trigger();
+        modal.scripts.clear();
+        return preview;
+    }
+
+    void verifyPutBack(const char* where) const
+    {
+        QVERIFY2(!main().Schede.filtered(), where);
+        QVERIFY2(!main().giornale.filtered(), where);
+        QVERIFY2(main().FilterMode == ' ', where);
+        QVERIFY2(!main().stampe.isOpen() && !main().indici.isOpen(), where);
+    }
+};
+
+const QStringList byName{"Arneis", "Barolo", "Champagne", "Dolcetto"};
+
+}
+
+// The print run driven through the print menu, checked by what the report
+// received and by what the run leaves behind.
+class PrintRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyCardWithNoRestriction()
+    {
+        Cellar cellar;
+        const Preview p = cellar.print(FreeOrder);
+        QVERIFY(cellar.box.shown.isEmpty());
+        QVERIFY(p.shown);
+        QCOMPARE(p.lines, byName);
+        QCOMPARE(p.filterMode, 'P');
+        QVERIFY(p.cardsFiltered);
+        QVERIFY(!p.journalFiltered);
+        QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
+        cellar.verifyPutBack("after the printout");
+        QCOMPARE(cellar.selection().Notebook1->currentWidget()->objectName(), QStringLiteral("ENOCELL"));
+    }
+
+    void narrowingListsAndWineListChoice_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wineListOnly");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("group") << "selGruppo" << "Rossi" << false << QStringList{"Barolo", "Dolcetto"};
+        QTest::newRow("producer") << "selproduttore" << "Ceretto" << false << QStringList{"Arneis", "Dolcetto"};
+        QTest::newRow("supplier") << "selfornitore" << "Enoteca" << false << QStringList{"Barolo", "Champagne"};
+        QTest::newRow("type") << "seltipologia" << "Spumante" << false << QStringList{"Champagne"};
+        QTest::newRow("typed group matching nothing") << "selGruppo" << "rossi" << false << QStringList{};
+        QTest::newRow("wine list only, empty flag left out") << "selGruppo" << "" << true
+                                                             << QStringList{"Barolo", "Champagne"};
+        QTest::newRow("group and wine list") << "selGruppo" << "Rossi" << true << QStringList{"Barolo"};
+    }
+    void narrowingListsAndWineListChoice()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, text);
+        QFETCH(bool, wineListOnly);
+        QFETCH(QStringList, cards);
+        Cellar cellar;
+        const Preview p = cellar.print(FreeOrder, [&](TSelezioneForm& w) {
+            w.findChild<QComboBox*>(list)->setEditText(text);
+            (wineListOnly ? w.incarta : w.noincarta)->setChecked(true);
+        });
+        QVERIFY(p.shown);
+        QCOMPARE(p.lines, cards);
+        cellar.verifyPutBack("after the printout");
+    }
+
+    void aGroupStaysChosenUntilTheUserLiftsIt()
+    {
+        Cellar cellar;
+        QCOMPARE(cellar.print(FreeOrder, [](TSelezioneForm& w) { w.selGruppo->setEditText("Rossi"); }).lines,
+                 (QStringList{"Barolo", "Dolcetto"}));
+        // The card window's lists are rebuilt between the runs.
+        TfrmEnocell& cards = *cellar.program->frmEnocell;
+        cards.EDITGruppo->clear();
+        cards.EDITGruppo->addItems({"", "Bianchi", "Bollicine", "Rossi", "Rosati"});
+        QString shownText;
+        QStringList entries;
+        QCOMPARE(cellar.print(FreeOrder,
+                              [&](TSelezioneForm& w) {
+                                  shownText = w.selGruppo->currentText();
+                                  for (int i = 0; i < w.selGruppo->count(); ++i)
+                                      entries << w.selGruppo->itemText(i);
+                              })
+                     .lines,
+                 (QStringList{"Barolo", "Dolcetto"}));
+        QCOMPARE(shownText, QStringLiteral("Rossi"));
+        QCOMPARE(entries, (QStringList{"", "Bianchi", "Bollicine", "Rossi", "Rosati"}));
+        // Choosing the empty entry lifts the restriction.
+        QCOMPARE(cellar.print(FreeOrder, [](TSelezioneForm& w) { w.selGruppo->setCurrentIndex(0); }).lines, byName);
+    }
+
+    void theUserPicksTheSortOrder()
+    {
+        Cellar cellar;
+        bool enabled = false;
+        int position = -1;
+        QStringList names;
+        const Preview p = cellar.print(FreeOrder, [&](TSelezioneForm& w) {
+            enabled = w.selOrder->isEnabled();
+            position = w.selOrder->currentIndex();
+            for (int i = 0; i < w.selOrder->count(); ++i)
+                names << w.selOrder->itemText(i);
+            w.selOrder->setCurrentIndex(1); // by group
+        });
+        QVERIFY(enabled);
+        QCOMPARE(position, 0);
+        QCOMPARE(names.size(), 8);
+        QCOMPARE(names.first(), QStringLiteral("By name"));
+        QCOMPARE(names.last(), QStringLiteral("By selling price, highest first"));
+        QCOMPARE(p.lines, (QStringList{"Arneis", "Champagne", "Barolo", "Dolcetto"}));
+    }
+
+    void aLockedSortOrderAndTheOrderItLeaves_data()
+    {
+        QTest::addColumn<int>("printout");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("\"3\": by type") << int(ByType) << 2 << QStringList{"Arneis", "Barolo", "Dolcetto", "Champagne"};
+        QTest::newRow("\"8\": by price, highest first")
+            << int(ByPrice) << 7 << QStringList{"Champagne", "Barolo", "Arneis", "Dolcetto"};
+    }
+    void aLockedSortOrderAndTheOrderItLeaves()
+    {
+        QFETCH(int, printout);
+        QFETCH(int, position);
+        QFETCH(QStringList, cards);
+        Cellar cellar;
+        bool enabled = true, listsFree = false;
+        int shownPosition = -1;
+        const Preview p = cellar.print(printout, [&](TSelezioneForm& w) {
+            enabled = w.selOrder->isEnabled();
+            shownPosition = w.selOrder->currentIndex();
+            listsFree = w.selGruppo->isEnabled() && w.incarta->isEnabled() && w.noincarta->isEnabled();
+        });
+        QVERIFY(!enabled);
+        QVERIFY(listsFree);
+        QCOMPARE(shownPosition, position);
+        QCOMPARE(p.lines, cards);
+        cellar.verifyPutBack("after the printout");
+        // The card list keeps the printout's order.
+        QCOMPARE(cardsInOrder(cellar.main().Schede), cards);
+    }
+
+    void journalPrintouts_data()
+    {
+        QTest::addColumn<bool>("withRows");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("empty journal: both dates empty") << false << "" << "" << QStringList{};
+        // The preset span runs from the first row as stored to the last one, not from the earliest day.
+        QTest::newRow("preset span") << true << "keep" << "keep" << QStringList{"second", "second again", "last"};
+        QTest::newRow("from equal to to") << true << "2026-02-01" << "2026-02-01"
+                                          << QStringList{"second", "second again"};
+        QTest::newRow("no bounds") << true << "" << "" << QStringList{"second", "first", "second again", "last"};
+    }
+    void journalPrintouts()
+    {
+        QFETCH(bool, withRows);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, rows);
+        Cellar cellar(withRows ? seedJournal : seedCellar);
+        const QStringList orderBefore = cellar.main().Schede.sortedBy();
+        QString page;
+        QDate presetFrom, presetTo;
+        bool presetEmpty = false, sortLocked = false;
+        const Preview p = cellar.print(Journal, [&](TSelezioneForm& w) {
+            page = w.activePage();
+            presetEmpty = w.dadata->isEmpty() && w.adata->isEmpty();
+            presetFrom = w.dadata->date();
+            presetTo = w.adata->date();
+            sortLocked = !w.selOrder->isEnabled();
+            auto set = [](DateEdit* box, const QString& day) {
+                if (day.isEmpty())
+                    box->clear();
+                else if (day != QLatin1String("keep"))
+                    box->setDate(QDate::fromString(day, Qt::ISODate));
+            };
+            set(w.dadata, from);
+            set(w.adata, to);
+        });
+        QCOMPARE(page, QStringLiteral("GIORNALE"));
+        QVERIFY(sortLocked);
+        if (withRows) {
+            QCOMPARE(presetFrom, QDate(2026, 2, 1)); // the first row as stored
+            QCOMPARE(presetTo, QDate(2026, 3, 5));
+        } else {
+            QVERIFY(presetEmpty);
+        }
+        QVERIFY(p.shown);
+        QCOMPARE(p.lines, rows);
+        QVERIFY(p.journalFiltered);
+        QVERIFY(!p.cardsFiltered);
+        QCOMPARE(p.filterMode, ' ');
+        cellar.verifyPutBack("after the journal printout");
+        QCOMPARE(cellar.main().Schede.sortedBy(), orderBefore);
+    }
+
+    void aCardPrintoutClearsTheDatesOfAJournalOne()
+    {
+        Cellar cellar(seedJournal);
+        cellar.print(Journal);
+        bool cleared = false;
+        cellar.print(FreeOrder, [&](TSelezioneForm& w) { cleared = w.dadata->isEmpty() && w.adata->isEmpty(); });
+        QVERIFY(cleared);
+    }
+
+    void aCancelledRunChangesNothing()
+    {
+        Cellar cellar;
+        TMainForm& form = cellar.main();
+        form.Schede.setSortedBy({"Gruppo"});
+        const QStringList order = cardsInOrder(form.Schede);
+        const QString title = form.frReport1.title();
+        cellar.modal.scripts = {[](QDialog& d) { static_cast<TSelezioneForm&>(d).BitBtn2->click(); }};
+        printEntry(form, FreeOrder)->trigger();
+        QCOMPARE(cellar.modal.shown.size(), 1); // no preview
+        QVERIFY(cellar.box.shown.isEmpty());
+        cellar.verifyPutBack("after a cancelled run");
+        QCOMPARE(form.frReport1.pageCount(), 0); // no template loaded
+        QCOMPARE(form.frReport1.title(), title);
+        QCOMPARE(cardsInOrder(form.Schede), order);
+    }
+
+    void aMissingTemplateStopsTheRunBeforeAnyFilter()
+    {
+        Cellar cellar;
+        TMainForm& form = cellar.main();
+        const QStringList order = form.Schede.sortedBy();
+        cellar.modal.scripts = {confirm([](TSelezioneForm& w) { w.selOrder->setCurrentIndex(1); })};
+        printEntry(form, NoTemplate)->trigger();
+        QCOMPARE(cellar.modal.shown.size(), 1);
+        QCOMPARE(cellar.box.shown.size(), 1);
+        const QString message = cellar.box.shown.first().text;
+        QVERIFY2(message.contains("frReport1") && message.contains("assente.frf"), qPrintable(message));
+        cellar.verifyPutBack("after a missing template");
+        QCOMPARE(form.Schede.sortedBy(), order);
+    }
+
+    // Catalogue rows that cannot be printed as they stand: a message, and the
+    // window does not open or nothing is loaded.
+    void unsoundCatalogueRows_data()
+    {
+        QTest::addColumn<int>("printout");
+        QTest::addColumn<QString>("badOrder");   // Ordine of an extra ninth sort order, chosen in the window
+        QTest::addColumn<QString>("typedOrder"); // text typed into the sort box
+        QTest::addColumn<bool>("windowOpens");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sort setting not *, G or a number") << int(BadSorting) << "" << "" << false << "\"X\"";
+        QTest::newRow("sort setting naming no sort order") << int(NoSuchOrder) << "" << "" << false << "number 9";
+        QTest::newRow("kind neither C nor G") << int(BadKind) << "" << "" << false << "\"Z\"";
+        QTest::newRow("sort key that is no column") << int(FreeOrder) << "Colore,Descrizione" << "" << true << "'Colore'";
+        QTest::newRow("calculated column as a sort key") << int(FreeOrder) << "Pronto" << "" << true << "'Pronto'";
+        QTest::newRow("unquoted key and direction") << int(FreeOrder) << "Prezzo_Ven DESC" << "" << true << "'DESC'";
+        QTest::newRow("sort box text typed, not chosen") << int(FreeOrder) << "" << "By colour" << true << "By colour";
+    }
+    void unsoundCatalogueRows()
+    {
+        QFETCH(int, printout);
+        QFETCH(QString, badOrder);
+        QFETCH(QString, typedOrder);
+        QFETCH(bool, windowOpens);
+        QFETCH(QString, expected);
+        Cellar cellar([&](TempDataDir& dir) {
+            seedCellar(dir);
+            if (!badOrder.isEmpty())
+                dir.exec("INSERT INTO \"Indici\" (\"ID\", \"Indice\", \"Ordine\") VALUES (9, 'Broken', ?)", {badOrder});
+        });
+        TMainForm& form = cellar.main();
+        const QStringList order = cardsInOrder(form.Schede);
+        cellar.modal.scripts = {confirm([&](TSelezioneForm& w) {
+            if (!badOrder.isEmpty())
+                w.selOrder->setCurrentIndex(8);
+            if (!typedOrder.isEmpty())
+                w.selOrder->setEditText(typedOrder);
+        })};
+        printEntry(form, printout)->trigger();
+        QCOMPARE(cellar.modal.shown.size(), windowOpens ? 1 : 0);
+        QCOMPARE(cellar.box.shown.size(), 1);
+        QVERIFY2(cellar.box.shown.first().text.contains(expected), qPrintable(cellar.box.shown.first().text));
+        QCOMPARE(form.frReport1.pageCount(), 0);
+        cellar.verifyPutBack("after the refused run");
+        QCOMPARE(cardsInOrder(form.Schede), order);
+    }
+
+    void anErrorDuringThePreviewStillPutsTheFiltersBack()
+    {
+        Cellar cellar;
+        cellar.modal.scripts = {confirm(), [&](QDialog&) {
+                                    QVERIFY(cellar.main().Schede.filtered());
+                                    throw AppError("printer on fire");
+                                }};
+        printEntry(cellar.main(), FreeOrder)->trigger();
+        QCOMPARE(cellar.box.texts(), QStringList{"printer on fire."});
+        cellar.verifyPutBack("after a failed preview");
+    }
+
+    void theCardTablePositionIsKeptByTheReport()
+    {
+        // The report reads through a cursor of its own: a card being edited is neither posted nor moved.
+        Cellar cellar;
+        db::Table& cards = cellar.main().Schede;
+        cards.locate("Descrizione", "Champagne");
+        cards.edit();
+        cards.field("Note").setAsString("typed, not stored");
+        Preview p;
+        cellar.modal.scripts = {capture(p, cellar.main())};
+        cellar.main().frReport1.loadFromFile(cellar.dir.file("lista.frf"));
+        offerTablesToReport(cellar.main());
+        cellar.main().frReport1.prepareAndPreview();
+        QCOMPARE(p.lines, byName);
+        QVERIFY(cards.isEditing());
+        QCOMPARE(cards.field("Descrizione").asString(), QStringLiteral("Champagne"));
+        cards.cancel();
+        QCOMPARE(cellar.dir.scalar("SELECT count(*) FROM \"Schede\" WHERE \"Note\" IS NOT NULL").toInt(), 0);
+    }
+};
+
+ENOCELL_TEST(PrintRunTest)
+
+#include "PrintRunTest.moc"
