@@ -1,6 +1,82 @@
 #include "info/InfoForm.h"
 
-TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent)
+#include "info/PlacedLabel.h"
+#include "info/Vendor.h"
+#include "localisation/WindowWalk.h"
+#include "os/Shell.h"
+#include "shell/MainForm.h"
+#include "shell/Pictures.h"
+#include "shell/Program.h"
+#include "widgets/CommonCreation.h"
+#include "widgets/ErrorGuard.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+TfrmInfo::TfrmInfo(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmInfo"));
+    setWindowTitle(QStringLiteral("[INFORMAZIONI]"));
+    setFixedSize(295, 196);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setGeometry(4, 8, 289, 153);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setGeometry(8, 8, 32, 32);
+    ProgramIcon->setPixmap(pictures::programIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    ProgramIcon->setScaledContents(true);
+
+    ProductName = placedLabel(Panel1, "ProductName", vendor::name(), {46, 8, 235, 24}, 19, Qt::AlignRight);
+    Label4 = placedLabel(Panel1, "Label4", QStringLiteral("[TITOLO] 04.03"), {46, 36, 235, 24}, 19, Qt::AlignRight);
+    Comments = placedLabel(Panel1, "Comments", QStringLiteral("[DESCRIZIONE_SOFTWARE]"), {4, 70, 281, 17}, 11,
+                         Qt::AlignHCenter);
+    QPalette navy = Comments->palette();
+    navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    Comments->setPalette(navy);
+
+    Bevel1 = new QFrame(Panel1);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    Bevel1->setGeometry(8, 91, 273, 2);
+
+    Label2 = placedLabel(Panel1, "Label2", vendor::postalAddress(), {8, 98, 273, 16}, 11);
+    Label3 = placedLabel(Panel1, "Label3", vendor::telephone(), {8, 114, 273, 16}, 11);
+    Label1 = placedLabel(Panel1, "Label1", vendor::webAddress(), {8, 130, 273, 16}, 11);
+    // The address opens the vendor's site, as the help menu's entry does.
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->setToolTip(vendor::webAddress());
+    Label1->installEventFilter(this);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(109, 165, 77, 27);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    commonCreationStep(this, "InfoFrm");
+    WindowWalk(this, mainForm().translationTable).caption().components(WindowWalk::Labels);
+}
+
+bool TfrmInfo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease)
+        guard::run([] { Shell::current().open(vendor::webAddress()); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmInfo::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous()) {
+        move(screen()->availableGeometry().center() - rect().center());
+        OKButton->setFocus();
+    }
+    QDialog::showEvent(e);
 }

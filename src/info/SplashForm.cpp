@@ -1,6 +1,83 @@
 #include "info/SplashForm.h"
 
-TSplashForm::TSplashForm(QWidget* parent) : QDialog(parent)
+#include "info/PlacedLabel.h"
+#include "info/SplashPicture.h"
+#include "os/Clock.h"
+#include "widgets/CommonCreation.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+QLabel* splashLabel(QWidget* panel, const char* name, const QString& text, QRect geometry, int pixelSize,
+                    Qt::Alignment alignment)
+{
+    QLabel* label = placedLabel(panel, name, text, geometry, pixelSize, alignment);
+    // Light text straight on the picture (a label paints no background).
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xf6, 0xe7, 0xc8));
+    label->setPalette(palette);
+    return label;
+}
+
+}
+
+TSplashForm::TSplashForm(QWidget* parent)
+    : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("SplashForm"));
+    setFixedSize(313, 271);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->setGeometry(rect());
+
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(4, 4, 305, 263);
+    Image1->setPixmap(splashPicture(Image1->size(), devicePixelRatioF()));
+
+    Label1 = splashLabel(Panel1, "Label1", QStringLiteral("[SPLASH]"), {8, 104, 297, 24}, 20, Qt::AlignHCenter);
+    Label4 = splashLabel(Panel1, "Label4", QStringLiteral("[VERSIONE] 04.03"), {8, 132, 297, 24}, 20,
+                         Qt::AlignHCenter);
+    Label2 = splashLabel(Panel1, "Label2", QStringLiteral("[CARICAMENTO]"), {8, 165, 297, 16}, 13, Qt::AlignHCenter);
+    // Right edge at 304, as the picture's corner leaves room for it.
+    build_label = splashLabel(Panel1, "build_label", QStringLiteral("build 11.03.2011"), {149, 252, 155, 14}, 11,
+                              Qt::AlignRight);
+
+    commonCreationStep(this, "Splash");
+}
+
+void TSplashForm::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous()) {
+        move(screen()->availableGeometry().center() - rect().center());
+        FormShow();
+    }
+    QDialog::showEvent(e);
+}
+
+void TSplashForm::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        FormHide();
+    QDialog::setVisible(visible);
+}
+
+void TSplashForm::FormShow() { m_shownAt = Clock::current().now(); }
+
+void TSplashForm::FormHide()
+{
+    if (!m_shownAt.isValid())
+        return;
+    const qint64 elapsed = m_shownAt.msecsTo(Clock::current().now());
+    // A clock put back meanwhile never holds the start longer than the minimum.
+    const qint64 remaining = qMin<qint64>(kMinimumShownMs - elapsed, kMinimumShownMs);
+    if (remaining > 0)
+        Clock::current().sleepMs(int(remaining));
 }

@@ -1,9 +1,41 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 
-// The splash window. (Being built.)
+class QFrame;
+class QLabel;
+
+// The splash window, shown while the program starts. The main window's
+// creation translates Label1, Label2 and Label4 and shows it; the start
+// sequence hides it once the other windows exist, and hiding waits until it
+// has been on screen for at least two seconds.
 class TSplashForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSplashForm(QWidget* parent = nullptr);
+
+    static constexpr int kMinimumShownMs = 2000;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;      // "[SPLASH]"
+    QLabel* Label4 = nullptr;      // "[VERSIONE] 04.03"
+    QLabel* Label2 = nullptr;      // "[CARICAMENTO]"
+    QLabel* build_label = nullptr; // never translated
+
+    // When it was last shown, by the program's clock; invalid until then.
+    QDateTime shownAt() const { return m_shownAt; }
+
+    // Hiding goes through here, so the wait happens while the splash is still
+    // on screen.
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormShow();
+    void FormHide();
+
+    QDateTime m_shownAt;
 };

@@ -1,6 +1,173 @@
 #include "maintenance/ManutenzioneForm.h"
 
-TManutenzioneForm::TManutenzioneForm(QWidget* parent) : QDialog(parent)
+#include "data/JournalPurge.h"
+#include "localisation/WindowWalk.h"
+#include "maintenance/PurgeIcon.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/CommonCreation.h"
+#include "widgets/DateEdit.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/FieldBinding.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TManutenzioneForm::TManutenzioneForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ManutenzioneForm"));
+    setWindowTitle(QStringLiteral("[MANUTENZIONE]"));
+    setFixedSize(226, 254);
+
+    buildPurgeGroup();
+    buildSettingsGroup();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->addWidget(GroupBox2);
+    layout->addWidget(GroupBox1);
+    layout->addStretch(1);
+
+    commonCreationStep(this, "Manutefrm");
+    WindowWalk(this, mainForm().translationTable)
+        .caption()
+        .speedButtonCaption("btnPulizia")
+        .groupBox("GroupBox1")
+        .groupBox("GroupBox2")
+        .components(WindowWalk::Labels);
+}
+
+void TManutenzioneForm::buildPurgeGroup()
+{
+    GroupBox2 = new QGroupBox(QStringLiteral(" [CANCELLA_STORICO] "), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    DateEdit1 = new DateEdit(GroupBox2);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->clear();
+
+    btnPulizia = new QToolButton(GroupBox2);
+    btnPulizia->setObjectName(QStringLiteral("btnPulizia"));
+    btnPulizia->setText(QStringLiteral("[DO_CANCELLA]"));
+    btnPulizia->setIcon(purgeIcon());
+    btnPulizia->setIconSize(QSize(24, 24));
+    btnPulizia->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnPulizia->setAutoRaise(true);
+    // Reachable by Tab, and a click takes the focus so a half-typed date is
+    // settled before it is read.
+    btnPulizia->setFocusPolicy(Qt::StrongFocus);
+    connect(btnPulizia, &QToolButton::clicked, this, guard::wrap([this] { btnPuliziaClick(); }));
+
+    auto* layout = new QVBoxLayout(GroupBox2);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->addWidget(DateEdit1);
+    layout->addWidget(btnPulizia, 0, Qt::AlignHCenter);
+}
+
+void TManutenzioneForm::buildSettingsGroup()
+{
+    TMainForm& main = mainForm();
+    GroupBox1 = new QGroupBox(QStringLiteral(" [IMPOSTAZIONI] "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto labelledEdit = [this](const char* labelName, const QString& caption, const char* editName,
+                               QLabel*& label, QLineEdit*& edit) {
+        label = new QLabel(caption, GroupBox1);
+        label->setObjectName(QLatin1String(labelName));
+        edit = new QLineEdit(GroupBox1);
+        edit->setObjectName(QLatin1String(editName));
+        label->setBuddy(edit);
+    };
+    labelledEdit("Label1", QStringLiteral("[UTENTE]"), "DBEdit1", Label1, DBEdit1);
+    labelledEdit("Label4", QStringLiteral("[RICARICO]"), "DBEdit3", Label4, DBEdit3);
+
+    db::Table& settings = main.intestazione;
+    FieldBinding::bind(DBEdit1, settings, QStringLiteral("Utente"));
+    FieldBinding::bind(DBEdit3, settings, QStringLiteral("Ricarico"));
+    if (settings.isOpen()) {
+        const int owner = settings.columnIndex(QStringLiteral("Utente"));
+        if (owner >= 0 && settings.column(owner).width > 0)
+            DBEdit1->setMaxLength(settings.column(owner).width);
+    }
+
+    auto* layout = new QVBoxLayout(GroupBox1);
+    layout->setContentsMargins(10, 6, 10, 8);
+    layout->setSpacing(2);
+    layout->addWidget(Label1);
+    layout->addWidget(DBEdit1);
+    layout->addSpacing(6);
+    layout->addWidget(Label4);
+    layout->addWidget(DBEdit3);
+}
+
+double TManutenzioneForm::chosenDay() const
+{
+    if (DateEdit1->isEmpty())
+        return 0.0;
+    // Text that is still being typed and does not read as a date counts as no date.
+    if (DateEdit1->text() != DateEdit1->date().toString(DateEdit1->displayFormat()))
+        return 0.0;
+    return DateEdit1->days();
+}
+
+void TManutenzioneForm::btnPuliziaClick()
+{
+    if (chosenDay() == 0.0)
+        return;
+    TMainForm& main = mainForm();
+    if (!main.Mymsg.question(main.traduci(QStringLiteral("   [CONFERMA_CANCELLA]    ")), this))
+        return;
+    const double day = chosenDay();
+    if (day == 0.0)
+        return;
+    purgeJournal(main.DB, day);
+    main.giornale.first();
+    main.Mymsg.notice(main.traduci(QStringLiteral("[CANC_OK]")), this);
+}
+
+void TManutenzioneForm::done(int result)
+{
+    if (FormClose())
+        QDialog::done(result);
+}
+
+bool TManutenzioneForm::FormClose()
+{
+    // A value the field refuses (a markup that is no number) is reported and
+    // the window stays open, the edit showing the stored value again.
+    for (FieldBinding* binding : GroupBox1->findChildren<FieldBinding*>()) {
+        bool written = false;
+        guard::run([&] {
+            binding->commit();
+            written = true;
+        });
+        if (!written) {
+            binding->control()->setFocus();
+            return false;
+        }
+    }
+    // A failed post is reported and leaves the stored row as it was.
+    guard::run([] {
+        db::Table& settings = mainForm().intestazione;
+        if (!settings.isOpen() || !settings.isEditing())
+            return;
+        try {
+            settings.post();
+        } catch (...) {
+            settings.cancel();
+            throw;
+        }
+    });
+    return true;
+}
+
+void TManutenzioneForm::showEvent(QShowEvent* e)
+{
+    if (!e->spontaneous())
+        move(screen()->availableGeometry().center() - rect().center());
+    QDialog::showEvent(e);
 }

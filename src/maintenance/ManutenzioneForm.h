@@ -1,9 +1,44 @@
 #pragma once
 #include <QDialog>
 
-// The maintenance window. (Being built.)
+class DateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// The maintenance window: purges the movement journal up to a chosen day and
+// edits the two settings of the configuration row, the owner's name and the
+// default markup. The main window puts the configuration row into editing
+// before showing it; closing the window, however it is closed, stores the row.
 class TManutenzioneForm : public QDialog {
     Q_OBJECT
 public:
     explicit TManutenzioneForm(QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox2 = nullptr; // the journal purge
+    DateEdit* DateEdit1 = nullptr;
+    QToolButton* btnPulizia = nullptr;
+    QGroupBox* GroupBox1 = nullptr; // the settings
+    QLabel* Label1 = nullptr;
+    QLineEdit* DBEdit1 = nullptr; // Utente
+    QLabel* Label4 = nullptr;
+    QLineEdit* DBEdit3 = nullptr; // Ricarico
+
+    void btnPuliziaClick();
+
+    // Reached by the close box, Escape and any other way of closing.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildPurgeGroup();
+    void buildSettingsGroup();
+    // The day in DateEdit1; 0 when it is empty or does not read as a date.
+    double chosenDay() const;
+    // Writes the edits into the configuration row and posts it; false when
+    // the window has to stay open.
+    bool FormClose();
 };

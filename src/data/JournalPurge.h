@@ -1,0 +1,12 @@
+#pragma once
+
+namespace db {
+class Database;
+}
+
+// Deletes from the movement journal every row dated on or before `day` (a
+// date-time in days since 30 December 1899; its time of day is ignored) and
+// every row without a date, as one statement in one transaction: either every
+// such row goes or, on a failure, none does. The tables over the journal
+// re-read their rows afterwards. Returns the number of rows deleted.
+int purgeJournal(db::Database& database, double day);

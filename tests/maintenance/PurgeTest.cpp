@@ -1,0 +1,111 @@
+#include "RunningProgram.h"
+#include "TestMain.h"
+
+#include "db/DateValue.h"
+#include "maintenance/ManutenzioneForm.h"
+#include "widgets/DateEdit.h"
+
+#include <QAction>
+#include <QToolButton>
+
+// The journal purge as the user runs it from the maintenance window, with the
+// journal read back from the database afterwards.
+class PurgeTest : public QObject {
+    Q_OBJECT
+
+    // Journal rows by their code; "today" is the fixed clock's day, 2026-03-10.
+    static QList<QPair<QString, QVariant>> journal(const QString& kind)
+    {
+        if (kind == "empty")
+            return {};
+        QList<QPair<QString, QVariant>> rows = {
+            {"OLD", "2026-03-01"},
+            {"YESTERDAY", "2026-03-09"},
+            {"TODAY", "2026-03-10"},
+            {"TODAY_EVENING", "2026-03-10 18:30:00"},
+            {"TOMORROW", "2026-03-11"},
+        };
+        if (kind == "with undated")
+            rows += {{"NO_DATE", QVariant()}, {"EMPTY_DATE", ""}};
+        return rows;
+    }
+
+    static QStringList codesLeft(const TempDataDir& dir)
+    {
+        const QString codes = dir.scalar(R"(SELECT group_concat("Codice", ',') FROM
+            (SELECT "Codice" FROM "Giornale" ORDER BY "ID"))").toString();
+        return codes.isEmpty() ? QStringList() : codes.split(',');
+    }
+
+private slots:
+    void purge_data()
+    {
+        QTest::addColumn<QString>("journalKind");
+        QTest::addColumn<QString>("day"); // empty: no date chosen
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("confirmed");
+
+        const QStringList dated = {"OLD", "YESTERDAY", "TODAY", "TODAY_EVENING", "TOMORROW"};
+        QTest::newRow("today's date takes today's rows and every undated one")
+            << "with undated" << "2026-03-10" << true << QStringList{"TOMORROW"} << true << true;
+        QTest::newRow("a day before every row removes nothing")
+            << "dated" << "2026-02-01" << true << dated << true << true;
+        QTest::newRow("undated rows go with any day") << "with undated" << "2026-02-01" << true << dated << true << true;
+        QTest::newRow("an empty journal") << "empty" << "2026-03-10" << true << QStringList() << true << true;
+        QTest::newRow("no date does nothing")
+            << "with undated" << "" << true << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << false << false;
+        QTest::newRow("No keeps everything")
+            << "with undated" << "2026-03-10" << false << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << true
+            << false;
+    }
+
+    void purge()
+    {
+        QFETCH(QString, journalKind);
+        QFETCH(QString, day);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, left);
+        QFETCH(bool, asked);
+        QFETCH(bool, confirmed);
+
+        RunningProgram run([&](TempDataDir& dir) {
+            for (const auto& [code, date] : journal(journalKind))
+                dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Quantita")
+                            VALUES ('C', ?, ?, 'Barolo', 6))",
+                         {date, code});
+        });
+        QVERIFY2(run.startMessages.isEmpty(), qPrintable(run.startMessages.join('\n')));
+        run.box.answers = {answer};
+        run.modal.scripts << [&](QDialog& dialog) {
+            auto& form = static_cast<TManutenzioneForm&>(dialog);
+            QVERIFY(form.DateEdit1->isEmpty()); // empty when the window is first opened
+            if (!day.isEmpty())
+                form.DateEdit1->setDays(db::toDays(QDate::fromString(day, Qt::ISODate)));
+            QTest::mouseClick(form.btnPulizia, Qt::LeftButton);
+        };
+        run.main().findChild<QAction*>("Manutenzione1")->trigger();
+        QCOMPARE(run.modal.shown.size(), 1);
+
+        QCOMPARE(codesLeft(run.dir), left);
+        // The main window's journal shows what is left.
+        QCOMPARE(run.main().giornale.recordCount(), left.size());
+
+        QStringList expected;
+        if (asked)
+            expected << "   " + run.main().traduci("[CONFERMA_CANCELLA]") + "    ";
+        if (confirmed)
+            expected << run.main().traduci("[CANC_OK]");
+        QCOMPARE(run.box.texts(), expected);
+        if (asked) {
+            QCOMPARE(run.box.shown.first().kind, MessageBox::Kind::Question);
+            QVERIFY(!expected.first().contains('['));
+        }
+        if (confirmed)
+            QCOMPARE(run.box.shown.last().kind, MessageBox::Kind::Notice);
+    }
+};
+
+ENOCELL_TEST(PurgeTest)
+#include "PurgeTest.moc"

@@ -1,0 +1,68 @@
+#pragma once
+#include "TempDataDir.h"
+
+#include "os/Clock.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/MessageBox.h"
+#include "widgets/Modal.h"
+
+#include <QDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+// The program started in a temporary data directory (its current directory),
+// with a fixed clock, a scripted message box and scripted modal windows;
+// `seed` fills the database before the start. Every window exists, none is
+// shown.
+class RunningProgram {
+public:
+    explicit RunningProgram(const std::function<void(TempDataDir&)>& seed = {})
+        : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
+    {
+        if (seed)
+            seed(dir);
+        QDir::setCurrent(dir.path());
+        Clock::install(&clock);
+        MessageBox::install(&box);
+        Modal::install(&modal);
+        start();
+    }
+    ~RunningProgram()
+    {
+        program.reset();
+        Modal::install(nullptr);
+        MessageBox::install(nullptr);
+        Clock::install(nullptr);
+        QDir::setCurrent(m_previousDir);
+    }
+
+    // Ends the run and starts the program again on the same data directory.
+    void restart()
+    {
+        program.reset();
+        start();
+    }
+
+    TMainForm& main() const { return *program->MainForm; }
+
+    TempDataDir dir;
+    FixedClock clock;
+    ScriptedMessageBox box;
+    ScriptedModal modal;
+    std::unique_ptr<Program> program;
+    QStringList startMessages; // what the start showed (nothing, when all went well)
+
+private:
+    void start()
+    {
+        box.shown.clear();
+        program = std::make_unique<Program>();
+        program->start();
+        startMessages = box.texts();
+        box.shown.clear();
+    }
+
+    QString m_previousDir;
+};
