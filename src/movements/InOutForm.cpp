@@ -1,10 +1,279 @@
 #include "movements/InOutForm.h"
 
+#include "db/DateValue.h"
+#include "db/Table.h"
+#include "localisation/WindowWalk.h"
+#include "movements/StockMovement.h"
+#include "os/Clock.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/CommonCreation.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/DBGrid.h"
+#include "widgets/ErrorGuard.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QVector<TableModel::Column> cardColumns()
+{
+    return {
+        {QStringLiteral("Descrizione"), QStringLiteral("[DESCRIZIONE]"), 228},
+        {QStringLiteral("Anno"), QStringLiteral("[ANNO]")},
+        {QStringLiteral("Produttore"), QStringLiteral("[PRODUTTORE]")},
+        {QStringLiteral("Gradi"), QStringLiteral("[GRADI]")},
+        {QStringLiteral("Codice"), QStringLiteral("[CODICE]")},
+        {QStringLiteral("Fornitore"), QStringLiteral("[FORNITORE]")},
+        {QStringLiteral("Gruppo"), QStringLiteral("[GRUPPO]")},
+        {QStringLiteral("Composizione"), QStringLiteral("[VITIGNO]")},
+        {QStringLiteral("Tipologia"), QStringLiteral("[TIPOLOGIA]")},
+        {QStringLiteral("Collocazione"), QStringLiteral("[POSIZIONE]")},
+        {QStringLiteral("Quantita"), QStringLiteral("[QUANTITA]")},
+        {QStringLiteral("Prezzo_Acq"), QStringLiteral("[PREZZO_ACQUISTO]")},
+        {QStringLiteral("Prezzo_Ven"), QStringLiteral("[PREZZO_VENDITA]")},
+        {QStringLiteral("Scorta"), QStringLiteral("[SOTTOSCORTA]")},
+        {QStringLiteral("Ultimo_carico"), QStringLiteral("[DATA_UCARICO]")},
+        {QStringLiteral("Scadenza"), QStringLiteral("[SCADENZA]")},
+    };
+}
+
+}
 
 TfrmInOut::TfrmInOut(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmInOut"));
-    ckdescrizione = new QLineEdit(this);
-    ckdescrizione->setObjectName(QStringLiteral("ckdescrizione"));
+    setWindowTitle(QStringLiteral("[MOVIMENTI]"));
+    // A fixed dialog border with only the close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    buildComponents();
+    setFixedSize(406, 306);
+    // Centred on the screen until the user has placed it (the placement kept
+    // in the layout file wins from then on).
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    commonCreationStep(this, "Movimentifrm");
+    WindowWalk(this, mainForm().translationTable)
+        .caption()
+        .groupBox("GroupBox2")
+        .gridTitles("DBGrid1")
+        .components(WindowWalk::Labels | WindowWalk::BitButtons);
+}
+
+void TfrmInOut::buildComponents()
+{
+    GroupBox2 = named(new QGroupBox(QStringLiteral(" [RICERCA] "), this), "GroupBox2");
+    ckdescrizione = named(new QLineEdit(GroupBox2), "ckdescrizione");
+    auto* search = new QHBoxLayout(GroupBox2);
+    search->setContentsMargins(8, 4, 8, 6);
+    search->addWidget(ckdescrizione);
+
+    DBGrid1 = named(new DBGrid(mainForm().Schede, cardColumns(), this), "DBGrid1");
+    // The chosen card stays visible while the user types in the boxes below.
+    QPalette grid = DBGrid1->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        grid.setColor(QPalette::Inactive, role, grid.color(QPalette::Active, role));
+    DBGrid1->setPalette(grid);
+
+    Panel1 = named(new QFrame(this), "Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Label1 = named(new QLabel(QStringLiteral("[PREZZO_ACQUISTO]"), Panel1), "Label1");
+    PrAcq = named(new CurrencyEdit(Panel1), "PrAcq");
+    Label2 = named(new QLabel(QStringLiteral("[PREZZO_VENDITA]"), Panel1), "Label2");
+    PrVen = named(new CurrencyEdit(Panel1), "PrVen");
+    Label3 = named(new QLabel(QStringLiteral("[QUANTITA]"), Panel1), "Label3");
+    Quant = named(new CurrencyEdit(Panel1), "Quant");
+    Quant->setDisplayFormat(QStringLiteral("0;;#"));
+    BitBtn1 = named(new QPushButton(QStringLiteral("[CARICO]"), Panel1), "BitBtn1");
+    BitBtn2 = named(new QPushButton(QStringLiteral("[SCARICO]"), Panel1), "BitBtn2");
+    for (QLabel* label : {Label1, Label2, Label3})
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setBuddy(PrAcq);
+    Label2->setBuddy(PrVen);
+    Label3->setBuddy(Quant);
+    for (CurrencyEdit* box : {PrAcq, PrVen, Quant})
+        box->setFixedWidth(80);
+    for (QPushButton* button : {BitBtn1, BitBtn2}) {
+        // Enter in a box must not record a movement: only a click or the
+        // keyboard on the button itself does.
+        button->setAutoDefault(false);
+        button->setMinimumWidth(90);
+    }
+
+    auto* prices = new QHBoxLayout;
+    prices->addWidget(Label1);
+    prices->addWidget(PrAcq);
+    prices->addStretch();
+    prices->addWidget(Label2);
+    prices->addWidget(PrVen);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(BitBtn1);
+    actions->addStretch();
+    actions->addWidget(Label3);
+    actions->addWidget(Quant);
+    actions->addStretch();
+    actions->addWidget(BitBtn2);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(8, 8, 8, 8);
+    panel->setSpacing(10);
+    panel->addLayout(prices);
+    panel->addLayout(actions);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(4, 4, 4, 4);
+    window->setSpacing(4);
+    window->addWidget(GroupBox2);
+    window->addWidget(DBGrid1, 1);
+    window->addWidget(Panel1);
+
+    setTabOrder(ckdescrizione, DBGrid1);
+    setTabOrder(DBGrid1, PrAcq);
+    setTabOrder(PrAcq, PrVen);
+    setTabOrder(PrVen, Quant);
+    setTabOrder(Quant, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+
+    connect(ckdescrizione, &QLineEdit::textChanged, this, guard::wrap([this] { ckdescrizioneChange(); }));
+    connect(DBGrid1, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
+}
+
+void TfrmInOut::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return; // restored from the task bar, not opened
+    guard::run([this] { FormShow(); });
+}
+
+void TfrmInOut::FormShow()
+{
+    TMainForm& main = mainForm();
+    main.FilterMode = 'M';
+    main.Schede.setFiltered(true);
+    // A search text left from the last opening narrows the list again, so the
+    // list always matches the box.
+    if (!ckdescrizione->text().isEmpty())
+        main.Schede.first();
+}
+
+void TfrmInOut::done(int result)
+{
+    guard::run([this] { FormClose(); });
+    QDialog::done(result);
+}
+
+void TfrmInOut::FormClose()
+{
+    TMainForm& main = mainForm();
+    main.FilterMode = ' ';
+    main.Schede.setFiltered(false);
+}
+
+void TfrmInOut::keyPressEvent(QKeyEvent* e)
+{
+    // Enter presses the focused button and nothing else: there is no default
+    // button, so Enter in the search box or in a box never records a movement.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmInOut::fillFromCurrentCard()
+{
+    db::Table& cards = mainForm().Schede;
+    PrAcq->setValue(cards.field("Prezzo_Acq").asFloat());
+    PrVen->setValue(cards.field("Prezzo_Ven").asFloat());
+    Quant->setValue(1);
+    setMovementsEnabled(true);
+}
+
+void TfrmInOut::clearBoxes()
+{
+    for (CurrencyEdit* box : {PrAcq, PrVen, Quant})
+        box->setValue(0);
+}
+
+void TfrmInOut::setMovementsEnabled(bool enabled)
+{
+    BitBtn1->setEnabled(enabled);
+    BitBtn2->setEnabled(enabled);
+}
+
+void TfrmInOut::ckdescrizioneChange()
+{
+    db::Table& cards = mainForm().Schede;
+    cards.first(); // re-runs the filter with the new text
+    if (cards.recordCount() == 1) {
+        fillFromCurrentCard();
+    } else {
+        clearBoxes();
+        setMovementsEnabled(false);
+    }
+}
+
+void TfrmInOut::DBGrid1CellClick()
+{
+    fillFromCurrentCard();
+    Quant->setFocus();
+}
+
+void TfrmInOut::BitBtn1Click() { recordMovement(true); }
+
+void TfrmInOut::BitBtn2Click() { recordMovement(false); }
+
+void TfrmInOut::recordMovement(bool isLoad)
+{
+    TMainForm& main = mainForm();
+    db::Table& cards = main.Schede;
+    // No card, no movement: with an empty list there is nothing to act on.
+    if (cards.currentRow() < 0)
+        return;
+    StockMovement movement;
+    movement.kind = isLoad ? StockMovement::Kind::Load : StockMovement::Kind::Unload;
+    movement.quantity = Quant->value();
+    if (!isLoad && movement.quantity > cards.field("Quantita").asFloat()) {
+        main.Mymsg.warning(main.traduci(QStringLiteral("   [ERR_INSUFFICIENTI]   ")), this);
+        ckdescrizione->clear();
+        ckdescrizione->setFocus();
+        return;
+    }
+    movement.purchasePrice = PrAcq->value();
+    if (PrVen->value() == 0)
+        PrVen->setValue(movement.purchasePrice * cards.field("Ricarico").asFloat());
+    movement.salePrice = PrVen->value();
+    movement.day = db::dayOnly(db::toDays(Clock::current().now()));
+    movement.record(cards, main.giornale);
+    finishMovement();
+}
+
+void TfrmInOut::finishMovement()
+{
+    ckdescrizione->clear();
+    clearBoxes();
+    setMovementsEnabled(false);
+    ckdescrizione->setFocus();
 }

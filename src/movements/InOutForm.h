@@ -1,13 +1,58 @@
 #pragma once
+#include "widgets/FormPlacement.h"
+
 #include <QDialog>
 
+class CurrencyEdit;
+class DBGrid;
+class QFrame;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
-// The load and unload window. (Being built: this is its first piece.)
+// The load and unload window: the user picks a card by typing part of its
+// texts or by clicking it in the list, enters a quantity and the unit prices,
+// and records a load or an unload. It works on the main window's card and
+// journal tables and keeps no data of its own.
 class TfrmInOut : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmInOut(QWidget* parent = nullptr);
 
-    QLineEdit* ckdescrizione = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLineEdit* ckdescrizione = nullptr; // read by the card filter in mode 'M'
+    DBGrid* DBGrid1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    CurrencyEdit* PrAcq = nullptr;
+    QLabel* Label2 = nullptr;
+    CurrencyEdit* PrVen = nullptr;
+    QLabel* Label3 = nullptr;
+    CurrencyEdit* Quant = nullptr;
+    QPushButton* BitBtn1 = nullptr; // load
+    QPushButton* BitBtn2 = nullptr; // unload
+    FormPlacement FormStorage1{this, QStringLiteral("INOUT")};
+
+    void ckdescrizioneChange();
+    void DBGrid1CellClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    // The close steps run on every way out: the buttons, Escape, the close box.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void buildComponents();
+    void FormShow();
+    void FormClose();
+    void fillFromCurrentCard();
+    void clearBoxes();
+    void setMovementsEnabled(bool enabled);
+    void recordMovement(bool isLoad);
+    void finishMovement();
 };
