@@ -1,0 +1,430 @@
+#include "MovementSession.h"
+#include "TestMain.h"
+
+#include "db/Table.h"
+#include "movements/InOutForm.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/CurrencyEdit.h"
+#include "widgets/DBGrid.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template <typename T = QWidget>
+T* part(QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("the window has no %s", name);
+    return found;
+}
+
+CurrencyEdit* box(QWidget& w, const char* name) { return part<CurrencyEdit>(w, name); }
+QPushButton* button(QWidget& w, const char* name) { return part<QPushButton>(w, name); }
+
+// A small cellar, in the list's order (by name).
+struct Cellar {
+    qint64 barbera, barolo, soave;
+    explicit Cellar(const TempDataDir& dir)
+    {
+        barbera = addCard(dir, {{"Codice", "BAR-16"}, {"Descrizione", "Barbera d'Alba"}, {"Anno", "2021"},
+                                {"Quantita", 6}, {"Prezzo_Acq", 3}, {"Prezzo_Ven", 6.5}, {"Ricarico", 2}});
+        barolo = addCard(dir, {{"Codice", "BRL-19"}, {"Descrizione", "Barolo Cannubi"}, {"Anno", "2019"},
+                               {"Quantita", 5}, {"Prezzo_Acq", 4}, {"Prezzo_Ven", 9}, {"Ricarico", 2},
+                               {"Ultimo_carico", "2025-11-02"}});
+        soave = addCard(dir, {{"Codice", "SOA-22"}, {"Descrizione", "Soave Classico"}, {"Anno", "2022"},
+                              {"Prezzo_Acq", 2}, {"Prezzo_Ven", 5}, {"Ricarico", 2.5}});
+    }
+};
+
+const QString kToday = QStringLiteral("2026-03-14");
+
+}
+
+class InOutFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsItsComponentsTranslatedAndInKeyboardOrder()
+    {
+        MovementSession s;
+        s.start();
+        s.openWindow([](TfrmInOut& w) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("Load and unload"));
+            QCOMPARE(w.size(), QSize(406, 306));
+            QCOMPARE(part<QGroupBox>(w, "GroupBox2")->title(), QStringLiteral(" Search "));
+            QCOMPARE(part<QLabel>(w, "Label1")->text(), QStringLiteral("Purchase price"));
+            QCOMPARE(part<QLabel>(w, "Label3")->text(), QStringLiteral("Quantity"));
+            QCOMPARE(button(w, "BitBtn1")->text(), QStringLiteral("Load"));
+            QCOMPARE(button(w, "BitBtn2")->text(), QStringLiteral("Unload"));
+
+            auto* grid = part<DBGrid>(w, "DBGrid1");
+            QStringList titles;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(titles, QStringList({"Wine name", "Vintage", "Producer", "Alcohol %", "Code", "Supplier",
+                                          "Group", "Grape variety", "Type", "Cellar position", "Quantity",
+                                          "Purchase price", "Selling price", "Reorder level", "Last movement",
+                                          "Due date"}));
+            QCOMPARE(grid->columnWidth(0), 228);
+            QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+            QCOMPARE(grid->palette().color(QPalette::Inactive, QPalette::Highlight),
+                     grid->palette().color(QPalette::Active, QPalette::Highlight));
+
+            QStringList order;
+            QWidget* at = part(w, "ckdescrizione");
+            for (int i = 0; i < 7; ++i, at = at->nextInFocusChain()) {
+                while (!at->objectName().size() || at->focusPolicy() == Qt::NoFocus)
+                    at = at->nextInFocusChain();
+                order << at->objectName();
+            }
+            QCOMPARE(order, QStringList({"ckdescrizione", "DBGrid1", "PrAcq", "PrVen", "Quant", "BitBtn1", "BitBtn2"}));
+        });
+    }
+
+    void showAndCloseStepsHoldTheFilterInModeM()
+    {
+        MovementSession s;
+        s.start();
+        char modeWhileShown = '?';
+        bool filteredWhileShown = false;
+        s.openWindow([&](TfrmInOut&) {
+            modeWhileShown = mainForm().FilterMode;
+            filteredWhileShown = mainForm().Schede.filtered();
+        });
+        QCOMPARE(modeWhileShown, 'M');
+        QVERIFY(filteredWhileShown);
+        QCOMPARE(mainForm().FilterMode, ' ');
+        QVERIFY(!mainForm().Schede.filtered());
+    }
+
+    // The load of 0 and the signs: what the journal row says and what the card keeps.
+    void movementsWriteTheJournalAndTheCard_data()
+    {
+        QTest::addColumn<bool>("load");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QVariant>("stockBefore");
+        QTest::addColumn<double>("journalQuantity");
+        QTest::addColumn<double>("stockAfter");
+        QTest::newRow("load") << true << "3" << QVariant(5) << 3.0 << 8.0;
+        QTest::newRow("load onto an empty stock") << true << "2" << QVariant() << 2.0 << 2.0;
+        QTest::newRow("load of 0") << true << "0" << QVariant(5) << 0.0 << 5.0;
+        QTest::newRow("load with an empty quantity") << true << "" << QVariant(5) << 0.0 << 5.0;
+        QTest::newRow("unload") << false << "2" << QVariant(5) << -2.0 << 3.0;
+        QTest::newRow("unload of exactly the stock") << false << "5" << QVariant(5) << -5.0 << 0.0;
+        QTest::newRow("negative load") << true << "-2" << QVariant(5) << -2.0 << 3.0;
+        QTest::newRow("negative unload") << false << "-2" << QVariant(5) << 2.0 << 7.0;
+        QTest::newRow("half bottles") << true << "1,5" << QVariant(5) << 1.5 << 6.5;
+    }
+    void movementsWriteTheJournalAndTheCard()
+    {
+        QFETCH(bool, load);
+        QFETCH(QString, quantity);
+        QFETCH(QVariant, stockBefore);
+        QFETCH(double, journalQuantity);
+        QFETCH(double, stockAfter);
+
+        MovementSession s;
+        Cellar c(s.dir);
+        s.dir.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stockBefore, c.barolo});
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 1);
+            QCOMPARE(box(w, "PrAcq")->value(), 4.0);
+            QCOMPARE(box(w, "PrVen")->value(), 9.0);
+            QCOMPARE(box(w, "Quant")->value(), 1.0);
+            QCOMPARE(QApplication::focusWidget(), box(w, "Quant"));
+            drive::type(box(w, "Quant"), quantity);
+            drive::type(box(w, "PrAcq"), "4,2");
+            drive::type(box(w, "PrVen"), "8.5");
+            drive::click(button(w, load ? "BitBtn1" : "BitBtn2"));
+
+            // The finishing step.
+            QCOMPARE(part<QLineEdit>(w, "ckdescrizione")->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), part(w, "ckdescrizione"));
+            for (const char* name : {"PrAcq", "PrVen", "Quant"})
+                QCOMPARE(box(w, name)->text(), QString());
+            QVERIFY(!button(w, "BitBtn1")->isEnabled());
+            QVERIFY(!button(w, "BitBtn2")->isEnabled());
+        });
+
+        QVERIFY(s.errors().isEmpty());
+        QCOMPARE(s.journalRows(), 1);
+        QCOMPARE(s.journal("Causale").toString(), load ? QStringLiteral("C") : QStringLiteral("S"));
+        QCOMPARE(s.journal("Data").toString(), kToday);
+        QCOMPARE(s.journal("Codice").toString(), QStringLiteral("BRL-19"));
+        QCOMPARE(s.journal("Descrizione").toString(), QStringLiteral("Barolo Cannubi"));
+        QCOMPARE(s.journal("Anno").toString(), QStringLiteral("2019"));
+        QCOMPARE(s.journal("Quantita").toDouble(), journalQuantity);
+        QCOMPARE(s.journal("Prezzo_acq").toDouble(), 4.2);
+        QCOMPARE(s.journal("Prezzo_ven").toDouble(), 8.5);
+        QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), stockAfter);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Acq").toDouble(), 4.2);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 8.5);
+        QCOMPARE(s.card(c.barolo, "Ultimo_carico").toString(), kToday);
+        QCOMPARE(s.card(c.barbera, "Quantita").toDouble(), 6.0); // the others untouched
+    }
+
+    void unloadOfMoreThanTheStockIsRefused_data()
+    {
+        QTest::addColumn<QVariant>("stock");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("empty stock") << QVariant() << "1";
+        QTest::newRow("one more than the stock") << QVariant(5) << "6";
+    }
+    void unloadOfMoreThanTheStockIsRefused()
+    {
+        QFETCH(QVariant, stock);
+        QFETCH(QString, quantity);
+        MovementSession s;
+        Cellar c(s.dir);
+        s.dir.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stock, c.barolo});
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::type(part(w, "ckdescrizione"), "cannubi");
+            drive::type(box(w, "Quant"), quantity);
+            drive::click(button(w, "BitBtn2"));
+            QCOMPARE(part<QLineEdit>(w, "ckdescrizione")->text(), QString());
+            QCOMPARE(QApplication::focusWidget(), part(w, "ckdescrizione"));
+            QVERIFY(!button(w, "BitBtn2")->isEnabled()); // the emptied search matches three cards
+        });
+        QCOMPARE(s.messages.shown.size(), 1);
+        QCOMPARE(s.messages.shown.at(0).kind, MessageBox::Kind::Warning);
+        QCOMPARE(s.messages.shown.at(0).text,
+                 QStringLiteral("   There are not enough bottles in stock for this unload.   "));
+        QCOMPARE(s.journalRows(), 0);
+        QCOMPARE(s.card(c.barolo, "Quantita"), stock.isNull() ? QVariant() : QVariant(5.0));
+        QCOMPARE(s.card(c.barolo, "Ultimo_carico").toString(), QStringLiteral("2025-11-02"));
+    }
+
+    void emptySalePriceDefaultsToPurchaseTimesMarkup()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.dir.exec("UPDATE Schede SET Ricarico = 1.5 WHERE ID = ?", {c.barolo});
+        s.start();
+        double inTheBoxWhenPosted = -1;
+        s.openWindow([&](TfrmInOut& w) {
+            QObject::connect(&mainForm().giornale, &db::Table::stateChanged, &w, [&] {
+                if (mainForm().giornale.state() == db::TableState::Browse)
+                    inTheBoxWhenPosted = box(w, "PrVen")->value();
+            });
+            drive::clickRow(w, 1);
+            drive::type(box(w, "PrAcq"), "4");
+            drive::type(box(w, "PrVen"), "");
+            drive::click(button(w, "BitBtn1"));
+        });
+        QCOMPARE(inTheBoxWhenPosted, 6.0);
+        QCOMPARE(s.journal("Prezzo_ven").toDouble(), 6.0);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 6.0);
+    }
+
+    void bothPricesEmptyWriteZero()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 1);
+            drive::type(box(w, "PrAcq"), "");
+            drive::type(box(w, "PrVen"), "");
+            drive::click(button(w, "BitBtn1"));
+        });
+        QCOMPARE(s.journal("Prezzo_acq").toDouble(), 0.0);
+        QCOMPARE(s.journal("Prezzo_ven").toDouble(), 0.0);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Acq").toDouble(), 0.0);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 0.0);
+    }
+
+    void pricesWithMoreDecimalsAreWrittenBackRounded()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.dir.exec("UPDATE Schede SET Prezzo_Acq = 4.567, Prezzo_Ven = 9.995 WHERE ID = ?", {c.barolo});
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 1);
+            QCOMPARE(box(w, "PrAcq")->value(), 4.57);
+            drive::click(button(w, "BitBtn1"));
+        });
+        QCOMPARE(s.journal("Prezzo_acq").toDouble(), 4.57);
+        QCOMPARE(s.journal("Prezzo_ven").toDouble(), 10.0);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Acq").toDouble(), 4.57);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 10.0);
+    }
+
+    void movementsOfOneDayCarryTheSameDate()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 1);
+            drive::click(button(w, "BitBtn1"));
+            s.clock.set(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
+            drive::clickRow(w, 0);
+            drive::click(button(w, "BitBtn2"));
+        });
+        QCOMPARE(s.journalRows(), 2);
+        QCOMPARE(s.journal("Data", 0).toString(), kToday);
+        QCOMPARE(s.journal("Data", 1).toString(), kToday);
+        QCOMPARE(s.card(c.barbera, "Ultimo_carico").toString(), kToday);
+    }
+
+    void typingThatMatchesOneCardRefillsTheBoxes()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            auto* search = part(w, "ckdescrizione");
+            drive::type(search, "bar");
+            QCOMPARE(mainForm().Schede.recordCount(), 2);
+            QVERIFY(!button(w, "BitBtn1")->isEnabled());
+            QCOMPARE(box(w, "PrAcq")->value(), 0.0);
+
+            QTest::keyClick(search, Qt::Key_O); // "baro": only the Barolo
+            QCOMPARE(mainForm().Schede.recordCount(), 1);
+            QCOMPARE(box(w, "PrAcq")->value(), 4.0);
+            QCOMPARE(box(w, "PrVen")->value(), 9.0);
+            QCOMPARE(box(w, "Quant")->value(), 1.0);
+            QVERIFY(button(w, "BitBtn1")->isEnabled());
+            QVERIFY(button(w, "BitBtn2")->isEnabled());
+
+            drive::type(box(w, "PrAcq"), "7");
+            drive::type(box(w, "Quant"), "12");
+            search->setFocus();
+            QTest::keyClick(search, Qt::Key_L); // "barol": still the Barolo, the boxes again
+            QCOMPARE(box(w, "PrAcq")->value(), 4.0);
+            QCOMPARE(box(w, "Quant")->value(), 1.0);
+
+            QTest::keyClick(search, Qt::Key_X); // nothing matches
+            QCOMPARE(mainForm().Schede.recordCount(), 0);
+            QCOMPARE(box(w, "PrAcq")->value(), 0.0);
+            QVERIFY(!button(w, "BitBtn1")->isEnabled());
+            QTest::keyClick(search, Qt::Key_Backspace);
+            QTest::keyClick(search, Qt::Key_Backspace);
+            QTest::keyClick(search, Qt::Key_Backspace); // "ba": two again
+            QVERIFY(!button(w, "BitBtn1")->isEnabled());
+            drive::type(search, "soave");
+            drive::click(button(w, "BitBtn1"));
+        });
+        QCOMPARE(s.journal("Descrizione").toString(), QStringLiteral("Soave Classico"));
+        QCOMPARE(s.card(c.soave, "Quantita").toDouble(), 1.0);
+    }
+
+    void arrowKeysAfterAClickMoveTheTargetCard()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 0); // the Barbera
+            auto* grid = part(w, "DBGrid1");
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Down);
+            QCOMPARE(mainForm().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+            QCOMPARE(box(w, "PrAcq")->value(), 3.0); // not refilled by the keyboard
+            drive::click(button(w, "BitBtn1"));
+        });
+        QCOMPARE(s.journal("Descrizione").toString(), QStringLiteral("Barolo Cannubi"));
+        QCOMPARE(s.journal("Prezzo_acq").toDouble(), 3.0);
+        QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), 6.0);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Acq").toDouble(), 3.0);
+        QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 6.5);
+        QCOMPARE(s.card(c.barbera, "Quantita").toDouble(), 6.0);
+    }
+
+    void aFailureUpdatingTheCardStoresNothing()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.dir.exec("CREATE TRIGGER refuse_card_update BEFORE UPDATE ON Schede "
+                   "BEGIN SELECT RAISE(ABORT, 'the card is locked'); END");
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 1);
+            drive::type(box(w, "Quant"), "2");
+            drive::click(button(w, "BitBtn1"));
+            QCOMPARE(s.errors().size(), 1);
+            QVERIFY2(s.errors().at(0).contains("the card is locked"), qPrintable(s.errors().at(0)));
+            // The components show what is stored, and the window is as the user left it.
+            QCOMPARE(mainForm().giornale.recordCount(), 0);
+            QCOMPARE(mainForm().giornale.state(), db::TableState::Browse);
+            QCOMPARE(mainForm().Schede.state(), db::TableState::Browse);
+            QCOMPARE(mainForm().Schede.field("Quantita").asFloat(), 5.0);
+            QCOMPARE(box(w, "Quant")->value(), 2.0);
+            QVERIFY(button(w, "BitBtn1")->isEnabled());
+
+            // Once the cause is gone the same movement goes through.
+            s.dir.exec("DROP TRIGGER refuse_card_update");
+            drive::click(button(w, "BitBtn1"));
+        });
+        QCOMPARE(s.errors().size(), 1);
+        QCOMPARE(s.journalRows(), 1);
+        QCOMPARE(s.journal("Quantita").toDouble(), 2.0);
+        QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), 7.0);
+    }
+
+    void withNoCardsAMovementDoesNothing()
+    {
+        MovementSession s;
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            QVERIFY(button(w, "BitBtn1")->isEnabled()); // as at every first opening
+            drive::type(box(w, "Quant"), "3");
+            drive::click(button(w, "BitBtn1"));
+            drive::click(button(w, "BitBtn2"));
+        });
+        QVERIFY(s.messages.shown.isEmpty());
+        QCOMPARE(s.journalRows(), 0);
+        QCOMPARE(s.dir.scalar("SELECT count(*) FROM Schede").toInt(), 0);
+    }
+
+    void theWindowIsAsTheUserLeftItAtTheNextOpening()
+    {
+        MovementSession s;
+        Cellar c(s.dir);
+        s.start();
+        s.openWindow([&](TfrmInOut& w) {
+            QVERIFY(button(w, "BitBtn1")->isEnabled());
+            QCOMPARE(box(w, "PrAcq")->text(), QString());
+            drive::clickRow(w, 1);
+            drive::click(button(w, "BitBtn1"));
+            QVERIFY(!button(w, "BitBtn1")->isEnabled());
+        });
+        s.openWindow([&](TfrmInOut& w) {
+            QVERIFY(!button(w, "BitBtn1")->isEnabled()); // still disabled
+            drive::type(part(w, "ckdescrizione"), "a");
+            drive::type(part(w, "ckdescrizione"), "soave");
+            QVERIFY(button(w, "BitBtn1")->isEnabled());
+        });
+        // Between openings every card is listed; the text left in the box
+        // narrows the list again as the window opens.
+        QCOMPARE(mainForm().Schede.recordCount(), 3);
+        int listedAtOpening = -1;
+        QString current;
+        s.openWindow([&](TfrmInOut& w) {
+            listedAtOpening = mainForm().Schede.recordCount();
+            current = mainForm().Schede.field("Descrizione").asString();
+            QCOMPARE(part<QLineEdit>(w, "ckdescrizione")->text(), QStringLiteral("soave"));
+            QVERIFY(button(w, "BitBtn1")->isEnabled());
+            QCOMPARE(box(w, "PrAcq")->value(), 2.0);
+        });
+        QCOMPARE(listedAtOpening, 1);
+        QCOMPARE(current, QStringLiteral("Soave Classico"));
+    }
+};
+
+ENOCELL_TEST(InOutFormTest)
+
+#include "InOutFormTest.moc"
