@@ -1,0 +1,101 @@
+#include "CellarGenerator.h"
+
+#include "db/Database.h"
+#include "db/Statement.h"
+
+#include <QStringList>
+#include <cmath>
+#include <random>
+
+namespace {
+
+const QStringList kDenominations = {
+    "Barolo", "Barbaresco", "Barbera d'Alba", "Dolcetto di Dogliani", "Roero Arneis", "Gavi",
+    "Brunello di Montalcino", "Rosso di Montalcino", "Chianti Classico", "Vino Nobile di Montepulciano",
+    "Bolgheri Rosso", "Morellino di Scansano", "Amarone della Valpolicella", "Valpolicella Ripasso",
+    "Soave Classico", "Lugana", "Prosecco Superiore", "Franciacorta", "Trento", "Lagrein",
+    "Gewürztraminer", "Müller-Thurgau", "Friulano", "Ribolla Gialla", "Verdicchio dei Castelli di Jesi",
+    "Montepulciano d'Abruzzo", "Cerasuolo d'Abruzzo", "Sagrantino di Montefalco", "Taurasi",
+    "Fiano di Avellino", "Greco di Tufo", "Aglianico del Vulture", "Primitivo di Manduria",
+    "Salice Salentino", "Etna Rosso", "Etna Bianco", "Nero d'Avola", "Cannonau di Sardegna",
+    "Vermentino di Gallura", "Passito di Pantelleria"};
+const QStringList kCrus = {"", "", "", "Riserva", "Superiore", "Classico", "Cannubi", "Bussia", "Vigna Alta",
+                           "Sorì", "Poggio", "Le Coste", "Cru", "Selezione", "Vecchie Vigne"};
+const QStringList kGrapes = {"Nebbiolo", "Barbera", "Dolcetto", "Sangiovese", "Corvina, Rondinella",
+                             "Garganega", "Glera", "Chardonnay", "Pinot Nero", "Lagrein", "Friulano",
+                             "Verdicchio", "Montepulciano", "Aglianico", "Fiano", "Primitivo",
+                             "Nerello Mascalese", "Cannonau", "Vermentino", "Cabernet Sauvignon, Merlot"};
+const QStringList kProducers = {"Cantina Borgogno", "Vietti", "Pecchenino", "Biondi-Santi", "Castello di Ama",
+                                "Allegrini", "Zenato", "Pieropan", "Bisol", "Ca' del Bosco", "Ferrari",
+                                "Cantina Tramin", "Livio Felluga", "Gravner", "Bucci", "Valentini",
+                                "Arnaldo Caprai", "Mastroberardino", "Feudi di San Gregorio", "Benanti",
+                                "Planeta", "Sella & Mosca", "Capichera", "Donnafugata", "Tenuta San Guido"};
+const QStringList kSuppliers = {"Enodistribuzione Nord", "Vinarium Toscana", "Veneta Vini", "Lombardia Selezioni",
+                                "Alpe Vini", "Adriatica Vini", "Sud Vini", "Sicilia Vini", "Sardegna Wine"};
+const QStringList kRegions = {"Piemonte", "Toscana", "Veneto", "Lombardia", "Trentino-Alto Adige",
+                              "Friuli-Venezia Giulia", "Marche", "Abruzzo", "Umbria", "Campania",
+                              "Basilicata", "Puglia", "Sicilia", "Sardegna"};
+const QStringList kGroups = {"Rossi", "Bianchi", "Bollicine", "Rosati", "Dolci e passiti"};
+const QStringList kTypes = {"Rosso fermo", "Bianco fermo", "Spumante", "Rosato", "Passito", "Orange"};
+const QStringList kSizes = {"0,375 l", "0,5 l", "0,75 l", "0,75 l", "0,75 l", "1,5 l"};
+const QStringList kNotes = {"", "", "Frutto rosso, tannino fine", "Fiori bianchi, mandorla", "Speziato, lungo",
+                            "Agrumi, sapido", "Ciliegia matura, tabacco", "Crosta di pane, perlage fine"};
+
+}
+
+void generateCards(const QString& databasePath, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto pick = [&random](const QStringList& from) {
+        return from.at(int(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(random)));
+    };
+    auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+
+    db::Database database;
+    database.setFileName(databasePath);
+    database.open();
+    db::Transaction transaction(database);
+    db::Statement insert(database.handle(),
+                         "INSERT INTO Schede (Codice, Descrizione, Composizione, Anno, Gradi, Produttore, Fornitore, "
+                         "Zona, Regione, Gruppo, Tipologia, Capacita, Collocazione, Quantita, Prezzo_Acq, Ricarico, "
+                         "Prezzo_Ven, Scorta, Degustazione, Ultimo_carico, Scadenza) "
+                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    for (int i = 0; i < count; ++i) {
+        const QString denomination = pick(kDenominations);
+        const QString cru = pick(kCrus);
+        const int year = between(1995, 2024);
+        const double price = between(450, 25000) / 100.0;
+        const double markup = between(15, 30) / 10.0;
+        QVariantList values = {
+            QStringLiteral("%1-%2").arg(denomination.left(3).toUpper()).arg(i, 6, 10, QLatin1Char('0')),
+            cru.isEmpty() ? denomination : denomination + QLatin1Char(' ') + cru,
+            pick(kGrapes),
+            QString::number(year),
+            QStringLiteral("%1,%2").arg(between(11, 16)).arg(between(0, 1) * 5),
+            pick(kProducers),
+            pick(kSuppliers),
+            denomination.section(QLatin1Char(' '), 0, 0),
+            pick(kRegions),
+            pick(kGroups),
+            pick(kTypes),
+            pick(kSizes),
+            QStringLiteral("%1%2").arg(QChar(u'A' + between(0, 11))).arg(between(1, 40), 2, 10, QLatin1Char('0')),
+            double(between(0, 60)),
+            price,
+            markup,
+            between(0, 3) == 0 ? QVariant() : QVariant(std::round(price * markup * 100) / 100),
+            double(between(0, 12)),
+            pick(kNotes),
+            QStringLiteral("20%1-%2-%3").arg(between(20, 25)).arg(between(1, 12), 2, 10, QLatin1Char('0'))
+                .arg(between(1, 28), 2, 10, QLatin1Char('0')),
+            between(0, 4) == 0 ? QVariant()
+                               : QVariant(QStringLiteral("%1-12-31").arg(year + between(3, 25))),
+        };
+        for (int v = 0; v < values.size(); ++v)
+            insert.bind(v + 1, values.at(v));
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+    database.close();
+}
