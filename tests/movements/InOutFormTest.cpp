@@ -3,8 +3,6 @@
 
 #include "db/Table.h"
 #include "movements/InOutForm.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DBGrid.h"
 
@@ -32,8 +30,8 @@ QPushButton* button(QWidget& w, const char* name) { return part<QPushButton>(w, 
 
 // A small cellar, in the list's order (by name).
 struct Cellar {
-    qint64 barbera, barolo, soave;
-    explicit Cellar(const TempDataDir& dir)
+    qint64 barbera = 0, barolo = 0, soave = 0;
+    void fill(const TempDataDir& dir)
     {
         barbera = addCard(dir, {{"Codice", "BAR-16"}, {"Descrizione", "Barbera d'Alba"}, {"Anno", "2021"},
                                 {"Quantita", 6}, {"Prezzo_Acq", 3}, {"Prezzo_Ven", 6.5}, {"Ricarico", 2}});
@@ -45,7 +43,7 @@ struct Cellar {
     }
 };
 
-const QString kToday = QStringLiteral("2026-03-14");
+const QString kToday = QStringLiteral("2026-03-10"); // the running program's clock
 
 }
 
@@ -56,7 +54,6 @@ private slots:
     void showsItsComponentsTranslatedAndInKeyboardOrder()
     {
         MovementSession s;
-        s.start();
         s.openWindow([](TfrmInOut& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("Load and unload"));
             QCOMPARE(w.size(), QSize(406, 306));
@@ -94,7 +91,6 @@ private slots:
     void showAndCloseStepsHoldTheFilterInModeM()
     {
         MovementSession s;
-        s.start();
         char modeWhileShown = '?';
         bool filteredWhileShown = false;
         s.openWindow([&](TfrmInOut&) {
@@ -133,10 +129,11 @@ private slots:
         QFETCH(double, journalQuantity);
         QFETCH(double, stockAfter);
 
-        MovementSession s;
-        Cellar c(s.dir);
-        s.dir.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stockBefore, c.barolo});
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+            d.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stockBefore, c.barolo});
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             QCOMPARE(box(w, "PrAcq")->value(), 4.0);
@@ -185,10 +182,11 @@ private slots:
     {
         QFETCH(QVariant, stock);
         QFETCH(QString, quantity);
-        MovementSession s;
-        Cellar c(s.dir);
-        s.dir.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stock, c.barolo});
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+            d.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stock, c.barolo});
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::type(part(w, "ckdescrizione"), "cannubi");
             drive::type(box(w, "Quant"), quantity);
@@ -197,9 +195,9 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), part(w, "ckdescrizione"));
             QVERIFY(!button(w, "BitBtn2")->isEnabled()); // the emptied search matches three cards
         });
-        QCOMPARE(s.messages.shown.size(), 1);
-        QCOMPARE(s.messages.shown.at(0).kind, MessageBox::Kind::Warning);
-        QCOMPARE(s.messages.shown.at(0).text,
+        QCOMPARE(s.box.shown.size(), 1);
+        QCOMPARE(s.box.shown.at(0).kind, MessageBox::Kind::Warning);
+        QCOMPARE(s.box.shown.at(0).text,
                  QStringLiteral("   There are not enough bottles in stock for this unload.   "));
         QCOMPARE(s.journalRows(), 0);
         QCOMPARE(s.card(c.barolo, "Quantita"), stock.isNull() ? QVariant() : QVariant(5.0));
@@ -208,10 +206,11 @@ private slots:
 
     void emptySalePriceDefaultsToPurchaseTimesMarkup()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.dir.exec("UPDATE Schede SET Ricarico = 1.5 WHERE ID = ?", {c.barolo});
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+            d.exec("UPDATE Schede SET Ricarico = 1.5 WHERE ID = ?", {c.barolo});
+        });
         double inTheBoxWhenPosted = -1;
         s.openWindow([&](TfrmInOut& w) {
             QObject::connect(&mainForm().giornale, &db::Table::stateChanged, &w, [&] {
@@ -230,9 +229,10 @@ private slots:
 
     void bothPricesEmptyWriteZero()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::type(box(w, "PrAcq"), "");
@@ -247,10 +247,11 @@ private slots:
 
     void pricesWithMoreDecimalsAreWrittenBackRounded()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.dir.exec("UPDATE Schede SET Prezzo_Acq = 4.567, Prezzo_Ven = 9.995 WHERE ID = ?", {c.barolo});
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+            d.exec("UPDATE Schede SET Prezzo_Acq = 4.567, Prezzo_Ven = 9.995 WHERE ID = ?", {c.barolo});
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             QCOMPARE(box(w, "PrAcq")->value(), 4.57);
@@ -264,13 +265,14 @@ private slots:
 
     void movementsOfOneDayCarryTheSameDate()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::click(button(w, "BitBtn1"));
-            s.clock.set(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59)));
+            s.clock.set(QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)));
             drive::clickRow(w, 0);
             drive::click(button(w, "BitBtn2"));
         });
@@ -282,9 +284,10 @@ private slots:
 
     void typingThatMatchesOneCardRefillsTheBoxes()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+        });
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part(w, "ckdescrizione");
             drive::type(search, "bar");
@@ -324,9 +327,10 @@ private slots:
 
     void arrowKeysAfterAClickMoveTheTargetCard()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 0); // the Barbera
             auto* grid = part(w, "DBGrid1");
@@ -346,11 +350,12 @@ private slots:
 
     void aFailureUpdatingTheCardStoresNothing()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.dir.exec("CREATE TRIGGER refuse_card_update BEFORE UPDATE ON Schede "
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+            d.exec("CREATE TRIGGER refuse_card_update BEFORE UPDATE ON Schede "
                    "BEGIN SELECT RAISE(ABORT, 'the card is locked'); END");
-        s.start();
+        });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::type(box(w, "Quant"), "2");
@@ -378,23 +383,23 @@ private slots:
     void withNoCardsAMovementDoesNothing()
     {
         MovementSession s;
-        s.start();
         s.openWindow([&](TfrmInOut& w) {
             QVERIFY(button(w, "BitBtn1")->isEnabled()); // as at every first opening
             drive::type(box(w, "Quant"), "3");
             drive::click(button(w, "BitBtn1"));
             drive::click(button(w, "BitBtn2"));
         });
-        QVERIFY(s.messages.shown.isEmpty());
+        QVERIFY(s.box.shown.isEmpty());
         QCOMPARE(s.journalRows(), 0);
         QCOMPARE(s.dir.scalar("SELECT count(*) FROM Schede").toInt(), 0);
     }
 
     void theWindowIsAsTheUserLeftItAtTheNextOpening()
     {
-        MovementSession s;
-        Cellar c(s.dir);
-        s.start();
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) {
+            c.fill(d);
+        });
         s.openWindow([&](TfrmInOut& w) {
             QVERIFY(button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "PrAcq")->text(), QString());

@@ -1,37 +1,9 @@
 #include "MovementSession.h"
 
 #include "movements/InOutForm.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "widgets/DBGrid.h"
 
-#include <QDir>
-#include <QLineEdit>
 #include <QTest>
-
-MovementSession::MovementSession(bool withDemoCellar) : dir(withDemoCellar)
-{
-    m_previousDir = QDir::currentPath();
-    Clock::install(&clock);
-    MessageBox::install(&messages);
-    Modal::install(&modal);
-}
-
-MovementSession::~MovementSession()
-{
-    m_program.reset();
-    Modal::install(nullptr);
-    MessageBox::install(nullptr);
-    Clock::install(nullptr);
-    QDir::setCurrent(m_previousDir);
-}
-
-void MovementSession::start()
-{
-    QDir::setCurrent(dir.path());
-    m_program = std::make_unique<Program>();
-    m_program->start();
-}
 
 void MovementSession::openWindow(const std::function<void(TfrmInOut&)>& script)
 {
@@ -41,7 +13,7 @@ void MovementSession::openWindow(const std::function<void(TfrmInOut&)>& script)
         if (window.isVisible())
             window.close(); // the close box
     };
-    mainForm().MovimentiClick();
+    main().MovimentiClick();
 }
 
 QVariant MovementSession::journal(const QString& column, int row) const
@@ -62,7 +34,7 @@ QVariant MovementSession::card(qint64 id, const QString& column) const
 QStringList MovementSession::errors() const
 {
     QStringList texts;
-    for (const auto& shown : messages.shown)
+    for (const auto& shown : box.shown)
         if (shown.kind == MessageBox::Kind::Error)
             texts << shown.text;
     return texts;

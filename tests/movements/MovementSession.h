@@ -1,46 +1,29 @@
 #pragma once
-#include "TempDataDir.h"
+#include "RunningProgram.h"
 
-#include "os/Clock.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
-
-#include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <functional>
-#include <memory>
 
-class Program;
 class TfrmInOut;
 class QWidget;
 
-// A whole program started in a temporary data directory, with the clock, the
-// message box and modal showings under the test's control. Cards are added
-// before start() so that the program reads them as a user's cellar.
-class MovementSession {
+// The program running over a cellar that `seed` fills, with what the load and
+// unload window needs: opening it from the main menu, and reading back what
+// the movements stored.
+class MovementSession : public RunningProgram {
 public:
-    explicit MovementSession(bool withDemoCellar = false);
-    ~MovementSession();
+    using RunningProgram::RunningProgram;
 
-    TempDataDir dir;
-    FixedClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 30))};
-    ScriptedMessageBox messages;
-    ScriptedModal modal;
-
-    void start();
     // Opens the window from the main menu, runs the script on it, and closes it
     // with its close box when the script has not.
     void openWindow(const std::function<void(TfrmInOut&)>& script);
 
-    // Reads back what is stored.
-    QVariant journal(const QString& column, int row = 0) const; // rows by ID
+    QVariant journal(const QString& column, int row = 0) const; // rows in the order written
     int journalRows() const;
     QVariant card(qint64 id, const QString& column) const;
-    QStringList errors() const;
-
-private:
-    QString m_previousDir;
-    std::unique_ptr<Program> m_program;
+    QStringList errors() const; // what the general error display showed
 };
 
 // Driving the window as a user does.
