@@ -1,4 +1,6 @@
 // enocell-setup DIR [--demo]: makes a data directory from the shipped one.
+// enocell-setup --import OLD.mdb DIR: makes it from the Windows program's Access database.
+#include "data/AccessImport.h"
 #include "data/DataDirectorySetup.h"
 #include "os/Errors.h"
 
@@ -6,23 +8,50 @@
 #include <QStringList>
 #include <cstdio>
 
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: enocell-setup DIR [--demo]\n"
+                         "       enocell-setup --import OLD.mdb DIR\n"
+                         "Makes the data directory DIR (created when missing) with an empty cellar,\n"
+                         "or with a demo cellar when --demo is given, or with the cellar of the\n"
+                         "Windows program's Access database OLD.mdb, which is left untouched.\n");
+    return 2;
+}
+
+void printImported(const AccessImport::Result& result)
+{
+    for (const auto& [table, rows] : result.rowsPerTable)
+        std::printf("%s: %lld rows\n", qPrintable(table), static_cast<long long>(rows));
+    if (!result.ignored.isEmpty())
+        std::printf("Not used: %s\n", qPrintable(result.ignored.join(QStringLiteral(", "))));
+}
+
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    const bool import = args.removeAll(QStringLiteral("--import")) > 0;
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "usage: enocell-setup DIR [--demo]\n"
-                             "Makes the data directory DIR (created when missing) with an empty cellar,\n"
-                             "or with a demo cellar when --demo is given.\n");
-        return 2;
-    }
+    const int expected = import ? 2 : 1;
+    if (args.size() != expected || (import && demo))
+        return usage();
+    for (const QString& a : std::as_const(args))
+        if (a.startsWith(QLatin1Char('-')))
+            return usage();
+    const QString dir = args.last();
     try {
-        DataDirectorySetup().make(args.first(), demo);
+        if (import)
+            printImported(AccessImport().makeDataDirectory(args.first(), dir));
+        else
+            DataDirectorySetup().make(dir, demo);
     } catch (const AppError& e) {
         std::fprintf(stderr, "enocell-setup: %s\n", e.what());
         return 1;
     }
-    std::printf("Data directory ready: %s\n", qPrintable(args.first()));
+    std::printf("Data directory ready: %s\n", qPrintable(dir));
     return 0;
 }

@@ -42,6 +42,20 @@ QString DataDirectorySetup::shippedDataDirectory()
 
 void DataDirectorySetup::createDatabase(const QString& path, bool withDemoCellar) const
 {
+    QByteArray script = readShipped(m_share + QStringLiteral("/db/schema.sql"))
+        + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
+    if (withDemoCellar)
+        script += readShipped(m_share + QStringLiteral("/db/demo.sql"));
+    writeDatabase(path, script);
+}
+
+void DataDirectorySetup::createEmptyDatabase(const QString& path) const
+{
+    writeDatabase(path, readShipped(m_share + QStringLiteral("/db/schema.sql")));
+}
+
+void DataDirectorySetup::writeDatabase(const QString& path, const QByteArray& script) const
+{
     if (QFileInfo::exists(path))
         throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(path));
     const QString temp = path + QStringLiteral(".new");
@@ -51,12 +65,7 @@ void DataDirectorySetup::createDatabase(const QString& path, bool withDemoCellar
         if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &handle,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw AppError(QStringLiteral("Cannot create file %1").arg(path));
-        QByteArray script = "BEGIN;\n" + readShipped(m_share + QStringLiteral("/db/schema.sql"))
-            + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
-        if (withDemoCellar)
-            script += readShipped(m_share + QStringLiteral("/db/demo.sql"));
-        script += "\nCOMMIT;\n";
-        runScript(handle, script, path);
+        runScript(handle, "BEGIN;\n" + script + "\nCOMMIT;\n", path);
         sqlite3_close(handle);
         handle = nullptr;
         // Only a complete database gets the real name.

@@ -13,6 +13,8 @@ public:
     void make(const QString& dir, bool withDemoCellar) const;
     // Writes a new database with the schema and catalogue rows at `path`.
     void createDatabase(const QString& path, bool withDemoCellar) const;
+    // Writes a new database with the schema alone, no rows, at `path`.
+    void createEmptyDatabase(const QString& path) const;
     // Copies the language files, templates and manuals into `dir`.
     void copyShippedFiles(const QString& dir) const;
 
@@ -20,5 +22,7 @@ public:
     static QString shippedDataDirectory();
 
 private:
+    void writeDatabase(const QString& path, const QByteArray& script) const;
+
     QString m_share;
 };

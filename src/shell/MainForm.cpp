@@ -2,6 +2,7 @@
 
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
+#include "shell/AccessConversion.h"
 #include "shell/HintStatusBar.h"
 #include "shell/Pictures.h"
 #include "shell/Program.h"
@@ -105,6 +106,7 @@ void TMainForm::FormCreate()
     DB.close();
     DataDir = QDir::currentPath() + QLatin1Char('/');
     DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
+    convertAccessDatabase(DataDir, this);
     housekeeping();
     DB.open();
     intestazione.open();

@@ -1,0 +1,399 @@
+#include "data/AccessImport.h"
+
+#include "data/AccessFile.h"
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/LockFile.h"
+#include "db/Statement.h"
+#include "db/Table.h"
+#include "os/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+using jet::SourceColumn;
+using jet::SourceTable;
+using jet::ValueKind;
+using db::FieldKind;
+
+// The dates the old engine can hold: 1 January 100 to 31 December 9999.
+constexpr double kFirstDay = -657434.0;
+constexpr double kDayAfterLast = 2958466.0;
+constexpr qint64 kProgressStep = 100;
+
+QString quoted(const QString& identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Where a file is written before it takes the name `target`.
+QString convertingName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("_converting.mdb"));
+}
+
+// A temporary file left by a conversion that was cut short is ours to remove.
+void clearWay(const QString& temp)
+{
+    if (QFileInfo::exists(temp) && !QFile::remove(temp))
+        throw AppError(QStringLiteral("The temporary file %1 is in the way and cannot be removed").arg(temp));
+}
+
+bool accepts(FieldKind target, ValueKind source)
+{
+    switch (target) {
+    case FieldKind::Text: return source == ValueKind::Text;
+    case FieldKind::Float: return source == ValueKind::Number || source == ValueKind::WholeNumber;
+    case FieldKind::AutoNumber:
+    case FieldKind::SmallInt:
+    case FieldKind::Integer: return source == ValueKind::WholeNumber;
+    case FieldKind::Boolean: return source == ValueKind::YesNo || source == ValueKind::WholeNumber;
+    case FieldKind::DateTime: return source == ValueKind::Date;
+    }
+    return false;
+}
+
+QString needed(FieldKind target)
+{
+    switch (target) {
+    case FieldKind::Text: return QStringLiteral("text");
+    case FieldKind::Float: return QStringLiteral("a number");
+    case FieldKind::AutoNumber:
+    case FieldKind::SmallInt:
+    case FieldKind::Integer: return QStringLiteral("a whole number");
+    case FieldKind::Boolean: return QStringLiteral("yes/no");
+    case FieldKind::DateTime: return QStringLiteral("a date");
+    }
+    return {};
+}
+
+// The value as the new column stores it; throws the reason it cannot be.
+QVariant storedValue(const db::ColumnInfo& column, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (column.kind) {
+    case FieldKind::Text: {
+        const QString text = value.toString();
+        return column.width > 0 ? text.left(column.width) : text;
+    }
+    case FieldKind::Float: return value.toDouble();
+    case FieldKind::SmallInt: {
+        const qint64 n = value.toLongLong();
+        if (n < -32768 || n > 32767)
+            throw AppError(QStringLiteral("%1 in %2 is too large for a 16-bit integer").arg(n).arg(column.name));
+        return n;
+    }
+    case FieldKind::AutoNumber:
+    case FieldKind::Integer: return value.toLongLong();
+    case FieldKind::Boolean: return value.typeId() == QMetaType::Bool ? value.toBool() : value.toLongLong() != 0;
+    case FieldKind::DateTime: {
+        const double days = value.toDouble();
+        if (!(days >= kFirstDay && days < kDayAfterLast))
+            throw AppError(QStringLiteral("the date in %1 cannot be read").arg(column.name));
+        // Day 0 is the program's "no date".
+        const QString stored = db::daysToStored(days);
+        return stored.isEmpty() ? QVariant() : QVariant(stored);
+    }
+    }
+    return {};
+}
+
+QStringList schemaTables(db::Database& out)
+{
+    db::Statement st(out.handle(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                  "AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
+    QStringList names;
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+// The old engine compares names without regard to case, as the program does.
+int indexOfName(const QStringList& names, const QString& name)
+{
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+struct ColumnPlan {
+    db::ColumnInfo target;
+    int source;
+};
+
+// What one table of the schema takes from the old file.
+struct TablePlan {
+    QString name;
+    std::unique_ptr<SourceTable> rows;
+    QVector<ColumnPlan> columns;
+    int idSource = -1; // the old file's column giving the row's ID, for messages
+};
+
+std::vector<TablePlan> planTables(jet::Source& source, db::Database& out, QStringList* ignored)
+{
+    const QStringList sourceTables = source.tableNames();
+    QVector<bool> tableUsed(sourceTables.size(), false);
+    QStringList missing, mismatched, ignoredColumns;
+    std::vector<TablePlan> plans;
+    for (const QString& name : schemaTables(out)) {
+        const int found = indexOfName(sourceTables, name);
+        if (found < 0) {
+            missing << QStringLiteral("table %1").arg(name);
+            continue;
+        }
+        tableUsed[found] = true;
+        TablePlan plan;
+        plan.name = name;
+        plan.rows = source.table(sourceTables.at(found));
+        const QVector<SourceColumn> sourceColumns = plan.rows->columns();
+        QStringList sourceNames;
+        for (const SourceColumn& c : sourceColumns)
+            sourceNames << c.name;
+        QVector<bool> columnUsed(sourceColumns.size(), false);
+
+        db::Table target(out, name);
+        target.open();
+        for (int i = 0; i < target.columnCount(); ++i) {
+            const db::ColumnInfo& column = target.column(i);
+            const int s = indexOfName(sourceNames, column.name);
+            if (s < 0) {
+                missing << QStringLiteral("column %1.%2").arg(name, column.name);
+                continue;
+            }
+            columnUsed[s] = true;
+            if (!accepts(column.kind, sourceColumns.at(s).kind)) {
+                mismatched << QStringLiteral("column %1.%2 holds %3 where %4 is needed")
+                                  .arg(name, column.name, sourceColumns.at(s).typeName, needed(column.kind));
+                continue;
+            }
+            plan.columns.append({column, s});
+            if (column.kind == FieldKind::AutoNumber)
+                plan.idSource = s;
+        }
+        target.close();
+        for (int s = 0; s < sourceColumns.size(); ++s)
+            if (!columnUsed.at(s))
+                ignoredColumns << name + QLatin1Char('.') + sourceColumns.at(s).name;
+        plans.push_back(std::move(plan));
+    }
+    for (int i = 0; i < sourceTables.size(); ++i)
+        if (!tableUsed.at(i))
+            *ignored << sourceTables.at(i);
+    *ignored << ignoredColumns;
+
+    if (!missing.isEmpty() || !mismatched.isEmpty()) {
+        QStringList reasons;
+        if (!missing.isEmpty())
+            reasons << QStringLiteral("it lacks %1").arg(missing.join(QStringLiteral(", ")));
+        reasons << mismatched;
+        QString message = QStringLiteral("The Access database %1 cannot be converted: %2")
+                              .arg(source.fileName(), reasons.join(QStringLiteral("; ")));
+        if (!ignored->isEmpty())
+            message += QStringLiteral(" (not used: %1)").arg(ignored->join(QStringLiteral(", ")));
+        throw AppError(message);
+    }
+    return plans;
+}
+
+class RowCopier {
+public:
+    RowCopier(qint64 total, const AccessImport::Progress& progress) : m_total(total), m_progress(progress) { report(); }
+
+    // Copies every row of the plan's table; returns how many.
+    qint64 copy(TablePlan& plan, sqlite3* handle)
+    {
+        QStringList names, marks;
+        for (const ColumnPlan& c : std::as_const(plan.columns)) {
+            names << quoted(c.target.name);
+            marks << QStringLiteral("?");
+        }
+        db::Statement insert(handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(quoted(plan.name), names.join(QStringLiteral(", ")),
+                                              marks.join(QStringLiteral(", "))));
+        qint64 row = 0;
+        QString lastId;
+        while (plan.rows->next()) {
+            ++row;
+            const QString id = plan.idSource >= 0 ? plan.rows->value(plan.idSource).toString() : QString();
+            try {
+                for (int i = 0; i < plan.columns.size(); ++i) {
+                    const ColumnPlan& c = plan.columns.at(i);
+                    insert.bind(i + 1, storedValue(c.target, plan.rows->value(c.source)));
+                }
+                insert.exec();
+                insert.reset();
+            } catch (const AppError& e) {
+                const QString where = id.isEmpty() ? QString() : QStringLiteral(" (ID %1)").arg(id);
+                throw AppError(QStringLiteral("Table %1, row %2%3: %4").arg(plan.name).arg(row).arg(where, e.message()));
+            }
+            lastId = id;
+            ++m_done;
+            if (m_done % kProgressStep == 0)
+                report();
+        }
+        // The library passes over rows it cannot read; the table's count tells.
+        if (row < plan.rows->rowCount()) {
+            const QString after = lastId.isEmpty() ? QString() : QStringLiteral(", the one after ID %1").arg(lastId);
+            throw AppError(QStringLiteral("Table %1, row %2 of %3%4, cannot be read: the file is damaged or incomplete")
+                               .arg(plan.name)
+                               .arg(row + 1)
+                               .arg(plan.rows->rowCount())
+                               .arg(after));
+        }
+        return row;
+    }
+
+    void finish()
+    {
+        m_total = m_done;
+        report();
+    }
+
+private:
+    void report() const
+    {
+        if (m_progress)
+            m_progress(m_done, qMax(m_done, m_total));
+    }
+
+    qint64 m_done = 0;
+    qint64 m_total;
+    const AccessImport::Progress& m_progress;
+};
+
+// Keeps the Access file under the first free "<name>_access[_n].mdb" without
+// ever replacing a file: a second name for the same file where the file
+// system allows it, a copy otherwise.
+QString keepOriginal(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral("_access"));
+    const QByteArray source = QFile::encodeName(path);
+    for (int n = 1; n < 100000; ++n) {
+        const QString kept = n == 1 ? stem + QStringLiteral(".mdb") : QStringLiteral("%1_%2.mdb").arg(stem).arg(n);
+        const QFileInfo keptInfo(kept);
+        if (keptInfo.exists() || keptInfo.isSymLink())
+            continue;
+        if (::link(source.constData(), QFile::encodeName(kept).constData()) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+        if (QFile::copy(path, kept))
+            return kept;
+        throw AppError(QStringLiteral("Cannot keep the Access database %1 as %2").arg(path, kept));
+    }
+    throw AppError(QStringLiteral("Cannot keep the Access database %1: no free name").arg(path));
+}
+
+void requireAccessFile(const QString& path)
+{
+    db::Database::requireDatabaseFile(path);
+    if (!AccessImport::isAccessFile(path))
+        throw AppError(QStringLiteral("%1 is not an Access database").arg(path));
+}
+
+}
+
+AccessImport::AccessImport(Progress progress, DataDirectorySetup setup)
+    : m_progress(std::move(progress)), m_setup(std::move(setup))
+{
+}
+
+bool AccessImport::isAccessFile(const QString& path) { return jet::hasAccessHeader(path); }
+
+AccessImport::Result AccessImport::writeChecked(jet::Source& source, const QString& path) const
+{
+    Result result;
+    m_setup.createEmptyDatabase(path);
+    try {
+        {
+            db::Database out;
+            out.setFileName(path);
+            out.open();
+            std::vector<TablePlan> plans = planTables(source, out, &result.ignored);
+            qint64 total = 0;
+            for (const TablePlan& plan : std::as_const(plans))
+                total += plan.rows->rowCount();
+            RowCopier copier(total, m_progress);
+            db::Transaction transaction(out);
+            for (TablePlan& plan : plans)
+                result.rowsPerTable.append({plan.name, copier.copy(plan, out.handle())});
+            transaction.commit();
+            copier.finish();
+        }
+        db::Database::checkIntegrity(path);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return result;
+}
+
+AccessImport::Result AccessImport::writeDatabase(jet::Source& source, const QString& target) const
+{
+    if (QFileInfo::exists(target))
+        throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(target));
+    const QString temp = convertingName(target);
+    clearWay(temp);
+    Result result = writeChecked(source, temp);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        throw AppError(QStringLiteral("Cannot create file %1").arg(target));
+    }
+    return result;
+}
+
+AccessImport::Result AccessImport::convertInPlace(const QString& path) const
+{
+    requireAccessFile(path);
+    // Nobody else starts on the file while it is converted.
+    db::LockFile lock(db::Database::lockFileFor(path));
+    lock.acquire();
+    const QString temp = convertingName(path);
+    clearWay(temp);
+    Result result;
+    {
+        jet::AccessFile source(path);
+        result = writeChecked(source, temp);
+    }
+    try {
+        result.keptAs = keepOriginal(path);
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    // One step replaces the old file by the new one under its name.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(result.keptAs);
+        QFile::remove(temp);
+        throw AppError(QStringLiteral("The converted database cannot take the name %1; the Access database is left as it was")
+                           .arg(path));
+    }
+    return result;
+}
+
+AccessImport::Result AccessImport::makeDataDirectory(const QString& accessPath, const QString& dir) const
+{
+    requireAccessFile(accessPath);
+    if (!QDir().mkpath(dir))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir));
+    Result result;
+    {
+        jet::AccessFile source(accessPath);
+        result = writeDatabase(source, QDir(dir).filePath(QStringLiteral("enocell.mdb")));
+    }
+    m_setup.copyShippedFiles(dir);
+    return result;
+}

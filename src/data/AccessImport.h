@@ -1,0 +1,50 @@
+#pragma once
+#include "data/DataDirectorySetup.h"
+
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+namespace jet {
+class Source;
+}
+
+// Carries a cellar kept by the Windows program in an Access "enocell.mdb" over
+// to the program's own database: every table of the schema, every row, the IDs
+// kept. The new file is written under a temporary name beside the target and
+// takes its name only once every row is in and the integrity check passed; a
+// failure leaves every file as it was and names the table and row.
+class AccessImport {
+public:
+    struct Result {
+        QVector<QPair<QString, qint64>> rowsPerTable; // in the schema's order
+        QStringList ignored; // tables and "Table.Column" of the old file the schema has no place for
+        QString keptAs;      // where the Access file is now, after convertInPlace
+    };
+    // Rows written so far and in all; called every few rows and at the end.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    explicit AccessImport(Progress progress = {}, DataDirectorySetup setup = DataDirectorySetup());
+
+    // The file is an Access database, by its header, whatever its name.
+    static bool isAccessFile(const QString& path);
+
+    // Replaces the Access database at `path` by the converted one; the Access
+    // file is kept unchanged beside it as "<name>_access.mdb", or the first
+    // free "<name>_access_2.mdb", "<name>_access_3.mdb", ...
+    Result convertInPlace(const QString& path) const;
+    // Makes the data directory `dir` (created when missing, holding no
+    // database yet) from the Access file `accessPath`, which stays untouched,
+    // with the shipped language files, templates and manuals.
+    Result makeDataDirectory(const QString& accessPath, const QString& dir) const;
+    // Writes the new database `target`, which must not exist, from `source`.
+    Result writeDatabase(jet::Source& source, const QString& target) const;
+
+private:
+    Result writeChecked(jet::Source& source, const QString& path) const;
+
+    Progress m_progress;
+    DataDirectorySetup m_setup;
+};

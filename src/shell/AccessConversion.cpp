@@ -1,0 +1,77 @@
+#include "shell/AccessConversion.h"
+
+#include "data/AccessImport.h"
+#include "db/Database.h"
+#include "localisation/TranslationTable.h"
+#include "os/Errors.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace {
+
+// The language file is loaded by the creation only after the housekeeping;
+// the conversion reads it for its own texts, which stay tokens without it.
+TranslationTable languageOf(const QString& dataDir)
+{
+    TranslationTable table;
+    try {
+        table.load(dataDir + QStringLiteral("language.ini"));
+    } catch (const AppError&) {
+        // The creation reports a missing language file itself.
+    }
+    return table;
+}
+
+QString summary(const AccessImport::Result& result, const TranslationTable& language)
+{
+    QStringList lines{language.translate(QStringLiteral("[ACCESS_CONVERTITO]"))};
+    for (const auto& [table, rows] : result.rowsPerTable)
+        lines << QStringLiteral("%1: %2").arg(table).arg(rows);
+    if (!result.ignored.isEmpty())
+        lines << language.translate(QStringLiteral("[ACCESS_IGNORATI]")) + QLatin1Char(' ')
+                + result.ignored.join(QStringLiteral(", "));
+    lines << language.translate(QStringLiteral("[ACCESS_CONSERVATO]")) + QLatin1Char(' ')
+            + QDir::toNativeSeparators(result.keptAs);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}
+
+void convertAccessDatabase(const QString& dataDir, QWidget* parent)
+{
+    const QString database = dataDir + QStringLiteral("enocell.mdb");
+    if (!AccessImport::isAccessFile(database))
+        return;
+    const QString lock = db::Database::lockFileFor(database);
+    if (QFileInfo::exists(lock))
+        throw AppError(QStringLiteral("%1 is still an Access database of the Windows program and %2 says that it is "
+                                      "in use. Close the program that has it open, or delete %2 if none has, and "
+                                      "start again to convert it")
+                           .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(lock)));
+
+    const TranslationTable language = languageOf(dataDir);
+    const QString title = language.translate(QApplication::applicationDisplayName());
+    QProgressDialog progress(parent);
+    progress.setWindowTitle(title);
+    progress.setLabelText(language.translate(QStringLiteral("[ACCESS_CONVERSIONE]")));
+    progress.setCancelButton(nullptr); // the program cannot start on a half-converted file
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(1000);
+    const AccessImport import([&progress](qint64 done, qint64 total) {
+        progress.setMaximum(int(total));
+        progress.setValue(int(done));
+    });
+    AccessImport::Result result;
+    try {
+        result = import.convertInPlace(database);
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("The Access database %1 could not be converted, and no file was changed. %2")
+                           .arg(QDir::toNativeSeparators(database), e.message()));
+    }
+    progress.reset();
+    MessageBox::current().show(MessageBox::Kind::Notice, title, summary(result, language), parent);
+}

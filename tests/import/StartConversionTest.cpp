@@ -1,0 +1,126 @@
+#include "ImportFiles.h"
+#include "TestMain.h"
+
+#include "data/DataDirectorySetup.h"
+#include "os/Clock.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/MessageBox.h"
+#include "widgets/Modal.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+// A data directory copied over from the Windows program: its database and
+// the language file, nothing else; the program is started in it.
+class OldDataDirectory {
+public:
+    explicit OldDataDirectory(const QByteArray& database = fileBytes(accessFixture()))
+        : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
+    {
+        writeBytes(file("enocell.mdb"), database);
+        QFile::copy(DataDirectorySetup::shippedDataDirectory() + "/lang/language.ini", file("language.ini"));
+        QDir::setCurrent(m_dir.path());
+        Clock::install(&clock);
+        MessageBox::install(&box);
+        Modal::install(&modal);
+    }
+    ~OldDataDirectory()
+    {
+        program.reset();
+        Modal::install(nullptr);
+        MessageBox::install(nullptr);
+        Clock::install(nullptr);
+        QDir::setCurrent(m_previousDir);
+    }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    QString path() const { return m_dir.path(); }
+
+    // Starts the program (ending a run before); true when its main window was made.
+    bool start()
+    {
+        program.reset();
+        box.shown.clear();
+        program = std::make_unique<Program>();
+        return program->start();
+    }
+    QStringList shown(MessageBox::Kind kind) const
+    {
+        QStringList texts;
+        for (const auto& s : box.shown)
+            if (s.kind == kind)
+                texts << s.text;
+        return texts;
+    }
+
+    FixedClock clock;
+    ScriptedMessageBox box;
+    ScriptedModal modal;
+    std::unique_ptr<Program> program;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+};
+
+}
+
+// The start carries the Windows program's database over once, before the
+// housekeeping, and stops when it cannot.
+class StartConversionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void convertsAtTheFirstStartOnly()
+    {
+        OldDataDirectory dir;
+        QVERIFY(dir.start());
+        const QStringList notices = dir.shown(MessageBox::Kind::Notice);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains("Schede: 8\nGiornale: 6"), qPrintable(notices.first()));
+        QVERIFY2(notices.first().contains(dir.file("enocell_access.mdb")), qPrintable(notices.first()));
+        QVERIFY2(!notices.first().contains("[ACCESS_"), qPrintable(notices.first())); // translated
+        QCOMPARE(dir.shown(MessageBox::Kind::Error), QStringList());
+        QCOMPARE(dir.program->MainForm->Schede.recordCount(), 8);
+        QCOMPARE(dir.program->MainForm->intestazione.field("Utente").asString(), QString("Enoteca Al Ponte"));
+
+        QVERIFY(dir.start());
+        QCOMPARE(dir.shown(MessageBox::Kind::Notice), QStringList());
+        QCOMPARE(dir.program->MainForm->Schede.recordCount(), 8);
+        QCOMPARE(QDir(dir.path()).entryList({"enocell_access*"}, QDir::Files), QStringList({"enocell_access.mdb"}));
+        QCOMPARE(fileBytes(dir.file("enocell_access.mdb")), fileBytes(accessFixture()));
+    }
+
+    void stopsWhenItCannotConvert_data()
+    {
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("told");
+        const QByteArray fixture = fileBytes(accessFixture());
+        QTest::newRow("damaged") << fixture.left(192512) << false << "Table Indici, row 1 of 4";
+        QTest::newRow("in use") << fixture << true << "says that it is in use";
+        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << false << "enocell.mdb";
+    }
+    void stopsWhenItCannotConvert()
+    {
+        QFETCH(QByteArray, database);
+        QFETCH(bool, locked);
+        QFETCH(QString, told);
+        OldDataDirectory dir(database);
+        if (locked)
+            writeBytes(dir.file("enocell.ldb"), "");
+        const auto before = folderContent(dir.path());
+
+        QVERIFY(!dir.start());
+
+        const QStringList errors = dir.shown(MessageBox::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(told), qPrintable(errors.first()));
+        QCOMPARE(dir.shown(MessageBox::Kind::Notice), QStringList());
+        QCOMPARE(folderContent(dir.path()), before);
+    }
+};
+
+ENOCELL_TEST(StartConversionTest)
+#include "StartConversionTest.moc"
