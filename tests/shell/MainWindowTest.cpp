@@ -1,0 +1,276 @@
+#include "TestMain.h"
+#include "ShellFixture.h"
+
+#include "os/Errors.h"
+#include "os/FileDialogs.h"
+#include "shell/HintStatusBar.h"
+#include "shell/MainForm.h"
+#include "shell/Pictures.h"
+#include "widgets/ErrorGuard.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QStringList names(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* a : actions)
+        out << a->objectName();
+    return out;
+}
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* a : actions)
+        out << a->text();
+    return out;
+}
+
+QAction* entry(const TMainForm& main, const char* name) { return main.findChild<QAction*>(QLatin1String(name)); }
+
+QMenu* printMenu(const TMainForm& main) { return main.findChild<QMenu*>("Stampe1"); }
+
+}
+
+// The main window as the start leaves it, on the shipped English language.
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuHasEveryEntryInOrderTranslated()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        QMenuBar* bar = f.main().menuBar();
+        QCOMPARE(names(bar->actions()),
+                 QStringList({"Archivio", "Movimenti", "Stampe1", "Manutenzione1", "Aiuto1", "Uscita1"}));
+        QCOMPARE(texts(bar->actions()),
+                 QStringList({"&Wine cards", "&Load and unload", "&Print", "&Maintenance", "&Help", "E&xit"}));
+        QMenu* help = f.main().findChild<QMenu*>("Aiuto1");
+        QCOMPARE(names(help->actions()), QStringList({"Manuale1", "Sito1", "Personalizzazionestampe1", "N2",
+                                                      "CambioLingua", "N1", "Informazioni1"}));
+        QVERIFY(help->actions().at(3)->isSeparator() && help->actions().at(5)->isSeparator());
+        QCOMPARE(help->actions().first()->text(), QString("User &manual"));
+        QCOMPARE(QApplication::applicationDisplayName(), QString("Enocell"));
+        QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen() && f.main().intestazione.isOpen());
+        QVERIFY(!f.main().stampe.isOpen());
+        QCOMPARE(f.main().FilterMode, ' ');
+        QCOMPARE(f.main().DataDir, QDir::currentPath() + "/");
+    }
+
+    void captionAndOwnerPanel_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("empty") << "" << "Enocell - ";
+        QTest::newRow("set") << "Enoteca Al Ponte" << "Enocell - Enoteca Al Ponte";
+    }
+    void captionAndOwnerPanel()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, caption);
+        ShellFixture f;
+        f.dir().exec("UPDATE Configurazione SET Utente = ?", {owner});
+        QVERIFY(f.start());
+        QCOMPARE(f.main().windowTitle(), caption);
+        QCOMPARE(f.main().StatusLine->ownerPanel()->text(), owner);
+    }
+
+    // Entries in ascending Ordine, each tagged with its row's ID; a name held
+    // as a token shows its value, a token without one stays as written.
+    void printEntriesFollowTheCatalogue_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // ID|Stampa|Ordine
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("ordered")
+            << QStringList({"7|[STAMPA_GIORNALE]|3", "2|Lista del sommelier|1", "9|[NON_TRADOTTO]|2"})
+            << QStringList({"Lista del sommelier", "[NON_TRADOTTO]", "Journal extract"}) << QList<int>({2, 9, 7});
+        QTest::newRow("empty catalogue") << QStringList() << QStringList() << QList<int>();
+    }
+    void printEntriesFollowTheCatalogue()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, captions);
+        QFETCH(QList<int>, ids);
+        ShellFixture f;
+        f.dir().exec("DELETE FROM Stampe");
+        for (const QString& row : rows) {
+            const QStringList p = row.split('|');
+            f.dir().exec("INSERT INTO Stampe (ID, Stampa, Ordine, Tracciato) VALUES (?, ?, ?, 'inventario.frf')",
+                         {p[0].toInt(), p[1], p[2].toInt()});
+        }
+        QVERIFY(f.start());
+        const QList<QAction*> entries = printMenu(f.main())->actions();
+        QCOMPARE(texts(entries), captions);
+        QList<int> tags;
+        for (QAction* a : entries)
+            tags << a->data().toInt();
+        QCOMPARE(tags, ids);
+    }
+
+    // Outer size, as the frame counts: height first, then width.
+    void resizeSnapsTo600By200_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("result");
+        QTest::newRow("both too small") << QSize(300, 100) << QSize(600, 200);
+        QTest::newRow("too narrow") << QSize(300, 500) << QSize(600, 500);
+        QTest::newRow("too low") << QSize(800, 150) << QSize(800, 200);
+        QTest::newRow("large enough") << QSize(640, 220) << QSize(640, 220);
+    }
+    void resizeSnapsTo600By200()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, result);
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+        const QSize frame = f.main().frameGeometry().size() - f.main().size();
+        f.main().resize(asked - frame);
+        QTRY_COMPARE(f.main().frameGeometry().size(), result);
+    }
+
+    void manualAndVendorSiteAreHandedToTheDesktop()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        entry(f.main(), "Manuale1")->trigger();
+        entry(f.main(), "Sito1")->trigger();
+        f.main().show();
+        QTest::mouseClick(f.main().Image1, Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(f.shell.opened, QStringList({f.dir().dataDir() + "manual.html", ENOCELL_VENDOR_URL, ENOCELL_VENDOR_URL}));
+        QVERIFY(f.box.shown.isEmpty());
+    }
+
+    void manualWithoutItsTokenTriesTheToken()
+    {
+        ShellFixture f;
+        QFile ini(f.file("language.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[TITOLO]=Enocell\r\n");
+        ini.close();
+        QVERIFY(f.start());
+        entry(f.main(), "Manuale1")->trigger();
+        QCOMPARE(f.shell.opened, QStringList({f.dir().dataDir() + "[MANUALE]"}));
+    }
+
+    // The language file is not needed to work: its failure is shown and the
+    // program carries on, its texts raw tokens, its tables open.
+    void missingLanguageFileLeavesRawTokens()
+    {
+        ShellFixture f;
+        QVERIFY(QFile::remove(f.file("language.ini")));
+        f.dir().exec("UPDATE Configurazione SET Utente = 'Mario'");
+        QVERIFY(f.start());
+        QCOMPARE(f.box.texts(), QStringList({"Cannot open file language.ini."}));
+        QCOMPARE(f.main().windowTitle(), QString("[TITOLO] - Mario"));
+        QCOMPARE(entry(f.main(), "Archivio")->text(), QString("[MENU_SCHEDE]"));
+        QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen());
+        QVERIFY(!f.exists("language.ini"));
+    }
+
+    void languageChangeUsesTheDataDirectory()
+    {
+        ShellFixture f;
+        ScriptedFileDialogs dialogs;
+        FileDialogs::install(&dialogs);
+        QVERIFY(f.start());
+        dialogs.answers = {f.file("italiano.lng")};
+        entry(f.main(), "CambioLingua")->trigger();
+        FileDialogs::install(nullptr);
+        QCOMPARE(dialogs.lastDir, f.dir().dataDir());
+        QCOMPARE(f.main().traduci("[MENU_SCHEDE]"), QString("&Schede vini"));
+        QCOMPARE(fileDigest(f.file("language.ini")), fileDigest(f.file("italiano.lng")));
+    }
+
+    // The first panel follows the hint of the control under the mouse, in
+    // any window; leaving a control for its container shows the container's.
+    void hintPanelFollowsTheMouse()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        QWidget other;
+        other.setToolTip("Container hint");
+        auto* button = new QToolButton(&other);
+        button->setToolTip("Button hint");
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QLabel* panel = f.main().StatusLine->hintPanel();
+        QCoreApplication::sendEvent(button, &enter);
+        QCOMPARE(panel->text(), QString("Button hint"));
+        QCoreApplication::sendEvent(button, &leave);
+        QCOMPARE(panel->text(), QString("Container hint"));
+        QCoreApplication::sendEvent(f.main().Image1, &enter);
+        QCOMPARE(panel->text(), QString());
+    }
+
+    void picturesAreThere()
+    {
+        QCOMPARE(pictures::banner().size(), QSize(700, 41));
+        QVERIFY(!pictures::background().isNull());
+        QVERIFY(!pictures::programIcon().isNull());
+    }
+
+    // Closing ends the run without a question; the lock file goes with the
+    // connection, and the window's placement is kept.
+    void closeEndsWithoutAQuestion()
+    {
+        ShellFixture f;
+        QVERIFY(f.start());
+        f.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
+        entry(f.main(), "Uscita1")->trigger();
+        QVERIFY(!f.main().isVisible());
+        QVERIFY(f.box.shown.isEmpty());
+        f.stop();
+        QVERIFY(!f.exists("enocell.ldb"));
+        QVERIFY(QSettings(f.file("form.ini"), QSettings::IniFormat).contains("MAIN/NormPos"));
+    }
+};
+ENOCELL_TEST(MainWindowTest)
+
+// The general error display: the failure's message with a full stop added
+// when its last character sorts after ".", the application title as caption;
+// the silent abort shows nothing.
+class ErrorDisplayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Cannot open file x" << "Cannot open file x.";
+        QTest::newRow("digit") << "error 5" << "error 5.";
+        QTest::newRow("accented letter") << QString::fromUtf8("già") << QString::fromUtf8("già.");
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("quote sorts before") << "file 'a.mdb'" << "file 'a.mdb'";
+        QTest::newRow("bracket sorts before") << "(damaged)" << "(damaged)";
+        QTest::newRow("slash sorts after") << "folder /tmp/" << "folder /tmp/.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        ScriptedMessageBox box;
+        MessageBox::install(&box);
+        QApplication::setApplicationDisplayName("Enocell");
+        guard::run([&] { throw AppError(message); });
+        guard::run([] { throw Abort(); });
+        MessageBox::install(nullptr);
+        QCOMPARE(box.shown.size(), 1);
+        QCOMPARE(box.shown.first().kind, MessageBox::Kind::Error);
+        QCOMPARE(box.shown.first().caption, QString("Enocell"));
+        QCOMPARE(box.shown.first().text, shown);
+    }
+};
+ENOCELL_TEST(ErrorDisplayTest)
+
+#include "MainWindowTest.moc"
