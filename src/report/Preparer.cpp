@@ -254,7 +254,7 @@ private:
             case BandType::PageFooter: single(plan->pageFooter); c->readsLastRow = true; break;
             case BandType::ReportSummary: single(plan->summary); c->readsLastRow = true; break;
             case BandType::MasterData: single(plan->master); break;
-            case BandType::GroupHeader: plan->groupHeaders.push_back(c); break;
+            case BandType::GroupHeader: plan->groupHeaders.push_back(c); c->readsLastRow = band->repeat; break;
             case BandType::GroupFooter: plan->groupFooters.push_back(c); c->readsLastRow = true; break;
             }
         }
@@ -404,9 +404,12 @@ private:
 
         auto printFooters = [&](size_t from) {
             m_useSnapshot = true;
-            for (size_t level = groups; level-- > from;)
+            for (size_t level = groups; level-- > from;) {
+                m_openGroups = level + 1;
                 if (plan.groupFooters[level])
                     place(*plan.groupFooters[level]);
+            }
+            m_openGroups = from;
             m_useSnapshot = false;
         };
 
@@ -429,8 +432,11 @@ private:
                 for (AggregateSlot& slot : plan.aggregates)
                     if (slot.reset == Reset::Group && size_t(slot.level) >= changed)
                         slot.clear();
-                for (size_t level = changed; level < groups; ++level)
+                for (size_t level = changed; level < groups; ++level) {
+                    m_openGroups = level;
                     place(*plan.groupHeaders[level], master.height);
+                }
+                m_openGroups = groups;
                 started = true;
                 ++m_line;
                 place(master);
@@ -446,6 +452,7 @@ private:
         }
         if (started)
             printFooters(0);
+        m_openGroups = 0;
     }
 
     void accumulate(Plan& plan)
@@ -497,7 +504,9 @@ private:
         return band && (!m_firstPageOfPlan || band->band->onFirstPage);
     }
 
-    void startPage()
+    // lastRow: the page starts while footers print, so a repeated group header
+    // shows the group that is ending.
+    void startPage(bool lastRow = false)
     {
         if (m_out.pageCount() >= Preparer::maxPages)
             throw AppError(QStringLiteral("Report \"%1\" would have more than %2 pages").arg(m_source).arg(Preparer::maxPages));
@@ -514,6 +523,14 @@ private:
             put(*m_plan->title);
         if (showPageBand(m_plan->pageHeader))
             put(*m_plan->pageHeader);
+        for (size_t level = 0; level < m_openGroups; ++level) {
+            CompiledBand& header = *m_plan->groupHeaders[level];
+            if (header.band->repeat) {
+                m_useSnapshot = lastRow;
+                put(header);
+                m_useSnapshot = false;
+            }
+        }
         m_pageTop = m_y;
     }
 
@@ -536,7 +553,7 @@ private:
         const bool saved = m_useSnapshot;
         endPage();
         m_useSnapshot = false;
-        startPage();
+        startPage(saved);
         m_useSnapshot = saved;
     }
 
@@ -665,6 +682,7 @@ private:
     double m_pageTop = 0;
     bool m_firstPageOfPlan = true;
     bool m_useSnapshot = false;
+    size_t m_openGroups = 0; // group levels open at the cursor, outermost first
     int m_snapshotDataSet = -1;
     QHash<QString, QVariant> m_snapshot;
 };

@@ -63,6 +63,7 @@ public:
     QString condition;          // group header: a new group starts when its value changes
     bool newPage = false;       // start the band on a new page (not when already at the top)
     bool onFirstPage = true;    // page header, page footer: also on the first page
+    bool repeat = false;        // group header: printed again at the top of a page its group runs on to
 };
 
 class TextObject : public ReportObject {

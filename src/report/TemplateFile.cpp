@@ -298,6 +298,7 @@ private:
             band->condition = a.text("condition");
             band->newPage = a.flag("newPage", false);
             band->onFirstPage = a.flag("onFirstPage", true);
+            band->repeat = a.flag("repeat", false);
             object = std::move(band);
         } else if (element == QLatin1String("text")) {
             auto text = std::make_unique<TextObject>();
@@ -462,6 +463,7 @@ private:
             attr("condition", band.condition);
             flag("newPage", band.newPage, false);
             flag("onFirstPage", band.onFirstPage, true);
+            flag("repeat", band.repeat, false);
             break;
         }
         case ObjectKind::Text: {

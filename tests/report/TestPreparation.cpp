@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(lines(split.pages[1]), (QStringList{"head 27", "Wine 27"}));
     }
 
+    void repeatedGroupHeaderOpensEveryPageItsGroupRunsOnTo()
+    {
+        auto data = cards(60);
+        PreparedReport out = run(QString(R"X(
+            <band type="groupHeader" y="0" height="10" condition="IF(Quantita &lt;= 40, 'A', 'B')" repeat="true"/>%1
+            <band type="masterData" y="10" height="10" dataSet="Schede"/>%2)X")
+                                     .arg(text(0, "group [IF(Quantita &lt;= 40, 'A', 'B')]"), text(10, "[Descrizione]")), {data.get()});
+        QCOMPARE(out.pageCount(), 3);
+        QCOMPARE(lines(out.pages[0]).first(), QString("group A"));
+        QCOMPARE(lines(out.pages[1]).first(), QString("group A"));
+        QCOMPARE(lines(out.pages[1]).at(1), QString("Wine 27"));
+        QVERIFY(lines(out.pages[1]).contains("group B"));
+        QCOMPARE(lines(out.pages[2]).first(), QString("group B"));
+        QCOMPARE(helpers::allText(out).count("group A"), 2);
+    }
+
     void textThatGrowsPushesWhatFollows()
     {
         MemoryDataSet data("Schede", {"Note"});

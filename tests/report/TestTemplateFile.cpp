@@ -39,7 +39,7 @@ private slots:
     {
         ReportTemplate original = helpers::page(
             R"(<band name="Data" type="masterData" y="20" height="6" dataSet="MainForm.Schede" range="current" filter="Quantita &lt; Scorta" newPage="true"/>
-               <band name="G" type="groupHeader" y="10" height="6" condition="[Gruppo]"/>
+               <band name="G" type="groupHeader" y="10" height="6" condition="[Gruppo]" repeat="true"/>
                <text name="T" x="10.5" y="20" width="50" height="6" font="DejaVu Serif" size="12" bold="true" italic="true" color="#7a1f2b" fill="#eeeeee" align="right" valign="middle" wrap="false" stretch="true" frame="lb" frameWidth="0.5" format="#,##0.00" padding="1">  leading blanks
 second &amp; &lt;line&gt; é</text>
                <line x="10" y="26" width="100" lineWidth="0.2" style="dash"/>
