@@ -2,15 +2,53 @@
 
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Query.h"
 
 #include <QDate>
 
+namespace {
+
+// Deleting many rows touches pages all over the journal and its date index;
+// with the connection's usual small page cache they are written out and read
+// back again and again in the middle of the delete. The purge gets a larger
+// cache (up to 64 MiB, taken only as used) for its duration.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(db::Database& database) : m_database(database)
+    {
+        db::Query current(database);
+        current.setSql(QStringLiteral("PRAGMA cache_size"));
+        current.open();
+        m_previous = current.value(0, 0).toLongLong();
+        m_database.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~LargerPageCache()
+    {
+        try {
+            m_database.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_previous));
+        } catch (...) {
+            // Only the cache's size is at stake.
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    db::Database& m_database;
+    qint64 m_previous = 0;
+};
+
+}
+
 int purgeJournal(db::Database& database, double day)
 {
+    if (day == 0.0)
+        return 0;
     // Dates are stored as ISO text ("yyyy-MM-dd", with " HH:mm:ss" when they
     // carry a time), which sorts as the dates do: every row of the chosen day
     // or before, whatever its time, sorts before the day after.
     const QDate dayAfter = db::fromDays(db::dayOnly(day)).date().addDays(1);
+    LargerPageCache cache(database);
     db::Transaction transaction(database);
     const int deleted = database.execute(
         QStringLiteral(R"(DELETE FROM "Giornale" WHERE "Data" IS NULL OR "Data" < ?)"),

@@ -8,5 +8,6 @@ class Database;
 // date-time in days since 30 December 1899; its time of day is ignored) and
 // every row without a date, as one statement in one transaction: either every
 // such row goes or, on a failure, none does. The tables over the journal
-// re-read their rows afterwards. Returns the number of rows deleted.
+// re-read their rows afterwards. Returns the number of rows deleted; a day
+// of 0 (no date) deletes nothing.
 int purgeJournal(db::Database& database, double day);
