@@ -24,7 +24,7 @@ private slots:
         for (int showing = 0; showing < 2; ++showing) {
             run.modal.scripts << [&](QDialog& dialog) {
                 auto& info = static_cast<TfrmInfo&>(dialog);
-                QVERIFY(info.OKButton->hasFocus() || !QApplication::focusWidget());
+                QVERIFY(info.OKButton->hasFocus());
                 seen << QStringList{info.windowTitle(), info.Label4->text(), info.Comments->text(),
                                     info.ProductName->text(), info.Label2->text(), info.Label3->text(),
                                     info.Label1->text()};
