@@ -109,13 +109,18 @@ QStringList sqlStringLiterals(const QString& sql)
 }
 
 // Bracketed upper-case names, as the program writes its tokens. A name
-// followed by a sort direction is a column quoted in a sort list, not a token.
+// followed by a sort direction is a column quoted in a sort list, and the
+// report engine's own variables are values, not tokens.
 QStringList tokensIn(const QString& text)
 {
     static const QRegularExpression token(R"(\[[A-Z&][A-Z0-9_&]*\](?! (?:ASC|DESC)\b))");
+    static const QStringList reportVariables{"[DATE]", "[TIME]", "[TOTALPAGES]"};
     QStringList found;
-    for (const auto& m : token.globalMatch(text))
-        found << m.captured(0).remove(u'&');
+    for (const auto& m : token.globalMatch(text)) {
+        const QString name = m.captured(0).remove(u'&');
+        if (!reportVariables.contains(name))
+            found << name;
+    }
     return found;
 }
 
