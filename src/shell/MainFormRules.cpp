@@ -2,22 +2,179 @@
 #include "shell/MainForm.h"
 
 #include "cards/EnocellForm.h"
+#include "data/CardColumns.h"
+#include "data/CardSelection.h"
+#include "data/CardValues.h"
+#include "data/DateRange.h"
+#include "data/LookupList.h"
+#include "data/TextSearch.h"
+#include "movements/InOutForm.h"
+#include "os/Clock.h"
+#include "os/Errors.h"
+#include "printing/SelezioneForm.h"
 #include "shell/Program.h"
+#include "widgets/DateEdit.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <array>
+#include <utility>
 
-void TMainForm::SchedeNewRecord(db::Table&) {}
+namespace {
 
-void TMainForm::SchedeCalcFields(db::Table&) {}
+// Column positions and the folded search text, worked out once instead of for
+// every row the filters judge.
+struct RowCaches {
+    data::TextSearch search;
+    data::CardSelectionFilter selection;
+    data::CardCalculatedFields calculated;
+};
 
-void TMainForm::SchedeBeforeDelete(db::Table&) {}
+RowCaches& caches()
+{
+    static RowCaches c;
+    return c;
+}
 
-void TMainForm::SchedeAfterPost(db::Table&) {}
+// A window that does not exist yet reads as an empty control.
+QString textOf(const QLineEdit* edit) { return edit ? edit->text() : QString(); }
+QString textOf(const QComboBox* list) { return list ? list->currentText() : QString(); }
+double daysOf(const DateEdit* edit) { return edit ? edit->days() : 0.0; }
 
-bool TMainForm::SchedeFilterRecord(db::Table&) { return true; }
+// The seven lookup lists of the wine-card window with their columns, in the
+// order in which they are rebuilt.
+std::array<std::pair<const char*, QComboBox*>, 7> lookupLists(const TfrmEnocell& cards)
+{
+    static_assert(data::kLookupFields.size() == 7);
+    return {{{data::kLookupFields[0], cards.EDITGruppo},
+             {data::kLookupFields[1], cards.EditZona},
+             {data::kLookupFields[2], cards.EDITProduttore},
+             {data::kLookupFields[3], cards.EditFORNITORE},
+             {data::kLookupFields[4], cards.EditTipologia},
+             {data::kLookupFields[5], cards.EditCapacita},
+             {data::kLookupFields[6], cards.EditRegione}}};
+}
 
-bool TMainForm::giornaleFilterRecord(db::Table&) { return true; }
+QStringList itemsOf(const QComboBox& list)
+{
+    QStringList items;
+    items.reserve(list.count());
+    for (int i = 0; i < list.count(); ++i)
+        items << list.itemText(i);
+    return items;
+}
 
-void TMainForm::popola_lista(const QString&, const QString&, QComboBox*) {}
+// Changing a list's items leaves the text the box shows alone: that is the
+// card's value, not a choice the user made.
+template <class Change>
+void changeItemsKeepingText(QComboBox& list, Change change)
+{
+    const QString text = list.currentText();
+    const QSignalBlocker quiet(list);
+    change();
+    list.setCurrentIndex(list.findText(text));
+    if (list.isEditable())
+        list.setEditText(text);
+}
 
-void TMainForm::FormActivate() {}
+void addLookupValue(QComboBox& list, const QString& value)
+{
+    const int at = data::lookupInsertPosition(itemsOf(list), value);
+    if (at >= 0)
+        changeItemsKeepingText(list, [&] { list.insertItem(at, value); });
+}
+
+}
+
+void TMainForm::SchedeNewRecord(db::Table& table)
+{
+    const double markup = intestazione.isOpen() ? intestazione.field(QStringLiteral("Ricarico")).asFloat() : 0.0;
+    table.field(QStringLiteral("Ricarico")).setAsFloat(markup);
+}
+
+void TMainForm::SchedeCalcFields(db::Table& table) { caches().calculated.fill(table, Clock::current().now()); }
+
+void TMainForm::SchedeBeforeDelete(db::Table& table)
+{
+    if (table.field(QStringLiteral("Quantita")).asFloat() != 0.0) {
+        Mymsg.warning(traduci(QStringLiteral("   [CANCELLAZIONE_RIF]   ")));
+        throw Abort();
+    }
+    if (!Mymsg.question(traduci(QStringLiteral("   [CONFERMA_CANCELLA]    "))))
+        throw Abort();
+}
+
+void TMainForm::SchedeAfterPost(db::Table& table)
+{
+    const TfrmEnocell* cards = Program::current().frmEnocell;
+    if (!cards)
+        return;
+    for (const auto& [column, list] : lookupLists(*cards))
+        if (list)
+            addLookupValue(*list, table.field(QLatin1String(column)).asString());
+}
+
+bool TMainForm::SchedeFilterRecord(db::Table& table)
+{
+    const Program& program = Program::current();
+    switch (FilterMode) {
+    case 'S':
+    case 'M': {
+        data::TextSearch& search = caches().search;
+        search.setText(FilterMode == 'S' ? textOf(program.frmEnocell ? program.frmEnocell->ricerca : nullptr)
+                                         : textOf(program.frmInOut ? program.frmInOut->ckdescrizione : nullptr));
+        return search.matchesCard(table);
+    }
+    case 'P': {
+        const TSelezioneForm* form = program.SelezioneForm;
+        if (!form)
+            return true;
+        const data::CardSelection selection{textOf(form->selGruppo), textOf(form->selfornitore),
+                                            textOf(form->selproduttore), textOf(form->seltipologia),
+                                            form->incarta && form->incarta->isChecked()};
+        return caches().selection.accepts(selection, table);
+    }
+    default:
+        return true;
+    }
+}
+
+bool TMainForm::giornaleFilterRecord(db::Table& table)
+{
+    const TSelezioneForm* form = Program::current().SelezioneForm;
+    if (!form)
+        return true;
+    const data::DateRange range{daysOf(form->dadata), daysOf(form->adata)};
+    return range.contains(table.field(QStringLiteral("Data")).asDateTime());
+}
+
+void TMainForm::popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list)
+{
+    Liste.setSql(data::distinctValuesSql(tableName, fieldName));
+    Liste.open();
+    QStringList values;
+    values.reserve(Liste.rowCount());
+    for (int row = 0; row < Liste.rowCount(); ++row)
+        values << Liste.text(row, 0); // null gives an empty item
+    Liste.close();
+    if (list) {
+        const QStringList items = data::lookupItems(values);
+        changeItemsKeepingText(*list, [&] {
+            list->clear();
+            list->addItems(items);
+        });
+    }
+}
+
+void TMainForm::FormActivate()
+{
+    // Without a connection there is nothing to list; an error here would come
+    // back each time the main window is activated again.
+    const TfrmEnocell* cards = Program::current().frmEnocell;
+    if (!cards || !DB.isOpen())
+        return;
+    for (const auto& [column, list] : lookupLists(*cards))
+        popola_lista(QStringLiteral("schede"), QString::fromLatin1(column).toLower(), list);
+}

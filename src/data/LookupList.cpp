@@ -1,0 +1,57 @@
+#include "data/LookupList.h"
+
+#include "data/CardColumns.h"
+#include "db/Collation.h"
+#include "os/Errors.h"
+
+#include <algorithm>
+
+namespace data {
+namespace {
+
+bool sameIgnoringCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool before(const QString& a, const QString& b) { return db::compareText(a, b) < 0; }
+
+}
+
+bool lookupContains(const QStringList& items, const QString& value)
+{
+    // A plain scan: the list may have been given items in any order.
+    return std::any_of(items.begin(), items.end(), [&](const QString& item) { return sameIgnoringCase(item, value); });
+}
+
+int lookupInsertPosition(const QStringList& items, const QString& value)
+{
+    if (lookupContains(items, value))
+        return -1;
+    return int(std::upper_bound(items.begin(), items.end(), value, before) - items.begin());
+}
+
+QStringList lookupItems(QStringList values)
+{
+    std::stable_sort(values.begin(), values.end(), before);
+    QStringList items;
+    items.reserve(values.size());
+    for (const QString& value : std::as_const(values))
+        if (items.isEmpty() || !sameIgnoringCase(items.last(), value))
+            items << value;
+    return items;
+}
+
+QString distinctValuesSql(const QString& tableName, const QString& fieldName)
+{
+    if (tableName.compare(QLatin1String(kCardTable), Qt::CaseInsensitive) != 0)
+        throw AppError(QStringLiteral("'%1' is not a table with lookup lists").arg(tableName));
+    const auto field = std::find_if(kLookupFields.begin(), kLookupFields.end(), [&](const char* name) {
+        return fieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    });
+    if (field == kLookupFields.end())
+        throw AppError(QStringLiteral("'%1' is not a column with a lookup list").arg(fieldName));
+    // The collation on the expression makes DISTINCT treat case-only variants
+    // as one value, and orders the values the way the lists are kept.
+    const QString column = QStringLiteral("\"%1\" COLLATE %2").arg(QLatin1String(*field), QLatin1String(db::kCollation));
+    return QStringLiteral("SELECT DISTINCT %1 FROM \"%2\" ORDER BY %1").arg(column, QLatin1String(kCardTable));
+}
+
+}

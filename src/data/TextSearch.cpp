@@ -1,0 +1,109 @@
+#include "data/TextSearch.h"
+
+#include "db/Table.h"
+
+#include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace data {
+namespace {
+
+inline char16_t foldChar(char16_t c) { return char16_t(c - (char16_t(c - u'a') < 26 ? u'a' - u'A' : 0)); }
+
+// Folds in place, eight characters at a time where the processor allows:
+// the search runs over every card's text at each reading of the list.
+void foldInPlace(char16_t* text, size_t length)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(short(u'a' - 1));
+    const __m128i above = _mm_set1_epi16(short(u'z' + 1));
+    const __m128i step = _mm_set1_epi16(short(u'a' - u'A'));
+    for (; i + 8 <= length; i += 8) {
+        auto* at = reinterpret_cast<__m128i*>(text + i);
+        const __m128i c = _mm_loadu_si128(at);
+        // Signed compares: characters from U+8000 up read as negative and
+        // are left alone like every other character outside a to z.
+        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(c, below), _mm_cmplt_epi16(c, above));
+        _mm_storeu_si128(at, _mm_sub_epi16(c, _mm_and_si128(lower, step)));
+    }
+#endif
+    for (; i < length; ++i)
+        text[i] = foldChar(text[i]);
+}
+
+}
+
+QString foldAscii(QStringView text)
+{
+    QString folded = text.toString();
+    foldInPlace(reinterpret_cast<char16_t*>(folded.data()), size_t(folded.size()));
+    return folded;
+}
+
+void TextSearch::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_folded = foldAscii(text);
+}
+
+void TextSearch::join(QStringView field)
+{
+    const size_t length = m_joinedLength + size_t(field.size());
+    if (length > m_joined.size())
+        m_joined.resize(std::max<size_t>(length, 2 * m_joined.size()));
+    std::copy(field.utf16(), field.utf16() + field.size(), m_joined.data() + m_joinedLength);
+    m_joinedLength = length;
+}
+
+bool TextSearch::joinedMatches()
+{
+    foldInPlace(m_joined.data(), m_joinedLength);
+    // Candidates by the first character, found with the vectorised scan of a
+    // single character; the rest compared directly.
+    const QStringView joined(m_joined.data(), qsizetype(m_joinedLength));
+    const QChar first = m_folded.front();
+    const qsizetype rest = m_folded.size() - 1;
+    const qsizetype lastStart = joined.size() - m_folded.size();
+    for (qsizetype at = 0; at <= lastStart; ++at) {
+        at = joined.indexOf(first, at);
+        if (at < 0 || at > lastStart)
+            return false;
+        if (std::equal(m_folded.utf16() + 1, m_folded.utf16() + 1 + rest, joined.utf16() + at + 1))
+            return true;
+    }
+    return false;
+}
+
+bool TextSearch::matches(std::span<const QString> fields)
+{
+    if (m_folded.isEmpty())
+        return true;
+    m_joinedLength = 0;
+    for (const QString& field : fields)
+        join(field);
+    return joinedMatches();
+}
+
+bool TextSearch::matchesCard(db::Table& cards)
+{
+    if (m_folded.isEmpty())
+        return true;
+    m_joinedLength = 0;
+    // Each field gives its stored text, never a display form. The value is
+    // read in place: converting it to a string first would copy it again.
+    for (int column : m_columns.of(cards)) {
+        const QVariant value = cards.currentValue(column);
+        if (value.metaType() == QMetaType::fromType<QString>())
+            join(*static_cast<const QString*>(value.constData()));
+        else if (!value.isNull())
+            join(value.toString());
+    }
+    return joinedMatches();
+}
+
+}

@@ -1,0 +1,253 @@
+#include "RunningProgram.h"
+#include "TestMain.h"
+
+#include "cards/EnocellForm.h"
+#include "data/DateRange.h"
+#include "data/TextSearch.h"
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Table.h"
+#include "movements/InOutForm.h"
+#include "printing/SelezioneForm.h"
+#include "widgets/DateEdit.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTest>
+
+namespace {
+
+QStringList shown(db::Table& t, const char* column = "Descrizione")
+{
+    QStringList out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.field(column).asString();
+    return out;
+}
+
+// The card table of a data directory on a connection of its own.
+struct CardTable {
+    explicit CardTable(const TempDataDir& dir)
+    {
+        database.setFileName(dir.databasePath());
+        database.open();
+        cards.open();
+    }
+    db::Database database;
+    db::Table cards{database, QStringLiteral("Schede")};
+};
+
+}
+
+// The free-text search, the print selection and the journal's date range, and
+// the handlers that read them from the windows' controls.
+class CardFilterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textSearchLooksThroughTheJoinedFields_data()
+    {
+        QTest::addColumn<QVariantMap>("card");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        const QVariantMap vinoRosso{{"Descrizione", "Vino Rosso"}, {"Composizione", "Sangiovese"}};
+        QTest::newRow("lower case finds mixed case") << vinoRosso << "rosso" << true;
+        QTest::newRow("upper case finds mixed case") << vinoRosso << "VINO R" << true;
+        QTest::newRow("empty text finds everything") << QVariantMap{{"Quantita", 3}} << "" << true;
+        QTest::newRow("accents are not folded")
+            << QVariantMap{{"Descrizione", QString::fromUtf8("Barbera è")}} << QString::fromUtf8("È") << false;
+        QTest::newRow("an accent finds itself")
+            << QVariantMap{{"Descrizione", QString::fromUtf8("Élite")}} << QString::fromUtf8("Élite") << true;
+        QTest::newRow("across two fields")
+            << QVariantMap{{"Descrizione", "Barbera"}, {"Composizione", "Dolcetto"}} << "beradol" << true;
+        QTest::newRow("fields joined in their order, not the reverse")
+            << QVariantMap{{"Descrizione", "Barbera"}, {"Composizione", "Dolcetto"}} << "ettobar" << false;
+        QTest::newRow("trailing blank before the next field")
+            << QVariantMap{{"Descrizione", "Rosso"}, {"Composizione", "Merlot"}} << "rosso " << false;
+        QTest::newRow("trailing blank that is there")
+            << QVariantMap{{"Descrizione", "Rosso di Montalcino"}} << "rosso " << true;
+        QTest::newRow("blank inside the text")
+            << QVariantMap{{"Descrizione", "Vino  Rosso"}} << "vino rosso" << false;
+        QTest::newRow("all fields empty") << QVariantMap{{"Quantita", 3}} << "a" << false;
+        QTest::newRow("all fields empty, a blank") << QVariantMap{{"Quantita", 3}} << " " << false;
+        QTest::newRow("first field") << QVariantMap{{"Codice", "X-17"}} << "x-1" << true;
+        QTest::newRow("last two fields")
+            << QVariantMap{{"Degustazione", "fruttato"}, {"Note", "/home/cantina/foto.jpg"}} << "ato/home" << true;
+        QTest::newRow("numbers are not searched") << QVariantMap{{"Quantita", 12}, {"Prezzo_Acq", 4.5}} << "12" << false;
+        const QVariantMap everyField{{"Codice", "a"},     {"Descrizione", "b"}, {"Composizione", "c"}, {"Anno", "d"},
+                                     {"Gradi", "e"},      {"Produttore", "f"},  {"Fornitore", "g"},    {"Zona", "h"},
+                                     {"Regione", "i"},    {"Gruppo", "j"},      {"Tipologia", "k"},    {"Capacita", "l"},
+                                     {"Collocazione", "m"}, {"Degustazione", "n"}, {"Note", "o"}};
+        QTest::newRow("fifteen fields in order") << everyField << "ABCDEFGHIJKLMNO" << true;
+        QTest::newRow("fifteen fields, one out of order") << everyField << "abcdefghijklmon" << false;
+    }
+    void textSearchLooksThroughTheJoinedFields()
+    {
+        QFETCH(QVariantMap, card);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        TempDataDir dir;
+        addCard(dir, card);
+        CardTable t(dir);
+        data::TextSearch search;
+        search.setText(text);
+        t.cards.setRecordFilter([&](db::Table& cards) { return search.matchesCard(cards); });
+        t.cards.setFiltered(true);
+        QCOMPARE(t.cards.recordCount(), found ? 1 : 0);
+    }
+
+    void textSearchFoldsOnlyAsciiLetters()
+    {
+        QCOMPARE(data::foldAscii(QString::fromUtf8("azAZ09 èÈßÿ-_[{")), QString::fromUtf8("AZAZ09 èÈßÿ-_[{"));
+        // Every character, at every position of a long text (folded in blocks).
+        QString all;
+        for (char16_t c = 1; c < 0x300; ++c)
+            all += QChar(c);
+        for (char16_t c : {u'\u8000', u'\uff41', u'\uffe1', u'\ufffd', u'\u20ac'})
+            all += QChar(c);
+        for (int shift = 0; shift < 8; ++shift) {
+            const QString text = QString(shift, 'x') + all;
+            const QString folded = data::foldAscii(text);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                QCOMPARE(folded[i].unicode(), c >= 'a' && c <= 'z' ? char16_t(c - 32) : c);
+            }
+        }
+        data::TextSearch search;
+        search.setText("ross");
+        const QString parts[] = {"Vino R", "OSSO"};
+        QVERIFY(search.matches(parts));
+        search.setText("rosso"); // a changed text is folded again
+        QVERIFY(search.matches(parts));
+        search.setText("rosso "); // a blank is a character like any other
+        QVERIFY(!search.matches(parts));
+    }
+
+    void searchModesReadTheirOwnBoxAtEachReading_data()
+    {
+        QTest::addColumn<char>("mode");
+        QTest::newRow("card window") << 'S';
+        QTest::newRow("movement window") << 'M';
+    }
+    void searchModesReadTheirOwnBoxAtEachReading()
+    {
+        QFETCH(char, mode);
+        RunningProgram p([](TempDataDir& d) {
+            addCard(d, {{"Descrizione", "Vino Rosso"}});
+            addCard(d, {{"Descrizione", "Barolo"}, {"Zona", "Langhe"}});
+            addCard(d, {{"Descrizione", "Chianti Rosso"}});
+        });
+        TMainForm& m = p.main();
+        QLineEdit* box = mode == 'S' ? p.program->frmEnocell->ricerca : p.program->frmInOut->ckdescrizione;
+        QLineEdit* otherBox = mode == 'S' ? p.program->frmInOut->ckdescrizione : p.program->frmEnocell->ricerca;
+        box->setText("rosso");
+        otherBox->setText("langhe");
+
+        m.Schede.setFiltered(true); // mode still blank: every card passes
+        QCOMPARE(m.Schede.recordCount(), 3);
+        m.FilterMode = mode;
+        m.Schede.first();
+        QCOMPARE(m.Schede.field("Descrizione").asString(), QStringLiteral("Chianti Rosso"));
+        QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
+
+        {
+            // The handler reads the box when rows are read, not when it changes
+            // (the movement window itself re-reads on each change).
+            const QSignalBlocker quiet(box);
+            box->setText("barolo");
+            QCOMPARE(m.Schede.recordCount(), 2);
+        }
+        m.Schede.first();
+        QCOMPARE(m.Schede.recordCount(), 1);
+        box->clear();
+        m.Schede.first();
+        QCOMPARE(m.Schede.recordCount(), 3);
+
+        box->setText("nothing like it");
+        m.Schede.first();
+        QCOMPARE(m.Schede.recordCount(), 0);
+        m.FilterMode = ' ';
+        m.Schede.setFiltered(false);
+        QCOMPARE(m.Schede.recordCount(), 3);
+    }
+
+    void printSelectionComparesExactly_data()
+    {
+        QTest::addColumn<QStringList>("lists"); // group, supplier, producer, type
+        QTest::addColumn<bool>("onlyWineList");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("nothing selected") << QStringList{"", "", "", ""} << false
+                                          << QStringList{"A", "B", "C", "D", "E", "F"};
+        QTest::newRow("group, case and blanks matter") << QStringList{"Rossi", "", "", ""} << false
+                                                       << QStringList{"A", "D", "E"};
+        QTest::newRow("group in lower case") << QStringList{"rossi", "", "", ""} << false << QStringList{"B"};
+        QTest::newRow("group with a blank") << QStringList{"Rossi ", "", "", ""} << false << QStringList{"C"};
+        QTest::newRow("supplier") << QStringList{"", "Enoteca", "", ""} << false << QStringList{"D"};
+        QTest::newRow("producer") << QStringList{"", "", "Enoteca", ""} << false << QStringList{"E"};
+        QTest::newRow("type") << QStringList{"", "", "", "Fermo"} << false << QStringList{"A", "F"};
+        QTest::newRow("all four") << QStringList{"Rossi", "Enoteca", "", "Fermo"} << false << QStringList{};
+        QTest::newRow("wine list only, an empty flag fails") << QStringList{"", "", "", ""} << true
+                                                             << QStringList{"A", "F"};
+        QTest::newRow("wine list and group") << QStringList{"Rossi", "", "", ""} << true << QStringList{"A"};
+    }
+    void printSelectionComparesExactly()
+    {
+        QFETCH(QStringList, lists);
+        QFETCH(bool, onlyWineList);
+        QFETCH(QStringList, cards);
+        RunningProgram p([](TempDataDir& d) {
+            addCard(d, {{"Descrizione", "A"}, {"Gruppo", "Rossi"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
+            addCard(d, {{"Descrizione", "B"}, {"Gruppo", "rossi"}, {"Incarta", false}});
+            addCard(d, {{"Descrizione", "C"}, {"Gruppo", "Rossi "}});
+            addCard(d, {{"Descrizione", "D"}, {"Gruppo", "Rossi"}, {"Fornitore", "Enoteca"}});
+            addCard(d, {{"Descrizione", "E"}, {"Gruppo", "Rossi"}, {"Produttore", "Enoteca"}, {"Tipologia", "fermo"}});
+            addCard(d, {{"Descrizione", "F"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
+        });
+        TSelezioneForm& form = *p.program->SelezioneForm;
+        form.selGruppo->setEditText(lists[0]);
+        form.selfornitore->setEditText(lists[1]);
+        form.selproduttore->setEditText(lists[2]);
+        form.seltipologia->setEditText(lists[3]);
+        (onlyWineList ? form.incarta : form.noincarta)->setChecked(true);
+        TMainForm& m = p.main();
+        m.FilterMode = 'P';
+        m.Schede.setFiltered(true);
+        QCOMPARE(shown(m.Schede), cards);
+        QCOMPARE(m.Schede.recordCount(), int(cards.size()));
+    }
+
+    void journalRangeIncludesBothDays_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("rows"); // Causale of the rows that pass
+        const QDate d10(2026, 1, 10), d11(2026, 1, 11), d12(2026, 1, 12);
+        QTest::newRow("both empty") << QDate() << QDate() << QStringList{"0", "a", "b", "c"};
+        QTest::newRow("one day") << d11 << d11 << QStringList{"b"};
+        QTest::newRow("only a to-date: empty Data passes") << QDate() << d11 << QStringList{"0", "a", "b"};
+        QTest::newRow("only a from-date: empty Data fails") << d11 << QDate() << QStringList{"b", "c"};
+        QTest::newRow("from after to") << d12 << d10 << QStringList{};
+    }
+    void journalRangeIncludesBothDays()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, rows);
+        RunningProgram p([](TempDataDir& d) {
+            d.exec("INSERT INTO Giornale (Causale, Data) VALUES ('0', NULL), ('a', '2026-01-10'), "
+                   "('b', '2026-01-11'), ('c', '2026-01-12')");
+        });
+        TSelezioneForm& form = *p.program->SelezioneForm;
+        form.dadata->setDays(db::toDays(from));
+        form.adata->setDays(db::toDays(to));
+        TMainForm& m = p.main();
+        m.FilterMode = 'S'; // the journal's filter does not depend on the mode
+        m.giornale.setFiltered(true);
+        QCOMPARE(shown(m.giornale, "Causale"), rows);
+        QCOMPARE(data::DateRange({db::toDays(from), db::toDays(to)}).contains(0), rows.contains("0"));
+    }
+};
+
+ENOCELL_TEST(CardFilterTest)
+#include "CardFilterTest.moc"
