@@ -5,6 +5,7 @@
 //   bench_movements [cards]     (default 100000)
 #include "CellarGenerator.h"
 
+#include "data/CardColumns.h"
 #include "data/DataDirectorySetup.h"
 #include "db/Table.h"
 #include "movements/InOutForm.h"
@@ -21,43 +22,68 @@
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace {
 
+// Wall-clock and this thread's processor time of one piece of work, in ms.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
-    double at(double fraction) const
+    std::vector<double> ms;  // wall clock
+    std::vector<double> cpu; // processor time of the user-interface thread
+    void add(const Cost& c)
     {
-        std::vector<double> sorted = ms;
+        ms.push_back(c.wall);
+        cpu.push_back(c.cpu);
+    }
+    static double at(const std::vector<double>& values, double fraction)
+    {
+        std::vector<double> sorted = values;
         std::sort(sorted.begin(), sorted.end());
         return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(fraction * double(sorted.size())))];
     }
+    double at(double fraction) const { return at(ms, fraction); }
     void print(const char* what) const
     {
-        std::printf("  %-46s n=%3zu  median %7.2f ms  p90 %7.2f ms  max %7.2f ms\n", what, ms.size(), at(0.5),
-                    at(0.9), at(1.0));
+        std::printf("  %-46s n=%3zu  median %6.1f  p90 %6.1f  max %6.1f ms   (cpu median %6.1f  max %6.1f ms)\n",
+                    what, ms.size(), at(ms, 0.5), at(ms, 0.9), at(ms, 1.0), at(cpu, 0.5), at(cpu, 1.0));
     }
 };
 
-double timed(const std::function<void()>& work)
+Cost measured(const std::function<void()>& work)
 {
     QElapsedTimer t;
+    const double cpu = threadCpuMs();
     t.start();
     work();
-    return double(t.nsecsElapsed()) / 1e6;
+    return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
 }
+
+double timed(const std::function<void()>& work) { return measured(work).wall; }
 
 // Types `text` key by key into the box and then takes it away again with
 // Backspace; every key is timed including the repaint that follows it.
 void typeAndErase(QLineEdit* box, const QString& text, Figures& typing, Figures& erasing, std::vector<int>* counts)
 {
     for (QChar c : text) {
-        typing.add(timed([&] {
+        typing.add(measured([&] {
             QTest::keyClicks(box, QString(c));
             QCoreApplication::processEvents();
         }));
@@ -65,7 +91,7 @@ void typeAndErase(QLineEdit* box, const QString& text, Figures& typing, Figures&
             counts->push_back(mainForm().Schede.recordCount());
     }
     for (qsizetype i = 0; i < text.size(); ++i)
-        erasing.add(timed([&] {
+        erasing.add(measured([&] {
             QTest::keyClick(box, Qt::Key_Backspace);
             QCoreApplication::processEvents();
         }));
@@ -99,7 +125,7 @@ int main(int argc, char** argv)
         const double starting = timed([&] { program.start(); });
         std::printf("  program started in %.0f ms\n", starting);
 
-        Figures typing, erasing, oneLetter, noMatch, tableOnly, tableUnfiltered, opening;
+        Figures typing, erasing, oneLetter, noMatch, completing, tableOnly, tableUnfiltered, passThrough, readingFields, opening;
         std::vector<int> counts;
         modal.scripts << [&](QDialog& shown) {
             auto& window = static_cast<TfrmInOut&>(shown);
@@ -116,6 +142,16 @@ int main(int argc, char** argv)
                 typeAndErase(box, QStringLiteral("a"), oneLetter, unused, nullptr);
                 typeAndErase(box, QStringLiteral("q"), noMatch, unused, nullptr);
             }
+            // The key that completes "barolo", again and again: the whole window's
+            // work for one text, to set beside the table's part alone below.
+            QTest::keyClicks(box, QStringLiteral("barol"));
+            for (int i = 0; i < 30; ++i) {
+                completing.add(measured([&] {
+                    QTest::keyClicks(box, QStringLiteral("o"));
+                    QCoreApplication::processEvents();
+                }));
+                QTest::keyClick(box, Qt::Key_Backspace);
+            }
             // The table's part alone: re-reading the list through the filter and
             // counting it, without the window or the grid.
             {
@@ -124,30 +160,52 @@ int main(int argc, char** argv)
             }
             db::Table& schede = mainForm().Schede;
             for (int i = 0; i < 30; ++i)
-                tableOnly.add(timed([&] { schede.first(); (void)schede.recordCount(); }));
+                tableOnly.add(measured([&] { schede.first(); (void)schede.recordCount(); }));
             mainForm().FilterMode = ' ';
             for (int i = 0; i < 30; ++i)
-                tableUnfiltered.add(timed([&] { schede.first(); }));
+                tableUnfiltered.add(measured([&] { schede.first(); }));
             mainForm().FilterMode = 'M';
+            // Where a filtered pass spends its time: the same pass with stand-in
+            // predicates that do less and less of the real one's work. The
+            // main window's own predicate is put back afterwards.
+            std::vector<int> searchColumns;
+            for (const char* name : data::kSearchFields)
+                searchColumns.push_back(schede.columnIndex(QLatin1String(name)));
+            schede.setRecordFilter([](db::Table&) { return true; });
+            for (int i = 0; i < 30; ++i)
+                passThrough.add(measured([&] { schede.first(); }));
+            schede.setRecordFilter([&](db::Table& t) {
+                int present = 0;
+                for (int column : searchColumns)
+                    present += t.currentValue(column).isNull() ? 0 : 1;
+                return present >= 0;
+            });
+            for (int i = 0; i < 30; ++i)
+                readingFields.add(measured([&] { schede.first(); }));
+            TMainForm& main = mainForm();
+            schede.setRecordFilter([&main](db::Table& t) { return main.SchedeFilterRecord(t); });
             {
                 const QSignalBlocker quiet(box);
                 box->clear();
             }
             schede.first();
         };
-        opening.add(timed([&] { mainForm().MovimentiClick(); }));
+        opening.add(measured([&] { mainForm().MovimentiClick(); }));
 
         std::printf("\nKeystrokes in the search box over %d cards (each: re-filter, count, grid repaint)\n", cards);
         typing.print("typing a wine's name, one key at a time");
         erasing.print("Backspace back to an empty box");
         oneLetter.print("one common letter ('a')");
         noMatch.print("a letter no card holds ('q')");
+        completing.print("the key that completes \"barolo\"");
         std::printf("  cards listed while typing \"barolo cannubi\":");
         for (int n : counts)
             std::printf(" %d", n);
         std::printf("\n\nThe card table alone\n");
         tableOnly.print("first() + recordCount(), mode 'M', \"barolo\"");
         tableUnfiltered.print("first(), mode ' ' (every card passes)");
+        passThrough.print("first(), a predicate that only says yes");
+        readingFields.print("first(), a predicate reading the 15 fields");
         std::printf("\nOpening, searching and closing the window once: %.0f ms\n", opening.at(1.0));
 
         Figures all = typing;
@@ -155,6 +213,10 @@ int main(int argc, char** argv)
             all.ms.insert(all.ms.end(), f->ms.begin(), f->ms.end());
         const double worst = all.at(1.0);
         std::printf("\nWorst keystroke %.2f ms: %s the 50 ms target\n", worst, worst < 50 ? "within" : "OVER");
+        double load[1] = {0};
+        if (getloadavg(load, 1) == 1)
+            std::printf("(machine load average %.1f over %d processors while measuring)\n", load[0],
+                        QThread::idealThreadCount());
         if (!messages.shown.isEmpty()) {
             std::printf("Messages shown during the run:\n");
             for (const auto& m : messages.shown)
