@@ -380,6 +380,31 @@ private slots:
         QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), 7.0);
     }
 
+    void enterRecordsAMovementOnlyOnTheFocusedButton()
+    {
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        s.openWindow([&](TfrmInOut& w) {
+            auto* search = part(w, "ckdescrizione");
+            drive::type(search, "soave");
+            QTest::keyClick(search, Qt::Key_Return);
+            QTest::keyClick(box(w, "Quant"), Qt::Key_Enter);
+            QCOMPARE(s.journalRows(), 0);
+            QVERIFY(w.isVisible());
+            button(w, "BitBtn2")->setFocus();
+            QTest::keyClick(button(w, "BitBtn2"), Qt::Key_Return);
+        });
+        QCOMPARE(s.journalRows(), 0); // an unload of one from an empty stock: refused
+        QCOMPARE(s.box.texts().size(), 1);
+        s.openWindow([&](TfrmInOut& w) {
+            drive::type(part(w, "ckdescrizione"), "soave");
+            button(w, "BitBtn1")->setFocus();
+            QTest::keyClick(button(w, "BitBtn1"), Qt::Key_Return);
+        });
+        QCOMPARE(s.journalRows(), 1);
+        QCOMPARE(s.journal("Causale").toString(), QStringLiteral("C"));
+    }
+
     void withNoCardsAMovementDoesNothing()
     {
         MovementSession s;
