@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "ShellFixture.h"
+#include "ShellFiles.h"
 
 #include "shell/MainForm.h"
 
@@ -44,13 +44,6 @@ void leaveFreePages(const TempDataDir& dir)
 
 qint64 freePages(const TempDataDir& dir) { return dir.scalar("PRAGMA freelist_count").toLongLong(); }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 }
 
 // What the start does to the database files before it connects.
@@ -59,45 +52,48 @@ class HousekeepingTest : public QObject {
 private slots:
     void noLockFileBacksUpAndCompacts()
     {
-        ShellFixture f;
-        addCard(f.dir(), {{"Descrizione", "Barolo"}});
-        leaveFreePages(f.dir());
-        QVERIFY(freePages(f.dir()) > 0);
-        QVERIFY(f.start());
-        QVERIFY(f.box.shown.isEmpty());
-        QVERIFY(f.exists(kBackup));
-        QCOMPARE(cardCount(f.file(kBackup)), 1);
-        QCOMPARE(freePages(f.dir()), 0);
-        QVERIFY(f.exists(kLock)); // the program now holds the database
-        f.stop();
-        QVERIFY(!f.exists(kLock));
+        RunningProgram f([](TempDataDir& d) {
+            addCard(d, {{"Descrizione", "Barolo"}});
+            leaveFreePages(d);
+            QVERIFY(freePages(d) > 0);
+        });
+        QVERIFY(started(f));
+        QVERIFY(f.startMessages.isEmpty());
+        QCOMPARE(cardCount(f.dir.file(kBackup)), 1);
+        QCOMPARE(freePages(f.dir), 0);
+        QVERIFY(QFile::exists(f.dir.file(kLock))); // the program now holds the database
+        f.program.reset();
+        QVERIFY(!QFile::exists(f.dir.file(kLock)));
     }
 
     void lockFileLeavesEverythingAlone()
     {
-        ShellFixture f;
-        leaveFreePages(f.dir());
-        writeFile(f.file(kBackup), "old backup");
-        writeFile(f.file(kLock), ""); // left by a crashed run, or somebody has it open
-        const QByteArray before = fileDigest(f.file(kDatabase));
-        QVERIFY(f.start());
-        QCOMPARE(fileDigest(f.file(kDatabase)), before);
-        QCOMPARE(fileDigest(f.file(kBackup)), QCryptographicHash::hash("old backup", QCryptographicHash::Sha256));
-        QVERIFY(freePages(f.dir()) > 0);
+        QByteArray before;
+        RunningProgram f([&](TempDataDir& d) {
+            leaveFreePages(d);
+            writeFile(d.file(kBackup), "old backup");
+            writeFile(d.file(kLock), ""); // left by a crashed run, or somebody has it open
+            before = fileDigest(d.databasePath());
+        });
+        QVERIFY(started(f));
+        QCOMPARE(fileDigest(f.dir.databasePath()), before);
+        QCOMPARE(fileDigest(f.dir.file(kBackup)), QCryptographicHash::hash("old backup", QCryptographicHash::Sha256));
+        QVERIFY(freePages(f.dir) > 0);
     }
 
     // A backup that can be neither deleted nor replaced (here a folder in its
     // place) does not keep the compaction from running.
     void failedCopyStillCompacts()
     {
-        ShellFixture f;
-        leaveFreePages(f.dir());
-        QVERIFY(QDir(f.dir().path()).mkdir(kBackup));
-        QVERIFY(f.start());
-        QVERIFY(f.box.shown.isEmpty());
-        QVERIFY(QFileInfo(f.file(kBackup)).isDir());
-        QCOMPARE(freePages(f.dir()), 0);
-        QVERIFY(!f.exists(kBackup + ".copying"));
+        RunningProgram f([](TempDataDir& d) {
+            leaveFreePages(d);
+            QVERIFY(QDir(d.path()).mkdir(kBackup));
+        });
+        QVERIFY(started(f));
+        QVERIFY(f.startMessages.isEmpty());
+        QVERIFY(QFileInfo(f.dir.file(kBackup)).isDir());
+        QCOMPARE(freePages(f.dir), 0);
+        QVERIFY(!QFile::exists(f.dir.file(kBackup + ".copying")));
     }
 
     // The last good backup is never replaced by a file that cannot be used:
@@ -124,21 +120,21 @@ private slots:
     {
         QFETCH(QByteArray, database);
         QFETCH(QString, message);
-        ShellFixture f;
-        QVERIFY(QFile::copy(f.file(kDatabase), f.file(kBackup)));
-        const QByteArray backup = fileDigest(f.file(kBackup));
-        QFile::remove(f.file(kDatabase));
-        if (!database.isEmpty())
-            writeFile(f.file(kDatabase), database);
-
-        QVERIFY(!f.start());
-        QCOMPARE(f.box.shown.size(), 1);
-        QCOMPARE(f.box.shown.first().kind, MessageBox::Kind::Error);
-        QVERIFY2(f.box.shown.first().text.contains(message), qPrintable(f.box.shown.first().text));
-        QCOMPARE(fileDigest(f.file(kBackup)), backup);
-        QCOMPARE(cardCount(f.file(kBackup)), 0);
-        QCOMPARE(f.exists(kDatabase), !database.isEmpty());
-        QVERIFY(!f.exists(kLock));
+        QByteArray backup;
+        RunningProgram f([&](TempDataDir& d) {
+            QVERIFY(QFile::copy(d.databasePath(), d.file(kBackup)));
+            backup = fileDigest(d.file(kBackup));
+            QFile::remove(d.databasePath());
+            if (!database.isEmpty())
+                writeFile(d.databasePath(), database);
+        });
+        QVERIFY(!started(f));
+        QCOMPARE(f.startMessages.size(), 1);
+        QVERIFY2(f.startMessages.first().contains(message), qPrintable(f.startMessages.first()));
+        QCOMPARE(fileDigest(f.dir.file(kBackup)), backup);
+        QCOMPARE(cardCount(f.dir.file(kBackup)), 0);
+        QCOMPARE(QFile::exists(f.dir.databasePath()), !database.isEmpty());
+        QVERIFY(!QFile::exists(f.dir.file(kLock)));
     }
 
     // A writer that died inside a transaction leaves its pages half written
@@ -146,10 +142,10 @@ private slots:
     // recovered file, never from the half-written one.
     void crashedWriterIsRecoveredBeforeTheCopy()
     {
-        ShellFixture f;
         const char* fill = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                            "INSERT INTO Schede (Descrizione, Note) SELECT 'Wine ' || i, 'committed' FROM n";
-        {
+        QString alone;
+        RunningProgram f([&](TempDataDir& d) {
             // A writer with a tiny page cache spills its uncommitted pages into
             // the file; the file and its journal are taken as a crash leaves them.
             TempDataDir writerDir;
@@ -160,37 +156,38 @@ private slots:
                                   nullptr, nullptr, nullptr),
                      SQLITE_OK);
             QVERIFY(QFile::exists(writerDir.databasePath() + "-journal"));
-            QFile::remove(f.file(kDatabase));
-            QVERIFY(QFile::copy(writerDir.databasePath(), f.file(kDatabase)));
-            QVERIFY(QFile::copy(writerDir.databasePath() + "-journal", f.file(kDatabase + "-journal")));
+            QFile::remove(d.databasePath());
+            QVERIFY(QFile::copy(writerDir.databasePath(), d.databasePath()));
+            QVERIFY(QFile::copy(writerDir.databasePath() + "-journal", d.databasePath() + "-journal"));
             sqlite3_close_v2(w); // rolls back
-        }
+            alone = d.file("alone.mdb");
+            QVERIFY(QFile::copy(d.databasePath(), alone));
+        });
         // The fixture shows the fault: the file alone holds uncommitted notes.
-        const QString alone = f.file("alone.mdb");
-        QVERIFY(QFile::copy(f.file(kDatabase), alone));
         QVERIFY(uncommittedNotes(alone) > 0);
 
-        QVERIFY(f.start());
-        QVERIFY(f.box.shown.isEmpty());
-        QVERIFY(!f.exists(kDatabase + "-journal"));
-        QCOMPARE(uncommittedNotes(f.file(kBackup)), 0);
-        QCOMPARE(cardCount(f.file(kBackup)), 2000);
+        QVERIFY(started(f));
+        QVERIFY(f.startMessages.isEmpty());
+        QVERIFY(!QFile::exists(f.dir.databasePath() + "-journal"));
+        QCOMPARE(uncommittedNotes(f.dir.file(kBackup)), 0);
+        QCOMPARE(cardCount(f.dir.file(kBackup)), 2000);
     }
 
     void readOnlyDataDirectoryIsRefused()
     {
         if (geteuid() == 0)
             QSKIP("root writes into read-only folders");
-        ShellFixture f;
-        const QByteArray before = fileDigest(f.file(kDatabase));
-        QFile::setPermissions(f.dir().path(), QFile::ReadOwner | QFile::ExeOwner);
-        const bool started = f.start();
-        QFile::setPermissions(f.dir().path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY(!started);
-        QCOMPARE(f.box.shown.size(), 1);
-        QVERIFY(f.box.shown.first().text.contains("read-only"));
-        QCOMPARE(fileDigest(f.file(kDatabase)), before);
-        QVERIFY(!f.exists(kBackup));
+        QByteArray before;
+        RunningProgram f([&](TempDataDir& d) {
+            before = fileDigest(d.databasePath());
+            QFile::setPermissions(d.path(), QFile::ReadOwner | QFile::ExeOwner);
+        });
+        QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!started(f));
+        QCOMPARE(f.startMessages.size(), 1);
+        QVERIFY(f.startMessages.first().contains("read-only"));
+        QCOMPARE(fileDigest(f.dir.databasePath()), before);
+        QVERIFY(!QFile::exists(f.dir.file(kBackup)));
     }
 };
 ENOCELL_TEST(HousekeepingTest)
@@ -224,9 +221,9 @@ private slots:
         QFETCH(bool, result);
         QFETCH(QString, expectedAt);
         QFETCH(QByteArray, expected);
-        ShellFixture f;
-        QVERIFY(f.start());
-        const QString dir = f.dir().dataDir();
+        RunningProgram f;
+        QVERIFY(started(f));
+        const QString dir = f.dir.dataDir();
         writeFile(dir + "a.txt", "source");
         QDir(dir).mkdir("other");
         const QString destinationDir = destinationFolder.isEmpty() ? dir : dir + destinationFolder + "/";

@@ -1,5 +1,7 @@
 #include "TestMain.h"
-#include "ShellFixture.h"
+#include "ShellFiles.h"
+
+#include "os/Shell.h"
 
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
@@ -45,8 +47,8 @@ class MainWindowTest : public QObject {
 private slots:
     void menuHasEveryEntryInOrderTranslated()
     {
-        ShellFixture f;
-        QVERIFY(f.start());
+        RunningProgram f;
+        QVERIFY(started(f));
         QMenuBar* bar = f.main().menuBar();
         QCOMPARE(names(bar->actions()),
                  QStringList({"Archivio", "Movimenti", "Stampe1", "Manutenzione1", "Aiuto1", "Uscita1"}));
@@ -75,9 +77,8 @@ private slots:
     {
         QFETCH(QString, owner);
         QFETCH(QString, caption);
-        ShellFixture f;
-        f.dir().exec("UPDATE Configurazione SET Utente = ?", {owner});
-        QVERIFY(f.start());
+        RunningProgram f([&](TempDataDir& d) { d.exec("UPDATE Configurazione SET Utente = ?", {owner}); });
+        QVERIFY(started(f));
         QCOMPARE(f.main().windowTitle(), caption);
         QCOMPARE(f.main().StatusLine->ownerPanel()->text(), owner);
     }
@@ -99,14 +100,15 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QStringList, captions);
         QFETCH(QList<int>, ids);
-        ShellFixture f;
-        f.dir().exec("DELETE FROM Stampe");
-        for (const QString& row : rows) {
-            const QStringList p = row.split('|');
-            f.dir().exec("INSERT INTO Stampe (ID, Stampa, Ordine, Tracciato) VALUES (?, ?, ?, 'inventario.frf')",
-                         {p[0].toInt(), p[1], p[2].toInt()});
-        }
-        QVERIFY(f.start());
+        RunningProgram f([&](TempDataDir& d) {
+            d.exec("DELETE FROM Stampe");
+            for (const QString& row : rows) {
+                const QStringList p = row.split('|');
+                d.exec("INSERT INTO Stampe (ID, Stampa, Ordine, Tracciato) VALUES (?, ?, ?, 'inventario.frf')",
+                       {p[0].toInt(), p[1], p[2].toInt()});
+            }
+        });
+        QVERIFY(started(f));
         const QList<QAction*> entries = printMenu(f.main())->actions();
         QCOMPARE(texts(entries), captions);
         QList<int> tags;
@@ -129,8 +131,8 @@ private slots:
     {
         QFETCH(QSize, asked);
         QFETCH(QSize, result);
-        ShellFixture f;
-        QVERIFY(f.start());
+        RunningProgram f;
+        QVERIFY(started(f));
         f.main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
         const QSize frame = f.main().frameGeometry().size() - f.main().size();
@@ -140,63 +142,63 @@ private slots:
 
     void manualAndVendorSiteAreHandedToTheDesktop()
     {
-        ShellFixture f;
-        QVERIFY(f.start());
+        RunningProgram f;
+        RecordingShell shell;
+        Shell::install(&shell);
         entry(f.main(), "Manuale1")->trigger();
         entry(f.main(), "Sito1")->trigger();
         f.main().show();
         QTest::mouseClick(f.main().Image1, Qt::LeftButton, {}, QPoint(20, 10));
-        QCOMPARE(f.shell.opened, QStringList({f.dir().dataDir() + "manual.html", ENOCELL_VENDOR_URL, ENOCELL_VENDOR_URL}));
+        Shell::install(nullptr);
+        QCOMPARE(shell.opened, QStringList({f.dir.dataDir() + "manual.html", ENOCELL_VENDOR_URL, ENOCELL_VENDOR_URL}));
         QVERIFY(f.box.shown.isEmpty());
     }
 
     void manualWithoutItsTokenTriesTheToken()
     {
-        ShellFixture f;
-        QFile ini(f.file("language.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[TITOLO]=Enocell\r\n");
-        ini.close();
-        QVERIFY(f.start());
+        RunningProgram f([](TempDataDir& d) { writeFile(d.file("language.ini"), "[TITOLO]=Enocell\r\n"); });
+        RecordingShell shell;
+        Shell::install(&shell);
         entry(f.main(), "Manuale1")->trigger();
-        QCOMPARE(f.shell.opened, QStringList({f.dir().dataDir() + "[MANUALE]"}));
+        Shell::install(nullptr);
+        QCOMPARE(shell.opened, QStringList({f.dir.dataDir() + "[MANUALE]"}));
     }
 
     // The language file is not needed to work: its failure is shown and the
     // program carries on, its texts raw tokens, its tables open.
     void missingLanguageFileLeavesRawTokens()
     {
-        ShellFixture f;
-        QVERIFY(QFile::remove(f.file("language.ini")));
-        f.dir().exec("UPDATE Configurazione SET Utente = 'Mario'");
-        QVERIFY(f.start());
-        QCOMPARE(f.box.texts(), QStringList({"Cannot open file language.ini."}));
+        RunningProgram f([](TempDataDir& d) {
+            QVERIFY(QFile::remove(d.file("language.ini")));
+            d.exec("UPDATE Configurazione SET Utente = 'Mario'");
+        });
+        QVERIFY(started(f));
+        QCOMPARE(f.startMessages, QStringList({"Cannot open file language.ini."}));
         QCOMPARE(f.main().windowTitle(), QString("[TITOLO] - Mario"));
         QCOMPARE(entry(f.main(), "Archivio")->text(), QString("[MENU_SCHEDE]"));
         QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen());
-        QVERIFY(!f.exists("language.ini"));
+        QVERIFY(!QFile::exists(f.dir.file("language.ini")));
     }
 
     void languageChangeUsesTheDataDirectory()
     {
-        ShellFixture f;
+        RunningProgram f;
         ScriptedFileDialogs dialogs;
         FileDialogs::install(&dialogs);
-        QVERIFY(f.start());
-        dialogs.answers = {f.file("italiano.lng")};
+        dialogs.answers = {f.dir.file("italiano.lng")};
         entry(f.main(), "CambioLingua")->trigger();
         FileDialogs::install(nullptr);
-        QCOMPARE(dialogs.lastDir, f.dir().dataDir());
+        QCOMPARE(dialogs.lastDir, f.dir.dataDir());
         QCOMPARE(f.main().traduci("[MENU_SCHEDE]"), QString("&Schede vini"));
-        QCOMPARE(fileDigest(f.file("language.ini")), fileDigest(f.file("italiano.lng")));
+        QCOMPARE(fileDigest(f.dir.file("language.ini")), fileDigest(f.dir.file("italiano.lng")));
     }
 
     // The first panel follows the hint of the control under the mouse, in
     // any window; leaving a control for its container shows the container's.
     void hintPanelFollowsTheMouse()
     {
-        ShellFixture f;
-        QVERIFY(f.start());
+        RunningProgram f;
+        QVERIFY(started(f));
         QWidget other;
         other.setToolTip("Container hint");
         auto* button = new QToolButton(&other);
@@ -222,16 +224,16 @@ private slots:
     // connection, and the window's placement is kept.
     void closeEndsWithoutAQuestion()
     {
-        ShellFixture f;
-        QVERIFY(f.start());
+        RunningProgram f;
+        QVERIFY(started(f));
         f.main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.main()));
         entry(f.main(), "Uscita1")->trigger();
         QVERIFY(!f.main().isVisible());
         QVERIFY(f.box.shown.isEmpty());
-        f.stop();
-        QVERIFY(!f.exists("enocell.ldb"));
-        QVERIFY(QSettings(f.file("form.ini"), QSettings::IniFormat).contains("MAIN/NormPos"));
+        f.program.reset();
+        QVERIFY(!QFile::exists(f.dir.file("enocell.ldb")));
+        QVERIFY(QSettings(f.dir.file("form.ini"), QSettings::IniFormat).contains("MAIN/NormPos"));
     }
 };
 ENOCELL_TEST(MainWindowTest)

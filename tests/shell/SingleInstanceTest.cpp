@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "ShellFixture.h"
+#include "RunningProgram.h"
 
 #include "shell/MainForm.h"
 #include "widgets/SingleInstance.h"
@@ -53,8 +53,7 @@ private slots:
 
     void mainWindowComesBackFromMinimised()
     {
-        ShellFixture f;
-        QVERIFY(f.start());
+        RunningProgram f;
         f.main().showMinimized();
         QVERIFY(f.main().isMinimized());
         f.main().bringToFront();

@@ -1,0 +1,24 @@
+#pragma once
+#include "RunningProgram.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTest>
+
+inline QByteArray fileDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Whether the start got past the main window's creation.
+inline bool started(const RunningProgram& p) { return p.program->MainForm && p.program->MainForm->created(); }
