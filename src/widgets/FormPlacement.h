@@ -35,7 +35,8 @@ public:
     void setValue(const QString& key, const QVariant& value);
 
     static constexpr int kVersion = 0;
-    // The stored form of the four-number keys; false when `text` is not one.
+    // The stored form of the four-number keys, and its reading (false when
+    // the stored value is not four integers).
     static QString fourNumbers(int a, int b, int c, int d);
     static bool parseFourNumbers(const QVariant& stored, int out[4]);
 
