@@ -3,7 +3,6 @@
 
 #include "cards/EnocellForm.h"
 #include "os/Errors.h"
-#include "printing/ReportDataSets.h"
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
@@ -370,26 +369,6 @@ private slots:
         printEntry(cellar.main(), FreeOrder)->trigger();
         QCOMPARE(cellar.box.texts(), QStringList{"printer on fire."});
         cellar.verifyPutBack("after a failed preview");
-    }
-
-    void theCardTablePositionIsKeptByTheReport()
-    {
-        // The report reads through a cursor of its own: a card being edited is neither posted nor moved.
-        Cellar cellar;
-        db::Table& cards = cellar.main().Schede;
-        cards.locate("Descrizione", "Champagne");
-        cards.edit();
-        cards.field("Note").setAsString("typed, not stored");
-        Preview p;
-        cellar.modal.scripts = {capture(p, cellar.main())};
-        cellar.main().frReport1.loadFromFile(cellar.dir.file("lista.frf"));
-        offerTablesToReport(cellar.main());
-        cellar.main().frReport1.prepareAndPreview();
-        QCOMPARE(p.lines, byName);
-        QVERIFY(cards.isEditing());
-        QCOMPARE(cards.field("Descrizione").asString(), QStringLiteral("Champagne"));
-        cards.cancel();
-        QCOMPARE(cellar.dir.scalar("SELECT count(*) FROM \"Schede\" WHERE \"Note\" IS NOT NULL").toInt(), 0);
     }
 };
 

@@ -1,0 +1,68 @@
+#include "PrintTesting.h"
+#include "TestMain.h"
+
+#include "printing/TableDataSet.h"
+#include "printing/ReportDataSets.h"
+
+#include <QTest>
+
+// The main window's tables as the report engine reads them.
+class TableDataSetTest : public QObject {
+    Q_OBJECT
+private slots:
+    void valuesInTheEnginesTypes()
+    {
+        RunningProgram running([](TempDataDir& dir) {
+            addCard(dir, {{"Descrizione", "Barolo"}, {"Quantita", 6}, {"Prezzo_Acq", 20.5}, {"Incarta", 1},
+                          {"Scadenza", "2030-06-01"}, {"Ultimo_carico", "2026-02-01 10:30:00"}});
+        });
+        TableDataSet cards("Schede", running.main().Schede);
+        QVERIFY(cards.fieldNames().contains("Pronto"));
+        QVERIFY(cards.fieldNames().contains("Valore"));
+        cards.beginReport();
+        cards.first();
+        QVERIFY(!cards.eof());
+        QCOMPARE(cards.value("Descrizione"), QVariant(QStringLiteral("Barolo")));
+        QCOMPARE(cards.value("Quantita").toDouble(), 6.0);
+        QCOMPARE(cards.value("Incarta"), QVariant(true));
+        QCOMPARE(cards.value("Scadenza"), QVariant(QDate(2030, 6, 1)));
+        QCOMPARE(cards.value("Ultimo_carico"), QVariant(QDateTime(QDate(2026, 2, 1), QTime(10, 30))));
+        QVERIFY(!cards.value("Punti1").isValid()); // empty
+        QVERIFY(!cards.value("Codice").isValid());
+        QCOMPARE(cards.value("Valore").toDouble(), 123.0);
+        cards.next();
+        QVERIFY(cards.eof());
+        QVERIFY(!cards.value("Descrizione").isValid());
+        cards.endReport();
+    }
+
+    void theReportLeavesTheTableWhereItWas()
+    {
+        // A cursor of its own: a card being edited is neither posted nor moved,
+        // and a template bound to the current record reads the values typed.
+        RunningProgram running([](TempDataDir& dir) {
+            for (const char* name : {"Arneis", "Barolo", "Champagne"})
+                addCard(dir, {{"Descrizione", name}});
+            printing_test::writeListTemplate(dir, "lista.frf", "Schede");
+        });
+        TMainForm& form = running.main();
+        db::Table& cards = form.Schede;
+        QVERIFY(cards.locate("Descrizione", "Barolo"));
+        cards.edit();
+        cards.field("Descrizione").setAsString("Barolo, typed");
+        printing_test::Preview p;
+        running.modal.scripts = {printing_test::capture(p, form)};
+        form.frReport1.loadFromFile(running.dir.file("lista.frf"));
+        offerTablesToReport(form);
+        form.frReport1.prepareAndPreview();
+        QCOMPARE(p.lines, (QStringList{"Arneis", "Barolo, typed", "Champagne"}));
+        QVERIFY(cards.isEditing());
+        QCOMPARE(cards.currentRow(), 1);
+        cards.cancel();
+        QCOMPARE(running.dir.scalar("SELECT count(*) FROM \"Schede\" WHERE \"Descrizione\" LIKE '%typed%'").toInt(), 0);
+    }
+};
+
+ENOCELL_TEST(TableDataSetTest)
+
+#include "TableDataSetTest.moc"
