@@ -7,13 +7,14 @@
 #include <emmintrin.h>
 #endif
 
+// The search runs over the text of every card each time the list is read, so
+// folding and searching go eight characters at a time where the processor
+// allows it.
 namespace data {
 namespace {
 
 inline char16_t foldChar(char16_t c) { return char16_t(c - (char16_t(c - u'a') < 26 ? u'a' - u'A' : 0)); }
 
-// Folds in place, eight characters at a time where the processor allows:
-// the search runs over every card's text at each reading of the list.
 void foldInPlace(char16_t* text, size_t length)
 {
     size_t i = 0;
@@ -32,6 +33,45 @@ void foldInPlace(char16_t* text, size_t length)
 #endif
     for (; i < length; ++i)
         text[i] = foldChar(text[i]);
+}
+
+// Whether `needle` (two characters or more) occurs in `text`: positions whose
+// first and last characters both match are picked out, and only those are
+// compared in full.
+bool containsLong(const char16_t* text, size_t length, const char16_t* needle, size_t size)
+{
+    if (size > length)
+        return false;
+    const size_t lastStart = length - size;
+    auto matchesAt = [&](size_t start) { return std::equal(needle + 1, needle + size - 1, text + start + 1); };
+    size_t at = 0;
+#ifdef __SSE2__
+    const __m128i first = _mm_set1_epi16(short(needle[0]));
+    const __m128i last = _mm_set1_epi16(short(needle[size - 1]));
+    for (; at + 8 <= lastStart + 1; at += 8) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + size - 1));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(starts, first), _mm_cmpeq_epi16(ends, last));
+        unsigned mask = unsigned(_mm_movemask_epi8(both)); // two bits a position
+        while (mask) {
+            const unsigned bit = unsigned(__builtin_ctz(mask));
+            if (matchesAt(at + bit / 2))
+                return true;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at)
+        if (text[at] == needle[0] && text[at + size - 1] == needle[size - 1] && matchesAt(at))
+            return true;
+    return false;
+}
+
+bool contains(QStringView text, QStringView needle)
+{
+    if (needle.size() == 1)
+        return text.indexOf(needle.front()) >= 0;
+    return containsLong(text.utf16(), size_t(text.size()), needle.utf16(), size_t(needle.size()));
 }
 
 }
@@ -63,20 +103,7 @@ void TextSearch::join(QStringView field)
 bool TextSearch::joinedMatches()
 {
     foldInPlace(m_joined.data(), m_joinedLength);
-    // Candidates by the first character, found with the vectorised scan of a
-    // single character; the rest compared directly.
-    const QStringView joined(m_joined.data(), qsizetype(m_joinedLength));
-    const QChar first = m_folded.front();
-    const qsizetype rest = m_folded.size() - 1;
-    const qsizetype lastStart = joined.size() - m_folded.size();
-    for (qsizetype at = 0; at <= lastStart; ++at) {
-        at = joined.indexOf(first, at);
-        if (at < 0 || at > lastStart)
-            return false;
-        if (std::equal(m_folded.utf16() + 1, m_folded.utf16() + 1 + rest, joined.utf16() + at + 1))
-            return true;
-    }
-    return false;
+    return contains(QStringView(m_joined.data(), qsizetype(m_joinedLength)), m_folded);
 }
 
 bool TextSearch::matches(std::span<const QString> fields)

@@ -124,6 +124,35 @@ private slots:
         QVERIFY(!search.matches(parts));
     }
 
+    void textSearchFindsEveryPositionAndLength()
+    {
+        // Lengths and positions on both sides of the blocks of eight that the
+        // search works in; text split over fields at varying places.
+        const QString text = "Abcdefghijklmnopqrstuvwxyz0123456789aab";
+        data::TextSearch search;
+        for (qsizetype split = 0; split <= 20; split += 7) {
+            const QString parts[] = {text.left(split), text.mid(split)};
+            for (qsizetype at = 0; at < text.size(); ++at)
+                for (qsizetype size = 1; at + size <= text.size(); ++size) {
+                    const QString piece = text.mid(at, size);
+                    search.setText(piece.toLower());
+                    QVERIFY2(search.matches(parts), qPrintable(piece));
+                    // Same first and last character, another one between.
+                    if (size >= 3) {
+                        search.setText(piece.left(1) + "#" + piece.mid(2));
+                        QVERIFY2(!search.matches(parts), qPrintable(piece));
+                    }
+                }
+            search.setText(text + "x");
+            QVERIFY(!search.matches(parts));
+        }
+        const QString repeated[] = {"aaaaaaaaaaaaaaaaaaaaab"};
+        search.setText("aab");
+        QVERIFY(search.matches(repeated));
+        search.setText("aaba");
+        QVERIFY(!search.matches(repeated));
+    }
+
     void searchModesReadTheirOwnBoxAtEachReading_data()
     {
         QTest::addColumn<char>("mode");

@@ -1,0 +1,109 @@
+// How long a full pass of the card filter takes over a large cellar: the
+// table moved to its first card and counted, as the search boxes and the
+// print run do, in each filter mode. Prints milliseconds; checks nothing.
+//
+//   bench_filter_pass [cards]      (default 100000)
+#include "CellarGenerator.h"
+#include "cards/EnocellForm.h"
+#include "data/DataDirectorySetup.h"
+#include "movements/InOutForm.h"
+#include "printing/SelezioneForm.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Figure {
+    double best;
+    double median;
+    int shown;
+};
+
+Figure measure(db::Table& cards, int runs = 15)
+{
+    std::vector<double> ms;
+    int shown = 0;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        cards.first();
+        shown = cards.recordCount();
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms.front(), ms[ms.size() / 2], shown};
+}
+
+void printFigure(const char* what, const Figure& f)
+{
+    std::printf("%-44s %8.1f ms best %8.1f ms median %7d cards\n", what, f.best, f.median, f.shown);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+
+    QTemporaryDir dir;
+    DataDirectorySetup().make(dir.path(), false);
+    generateCards(dir.filePath(QStringLiteral("enocell.mdb")), count, 1);
+    QDir::setCurrent(dir.path());
+    ScriptedMessageBox box;
+    MessageBox::install(&box);
+
+    QElapsedTimer startTimer;
+    startTimer.start();
+    Program program;
+    program.start();
+    std::printf("%d cards; start of the program (tables opened, rows read): %.0f ms\n", count,
+                double(startTimer.nsecsElapsed()) / 1e6);
+    for (const QString& text : box.texts())
+        std::printf("message at start: %s\n", qPrintable(text));
+
+    TMainForm& m = *program.MainForm;
+    db::Table& cards = m.Schede;
+    printFigure("not filtered", measure(cards));
+    cards.setFiltered(true);
+    printFigure("filtered, mode ' '", measure(cards));
+
+    m.FilterMode = 'S';
+    QLineEdit* search = program.frmEnocell->ricerca;
+    for (const char* text : {"", "rosso", "barolo cannubi 4", "nothing like this", "e"}) {
+        search->setText(QString::fromUtf8(text));
+        printFigure(qPrintable(QStringLiteral("mode 'S', \"%1\"").arg(QString::fromUtf8(text))), measure(cards));
+    }
+    search->clear();
+
+    m.FilterMode = 'M';
+    program.frmInOut->ckdescrizione->setText(QStringLiteral("Nebbiolo"));
+    printFigure("mode 'M', \"nebbiolo\"", measure(cards));
+
+    m.FilterMode = 'P';
+    TSelezioneForm& selection = *program.SelezioneForm;
+    selection.selGruppo->setEditText(QStringLiteral("Rossi"));
+    printFigure("mode 'P', group \"Rossi\"", measure(cards));
+    selection.selproduttore->setEditText(QStringLiteral("Vietti"));
+    selection.incarta->setChecked(true);
+    printFigure("mode 'P', group, producer, wine list only", measure(cards));
+
+    m.FilterMode = ' ';
+    cards.setFiltered(false);
+    MessageBox::install(nullptr);
+    return 0;
+}
