@@ -1,24 +1,449 @@
 #include "cards/EnocellForm.h"
 
-#include <QComboBox>
+#include "cards/CardForm.h"
+#include "cards/CardIcons.h"
+#include "cards/CardList.h"
+#include "cards/PartnerDocument.h"
+#include "db/Table.h"
+#include "localisation/WindowWalk.h"
+#include "os/FileDialogs.h"
+#include "os/Shell.h"
+#include "printing/TastingCard.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
+#include "widgets/CommonCreation.h"
+#include "widgets/DBNavigator.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/FieldBinding.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kColumnsKey = QStringLiteral("schedeGrid");
+
+QToolButton* speedButton(QWidget* parent, const char* name, CardIcon icon, const char* hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setIcon(cardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(QLatin1String(hint));
+    return b;
+}
+
+QFrame* separator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+}
 
 TfrmEnocell::TfrmEnocell(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmEnocell"));
-    auto combo = [this](const char* name) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        return c;
-    };
-    ricerca = new QLineEdit(this);
+    setWindowTitle(QStringLiteral("[TITOLO]"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    db::Table& table = cardTable();
+
+    Panel1 = qobject_cast<QFrame*>(buildToolBar());
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    card = new CardForm(table, Notebook1);
+    auto* listPage = new QWidget(Notebook1);
+    listPage->setObjectName(QStringLiteral("LISTA"));
+    schedeGrid = new CardList(table, listPage);
+    auto* listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(2, 2, 2, 2);
+    listLayout->addWidget(schedeGrid);
+    Notebook1->addWidget(card);
+    Notebook1->addWidget(listPage);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(Panel1);
+    window->addWidget(Notebook1, 1);
+    window->addWidget(StatusBar1);
+
+    EDITGruppo = card->EDITGruppo;
+    EditZona = card->EditZona;
+    EDITProduttore = card->EDITProduttore;
+    EditFORNITORE = card->EditFORNITORE;
+    EditTipologia = card->EditTipologia;
+    EditCapacita = card->EditCapacita;
+    EditRegione = card->EditRegione;
+
+    // Confirm and cancel are actions; their buttons show, hide and run with them.
+    actConferma = new QAction(QStringLiteral("[CONFERMA]"), this);
+    actConferma->setObjectName(QStringLiteral("actConferma"));
+    actAnnulla = new QAction(QStringLiteral("[ANNULLA]"), this);
+    actAnnulla->setObjectName(QStringLiteral("actAnnulla"));
+    // While a card is edited, Escape cancels the edit rather than closing.
+    actAnnulla->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(actConferma);
+    addAction(actAnnulla);
+    for (auto [action, button] : {std::pair{actConferma, card->btnConferma}, std::pair{actAnnulla, card->btnAnnulla}}) {
+        connect(action, &QAction::changed, button, [action, button] {
+            button->setVisible(action->isVisible());
+            button->setEnabled(action->isEnabled());
+        });
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    }
+
+    resize(641, 461);
+    commonCreationStep(this, "EnocellFrm");
+    m_dialogFolder = mainForm().DataDir;
+    translateTexts();
+    // The layouts measured the tokens; the translated texts measure otherwise.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    connectHandlers();
+    setEditLayout(false);
+}
+
+TfrmEnocell::~TfrmEnocell() = default;
+
+QWidget* TfrmEnocell::buildToolBar()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("Panel1"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setFrameShadow(QFrame::Raised);
+    bar->setMinimumHeight(29);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    btnEsci = speedButton(bar, "btnEsci", CardIcon::Exit, "[HINT_ESCI]");
+    btnNew = speedButton(bar, "btnNew", CardIcon::New, "[HINT_NUOVO]");
+    btnModify = speedButton(bar, "btnModify", CardIcon::Modify, "[HINT_MODIFICA]");
+    btnDelete = speedButton(bar, "btnDelete", CardIcon::Delete, "[HINT_CANCELLA]");
+    btnfind = speedButton(bar, "btnfind", CardIcon::List, "[HINT_TABELLA]");
+    DBNav = new DBNavigator(cardTable(), bar);
+    DBNav->setObjectName(QStringLiteral("DBNav"));
+    DBNav->setHints({QStringLiteral("[HINT_PRIMO]"), QStringLiteral("[HINT_INDIETRO]"), QStringLiteral("[HINT_AVANTI]"),
+                     QStringLiteral("[HINT_ULTIMO]")});
+    lblCampoRicerca = new QLabel(QStringLiteral("[RICERCA]"), bar);
+    lblCampoRicerca->setObjectName(QStringLiteral("lblCampoRicerca"));
+    ricerca = new QLineEdit(bar);
     ricerca->setObjectName(QStringLiteral("ricerca"));
-    EDITGruppo = combo("EDITGruppo");
-    EditZona = combo("EditZona");
-    EDITProduttore = combo("EDITProduttore");
-    EditFORNITORE = combo("EditFORNITORE");
-    EditTipologia = combo("EditTipologia");
-    EditCapacita = combo("EditCapacita");
-    EditRegione = combo("EditRegione");
+    ricerca->setMinimumWidth(150);
+    ricerca->setMaximumWidth(260);
+    lblCampoRicerca->setBuddy(ricerca);
+    SpeedButton2 = speedButton(bar, "SpeedButton2", CardIcon::Search, "[HINT_CERCA]");
+    SpeedButton3 = speedButton(bar, "SpeedButton3", CardIcon::ClearSearch, "[HINT_PULISCI_RICERCA]");
+
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(3, 1, 3, 1);
+    row->setSpacing(1);
+    const QList<QWidget*> left{btnEsci, separator(bar), btnNew, btnModify, btnDelete, btnfind, separator(bar),
+                               DBNav, separator(bar)};
+    for (QWidget* w : left)
+        row->addWidget(w);
+    row->addSpacing(6);
+    row->addWidget(lblCampoRicerca);
+    row->addSpacing(4);
+    row->addWidget(ricerca, 1);
+    row->addWidget(SpeedButton2);
+    row->addWidget(SpeedButton3);
+    row->addStretch(0);
+    return bar;
+}
+
+void TfrmEnocell::translateTexts()
+{
+    const Translator translate = [](const QString& text) { return mainForm().traduci(text); };
+    WindowWalk(this, translate)
+        .caption()
+        .groupBox("GroupBox1")
+        .checkBox("Editcarta")
+        .navigatorHints("DBNav")
+        .gridTitles("schedeGrid")
+        .components(WindowWalk::Labels | WindowWalk::BitButtons | WindowWalk::SpeedButtons);
+    // The confirm and cancel hints are tokens as well; a raw token in a hint
+    // would help nobody.
+    for (QAction* a : {actConferma, actAnnulla})
+        a->setText(translate(a->text()));
+    for (QPushButton* b : {card->btnConferma, card->btnAnnulla})
+        b->setToolTip(translate(b->toolTip()));
+    // The status bar repeats the hint of the control under the mouse.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty())
+            w->setStatusTip(w->toolTip());
+    card->alignLabels();
+    schedeGrid->fitDefaultWidths();
+}
+
+void TfrmEnocell::connectHandlers()
+{
+    auto onClick = [this](QAbstractButton* b, void (TfrmEnocell::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this, guard::wrap([this, handler] { (this->*handler)(); }));
+    };
+    onClick(btnEsci, &TfrmEnocell::actEsciExecute);
+    onClick(btnNew, &TfrmEnocell::actNuovoExecute);
+    onClick(btnModify, &TfrmEnocell::actModificaExecute);
+    onClick(btnDelete, &TfrmEnocell::actEliminaExecute);
+    onClick(btnfind, &TfrmEnocell::actElencoExecute);
+    onClick(SpeedButton2, &TfrmEnocell::SpeedButton2Click);
+    onClick(SpeedButton3, &TfrmEnocell::SpeedButton3Click);
+    onClick(card->SpeedButton1, &TfrmEnocell::SpeedButton1Click);
+    onClick(card->SpeedButton4, &TfrmEnocell::SpeedButton4Click);
+    onClick(card->SpeedButton5, &TfrmEnocell::SpeedButton5Click);
+    onClick(card->BitBtn1, &TfrmEnocell::BitBtn1Click);
+    onClick(card->BitBtn2, &TfrmEnocell::BitBtn2Click);
+    onClick(card->BitBtn3, &TfrmEnocell::BitBtn3Click);
+    connect(actConferma, &QAction::triggered, this, guard::wrap([this] { actConfermaExecute(); }));
+    connect(actAnnulla, &QAction::triggered, this, guard::wrap([this] { actAnnullaExecute(); }));
+    connect(schedeGrid, &QAbstractItemView::doubleClicked, this, guard::wrap([this] { schedeGridDblClick(); }));
+    connect(schedeGrid, &DBGrid::titleClicked, this,
+            [this](int column, const QString& field) { schedeGridTitleBtnClick(column, field); });
+}
+
+db::Table& TfrmEnocell::cardTable() const { return mainForm().Schede; }
+
+// Showing and closing.
+
+void TfrmEnocell::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        // Centred on the screen until a placement is stored.
+        if (!FormStorage1.value(QStringLiteral("NormPos")).isValid()) {
+            if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+                move(s->availableGeometry().center() - rect().center());
+        }
+        restoreColumns();
+        guard::run([this] { FormShow(); });
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmEnocell::FormShow()
+{
+    mainForm().FilterMode = 'S';
+    cardTable().setFiltered(true);
+    setEditLayout(false);
+    Notebook1->setCurrentWidget(card);
+}
+
+void TfrmEnocell::done(int result)
+{
+    // A card being edited is written as it stands (or abandoned when
+    // unchanged). When that fails, the message has been shown and the window
+    // stays open on the card, to be corrected or cancelled.
+    bool ended = false;
+    guard::run([&] {
+        commitPending();
+        cardTable().checkBrowseMode();
+        ended = true;
+    });
+    if (!ended)
+        return;
+    guard::run([this] {
+        mainForm().FilterMode = ' ';
+        cardTable().setFiltered(false);
+    });
+    saveColumns();
+    QDialog::done(result);
+}
+
+bool TfrmEnocell::event(QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void TfrmEnocell::restoreColumns()
+{
+    const QVariant stored = FormStorage1.value(kColumnsKey);
+    const QStringList parts = stored.typeId() == QMetaType::QStringList ? stored.toStringList()
+                                                                         : stored.toString().split(QLatin1Char(','));
+    QList<int> widths;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int width = part.trimmed().toInt(&ok);
+        widths << (ok && width > 0 && width < 4000 ? width : 0);
+    }
+    schedeGrid->setColumnWidths(widths);
+}
+
+void TfrmEnocell::saveColumns()
+{
+    QStringList widths;
+    for (int w : schedeGrid->columnWidths())
+        widths << QString::number(w);
+    FormStorage1.setValue(kColumnsKey, widths.join(QLatin1Char(',')));
+}
+
+// Layouts.
+
+void TfrmEnocell::setEditLayout(bool edit)
+{
+    if (edit)
+        Notebook1->setCurrentWidget(card);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind})
+        w->setEnabled(!edit);
+    actConferma->setVisible(edit);
+    actAnnulla->setVisible(edit);
+}
+
+bool TfrmEnocell::inEditLayout() const { return actConferma->isVisible(); }
+
+void TfrmEnocell::commitPending() { FieldBinding::commitAll(card); }
+
+// The edit cycle.
+
+void TfrmEnocell::actEsciExecute() { reject(); }
+
+void TfrmEnocell::actNuovoExecute() { startEdit(&db::Table::append); }
+
+void TfrmEnocell::actModificaExecute()
+{
+    startEdit(&db::Table::edit);
+    card->EditCODICE->setFocus();
+}
+
+void TfrmEnocell::startEdit(void (db::Table::*start)())
+{
+    setEditLayout(true);
+    try {
+        (cardTable().*start)();
+    } catch (...) {
+        setEditLayout(false);
+        throw;
+    }
+}
+
+void TfrmEnocell::actEliminaExecute() { cardTable().remove(); }
+
+void TfrmEnocell::actElencoExecute()
+{
+    Notebook1->setCurrentWidget(schedeGrid->parentWidget());
+    schedeGrid->setFocus();
+}
+
+void TfrmEnocell::actConfermaExecute()
+{
+    // What was typed last belongs to the card before it is checked.
+    card->EditCODICE->setFocus();
+    commitPending();
+    db::Table& t = cardTable();
+    if (t.isEditing() && t.field(QStringLiteral("Prezzo_Ven")).asFloat() == 0)
+        setSellingPriceFromMarkup();
+    if (t.field(QStringLiteral("Descrizione")).asString().isEmpty()) {
+        mainForm().Mymsg.warning(mainForm().traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
+        return;
+    }
+    if (t.isEditing())
+        t.post();
+    setEditLayout(false);
+}
+
+void TfrmEnocell::actAnnullaExecute()
+{
+    cardTable().cancel();
+    setEditLayout(false);
+}
+
+void TfrmEnocell::setSellingPriceFromMarkup()
+{
+    db::Table& t = cardTable();
+    t.field(QStringLiteral("Prezzo_Ven"))
+        .setAsFloat(t.field(QStringLiteral("Prezzo_Acq")).asFloat() * t.field(QStringLiteral("Ricarico")).asFloat());
+}
+
+void TfrmEnocell::SpeedButton1Click()
+{
+    if (!cardTable().isEditing())
+        return;
+    commitPending();
+    setSellingPriceFromMarkup();
+}
+
+void TfrmEnocell::schedeGridDblClick() { Notebook1->setCurrentWidget(card); }
+
+// Search and order.
+
+void TfrmEnocell::SpeedButton2Click()
+{
+    // Ends an edit as closing does, then reads the cards afresh through the
+    // search text.
+    commitPending();
+    cardTable().first();
+}
+
+void TfrmEnocell::SpeedButton3Click()
+{
+    commitPending();
+    cardTable().checkBrowseMode();
+    ricerca->clear();
+    cardTable().first();
+}
+
+void TfrmEnocell::schedeGridTitleBtnClick(int, const QString& field)
+{
+    QStringList keys{field};
+    if (field != QLatin1String("Descrizione"))
+        keys << QStringLiteral("Descrizione");
+    cardTable().setSortedBy(keys);
+}
+
+// Attachment and documents.
+
+void TfrmEnocell::SpeedButton4Click()
+{
+    if (!inEditLayout() || !cardTable().isEditing())
+        return;
+    commitPending();
+    const QString current = cardTable().field(QStringLiteral("Note")).asString();
+    const QString preset = !current.isEmpty() && QFileInfo(current).isFile() ? current : QString();
+    const QString chosen = FileDialogs::current().openFile(this, QString(), m_dialogFolder, QString(), preset);
+    if (chosen.isEmpty())
+        return;
+    // Stored when the card is confirmed; the column keeps 100 characters.
+    cardTable().field(QStringLiteral("Note")).setAsString(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TfrmEnocell::SpeedButton5Click()
+{
+    commitPending();
+    const QString note = cardTable().field(QStringLiteral("Note")).asString();
+    if (!note.isEmpty())
+        Shell::current().open(note);
+}
+
+void TfrmEnocell::BitBtn1Click() { printTastingCard(); }
+
+void TfrmEnocell::BitBtn2Click()
+{
+    commitPending();
+    cards::openPartnerDocument(mainForm().DataDir, cardTable().field(QStringLiteral("Produttore")).asString());
+}
+
+void TfrmEnocell::BitBtn3Click()
+{
+    commitPending();
+    cards::openPartnerDocument(mainForm().DataDir, cardTable().field(QStringLiteral("Fornitore")).asString());
 }

@@ -1,16 +1,36 @@
 #pragma once
+#include "widgets/FormPlacement.h"
+
 #include <QDialog>
 
+class CardForm;
+class CardList;
+class DBNavigator;
+class QAction;
 class QComboBox;
+class QFrame;
+class QLabel;
 class QLineEdit;
+class QStackedWidget;
+class QStatusBar;
+class QToolButton;
+namespace db {
+class Table;
+}
 
-// The wine-card window. (Being built: this is its first piece, the controls
-// the rest of the program reads.)
+// The wine-card window: the cards of the main window's card table, one at a
+// time as a form (page "SINGOLO") or all of them as a list (page "LISTA").
+// It browses until New or Modify puts the current card into editing (the edit
+// layout: tool bar and navigator disabled, Confirm and Cancel shown) and goes
+// back to browsing on a successful Confirm or on Cancel. While it is shown the
+// card table is filtered by the search box (filter mode 'S').
 class TfrmEnocell : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmEnocell(QWidget* parent = nullptr);
+    ~TfrmEnocell() override;
 
+    // Read by the card filter.
     QLineEdit* ricerca = nullptr;
     // The seven lookup lists, in the order the main window rebuilds them.
     QComboBox* EDITGruppo = nullptr;
@@ -20,4 +40,69 @@ public:
     QComboBox* EditTipologia = nullptr;
     QComboBox* EditCapacita = nullptr;
     QComboBox* EditRegione = nullptr;
+
+    // Handlers, as the buttons and the list call them.
+    void actEsciExecute();
+    void actNuovoExecute();
+    void actModificaExecute();
+    void actEliminaExecute();
+    void actElencoExecute();
+    void actConfermaExecute();
+    void actAnnullaExecute();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void schedeGridDblClick();
+    void schedeGridTitleBtnClick(int column, const QString& field);
+
+    bool inEditLayout() const;
+
+    // Closing: the filter mode back to blank and the card filter off, which
+    // ends an edit in progress (a changed card is written, an unchanged one
+    // abandoned). Reached by btnEsci, Escape outside an edit and the close box.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QWidget* buildToolBar();
+    void connectHandlers();
+    void translateTexts();
+    void FormShow();
+    void setEditLayout(bool edit);
+    // The edit layout, then the card table into editing.
+    void startEdit(void (db::Table::*start)());
+    // Writes what the boxes hold into the card being edited, as leaving them does.
+    void commitPending();
+    void setSellingPriceFromMarkup();
+    void restoreColumns();
+    void saveColumns();
+    db::Table& cardTable() const;
+
+    QString m_dialogFolder;
+
+    QFrame* Panel1 = nullptr;
+    QToolButton* btnEsci = nullptr;
+    QToolButton* btnNew = nullptr;
+    QToolButton* btnModify = nullptr;
+    QToolButton* btnDelete = nullptr;
+    QToolButton* btnfind = nullptr;
+    DBNavigator* DBNav = nullptr;
+    QLabel* lblCampoRicerca = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    CardForm* card = nullptr;     // page "SINGOLO"
+    CardList* schedeGrid = nullptr; // page "LISTA"
+    QStatusBar* StatusBar1 = nullptr;
+    QAction* actConferma = nullptr;
+    QAction* actAnnulla = nullptr;
+    FormPlacement FormStorage1{this, QStringLiteral("SCHEDA")};
 };

@@ -48,6 +48,11 @@ void TMainForm::attachTableEvents()
     Schede.setRecordFilter([this](db::Table& t) { return SchedeFilterRecord(t); });
     giornale.setRecordFilter([this](db::Table& t) { return giornaleFilterRecord(t); });
     Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});
+    // How bound controls and grids show the card's numbers (zero as nothing).
+    for (const char* column : {"Quantita", "Ricarico", "Scorta", "Punti1", "Punti2", "Punti3"})
+        Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("#"));
+    for (const char* column : {"Prezzo_Acq", "Prezzo_Ven", "Prezzo_Bic"})
+        Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("0.00;;#"));
     stampe.setSortedBy({QStringLiteral("[Ordine] ASC")});
     indici.setSortedBy({QStringLiteral("[ID] ASC")});
 }

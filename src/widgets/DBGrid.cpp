@@ -54,7 +54,12 @@ DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* p
     followTable();
 }
 
-void DBGrid::setRowHeight(int pixels) { verticalHeader()->setDefaultSectionSize(pixels); }
+void DBGrid::setRowHeight(int pixels)
+{
+    // The header would otherwise keep rows at least as high as its font wants.
+    verticalHeader()->setMinimumSectionSize(std::min(pixels, verticalHeader()->minimumSectionSize()));
+    verticalHeader()->setDefaultSectionSize(pixels);
+}
 
 void DBGrid::followTable()
 {

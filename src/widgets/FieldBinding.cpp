@@ -165,7 +165,8 @@ void FieldBinding::commit()
     }
     case Kind::Check: {
         const bool on = static_cast<QCheckBox*>(m_control.data())->isChecked();
-        if (f.isNull() || f.asBoolean() != on)
+        // An empty flag reads as unticked: leaving it unticked changes nothing.
+        if (f.asBoolean() != on)
             f.setAsBoolean(on);
         break;
     }

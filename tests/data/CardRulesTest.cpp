@@ -212,7 +212,6 @@ private slots:
         QComboBox* producers = p.program->frmEnocell->EDITProduttore;
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Conterno"}));
-        producers->setEditText("Conterno"); // what the card window shows stays as it is
 
         m.Schede.append();
         m.Schede.field("Descrizione").setAsString("Brunello");
@@ -221,7 +220,8 @@ private slots:
         m.Schede.post();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Biondi Santi", "Conterno"}));
         QCOMPARE(itemsOf(p.program->frmEnocell->EditZona), (QStringList{"Chianti", "Langhe", "Montalcino"}));
-        QCOMPARE(producers->currentText(), QStringLiteral("Conterno"));
+        // The box is bound to the card: it shows the card just posted, whatever the list did.
+        QCOMPARE(producers->currentText(), QStringLiteral("Biondi Santi"));
         // The card's empty columns give the other lists their empty item.
         QCOMPARE(itemsOf(p.program->frmEnocell->EDITGruppo), QStringList{""});
 

@@ -1,0 +1,112 @@
+#include "cards/CardList.h"
+
+#include "db/Table.h"
+
+#include <QHeaderView>
+
+namespace {
+
+QVector<TableModel::Column> cardColumns()
+{
+    constexpr int kLongText = 304;
+    return {
+        {"Codice", "[CODICE]"},
+        {"Descrizione", "[DESCRIZIONE]"},
+        {"Composizione", "[VITIGNO]"},
+        {"Anno", "[ANNO]"},
+        {"Gradi", "[GRADI]"},
+        {"Produttore", "[PRODUTTORE]"},
+        {"Fornitore", "[FORNITORE]"},
+        {"Zona", "[ZONA]"},
+        {"Regione", "[REGIONE]"},
+        {"Gruppo", "[GRUPPO]"},
+        {"Tipologia", "[TIPOLOGIA]"},
+        {"Capacita", "[CONTENITORE]"},
+        {"Collocazione", "[POSIZIONE]"},
+        {"Quantita", "[QUANTITA]"},
+        {"Prezzo_Acq", "[PREZZO_ACQUISTO]"},
+        {"Ricarico", "[RICARICO]"},
+        {"Prezzo_Ven", "[PREZZO_VENDITA]"},
+        {"Prezzo_Bic", "[BICCHIERE]"},
+        {"Incarta", "[CARTA_VINI]"},
+        {"Ultimo_carico", "[DATA_UCARICO]"},
+        {"Scadenza", "[SCADENZA]"},
+        {"Scorta", "[SOTTOSCORTA]"},
+        {"Degustazione", "[DEGUSTAZIONE]", kLongText},
+        {"Punti1", "[PUNTI1]"},
+        {"Punti2", "[PUNTI2]"},
+        {"Punti3", "[PUNTI3]"},
+        {"Note", "[ANNOTAZIONI]", kLongText},
+    };
+}
+
+}
+
+CardList::CardList(db::Table& cards, QWidget* parent) : DBGrid(cards, cardColumns(), parent)
+{
+    setObjectName(QStringLiteral("schedeGrid"));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAlternatingRowColors(true);
+    QPalette colours = palette();
+    const QColor window = colours.color(QPalette::Base);
+    const QColor buttonFace = colours.color(QPalette::Button);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Base, window);
+        colours.setColor(group, QPalette::AlternateBase, buttonFace);
+        colours.setColor(group, QPalette::Highlight, QColor(0, 0, 128));
+        colours.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(colours);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setMinimumSectionSize(24);
+}
+
+void CardList::fitDefaultWidths()
+{
+    const QFontMetrics text = fontMetrics();
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const db::Table& cards = tableModel()->table();
+    const auto& columns = tableModel()->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).width > 0)
+            continue;
+        // Room for a typical value, at most about 22 characters.
+        int characters = 10;
+        const int at = cards.columnIndex(columns.at(i).field);
+        if (at >= 0) {
+            const db::ColumnInfo& info = cards.column(at);
+            switch (info.kind) {
+            case db::FieldKind::Text:
+                characters = std::clamp(info.width, 4, 22);
+                break;
+            case db::FieldKind::Boolean:
+                characters = 2;
+                break;
+            case db::FieldKind::DateTime:
+                characters = 10;
+                break;
+            default:
+                characters = 8;
+            }
+        }
+        const int forValues = text.averageCharWidth() * characters + 12;
+        const int forTitle = titles.horizontalAdvance(columns.at(i).title) + 16;
+        setColumnWidth(i, std::max(forValues, forTitle));
+    }
+}
+
+QList<int> CardList::columnWidths() const
+{
+    QList<int> widths;
+    for (int i = 0; i < model()->columnCount(); ++i)
+        widths << columnWidth(i);
+    return widths;
+}
+
+void CardList::setColumnWidths(const QList<int>& widths)
+{
+    for (int i = 0; i < widths.size() && i < model()->columnCount(); ++i)
+        if (widths.at(i) > 0)
+            setColumnWidth(i, widths.at(i));
+}

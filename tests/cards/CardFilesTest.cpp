@@ -1,0 +1,149 @@
+#include "CardWindow.h"
+#include "TestMain.h"
+
+#include "cards/PartnerDocument.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+}
+
+// The attached file in the notes and the producer and supplier documents.
+class CardFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pulisciNomeKeepsAsciiLettersAndDigits_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reduced");
+        QTest::newRow("punctuation") << "Rossi & Figli S.p.A." << "RossiFigliSpA";
+        QTest::newRow("accents") << QString::fromUtf8("Château Dubois 1908") << "ChteauDubois1908";
+        QTest::newRow("nothing left") << QString::fromUtf8("— è ß —") << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void pulisciNomeKeepsAsciiLettersAndDigits()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reduced);
+        QCOMPARE(cards::pulisci_nome(name), reduced);
+    }
+
+    void aProducerDocumentIsWrittenOnceThenOpenedAsItIs()
+    {
+        CardWindow w([](TempDataDir& dir) {
+            addCard(dir, {{"Descrizione", "Chianti"}, {"Produttore", "Rossi & Figli S.p.A."},
+                          {"Fornitore", QString::fromUtf8("Château Dubois")}});
+        });
+        const QString producerDoc = w.run.dir.dataDir() + "archivi/RossiFigliSpA.rtf";
+        const QString supplierDoc = w.run.dir.dataDir() + "archivi/ChteauDubois.rtf";
+        w.open([&](TfrmEnocell&) {
+            w.click("BitBtn2");
+            QCOMPARE(w.shell.opened, QStringList{producerDoc});
+            const QByteArray rtf = contents(producerDoc);
+            QVERIFY(rtf.startsWith("{\\rtf1"));
+            QVERIFY(rtf.contains(" Rossi & Figli S.p.A.\\par"));
+            QVERIFY(rtf.trimmed().endsWith('}'));
+            writeFile(producerDoc, "{\\rtf1 edited by the user\\par}");
+            w.click("BitBtn2");
+            QCOMPARE(w.shell.opened, (QStringList{producerDoc, producerDoc}));
+            QCOMPARE(contents(producerDoc), QByteArray("{\\rtf1 edited by the user\\par}"));
+            // The supplier's document, its accent written as RTF spells it.
+            w.click("BitBtn3");
+            QCOMPARE(w.shell.opened.last(), supplierDoc);
+            QVERIFY(contents(supplierDoc).contains("Ch\\u226?teau Dubois\\par"));
+        });
+        QVERIFY(w.errors().isEmpty());
+    }
+
+    void aNameWithoutLettersDoesNothingAndAMissingFolderIsReported()
+    {
+        CardWindow w([](TempDataDir& dir) {
+            addCard(dir, {{"Descrizione", "A"}, {"Produttore", "& - &"}, {"Fornitore", "Enoteca"}});
+        });
+        QVERIFY(QDir(w.run.dir.dataDir() + "archivi").removeRecursively());
+        w.open([&](TfrmEnocell&) {
+            w.click("BitBtn2");
+            QVERIFY(w.run.box.shown.isEmpty());
+            w.click("BitBtn3");
+        });
+        QVERIFY(w.shell.opened.isEmpty());
+        QCOMPARE(w.errors(), QStringList{"Cannot create file " + QDir::toNativeSeparators(w.run.dir.dataDir() + "archivi/Enoteca.rtf") + "."});
+    }
+
+    void attachingWorksOnlyWhileEditingAndGoesWithTheEdit()
+    {
+        CardWindow w([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Chianti"}}); });
+        const QString picked = w.run.dir.file("label.jpg");
+        writeFile(picked, "jpeg");
+        w.files.answers = {picked, picked};
+        w.open([&](TfrmEnocell&) {
+            w.click("SpeedButton4"); // browsing: no dialog
+            QCOMPARE(w.files.openCalls, 0);
+            w.click("btnModify");
+            w.click("SpeedButton4");
+            QCOMPARE(w.files.openCalls, 1);
+            QCOMPARE(w.files.lastDir, w.run.dir.dataDir());
+            QCOMPARE(w.files.lastPreset, QString()); // nothing attached yet
+            QCOMPARE(w.text("EditNOTE"), picked);
+            w.click("btnAnnulla");
+            QCOMPARE(w.text("EditNOTE"), QString());
+            w.click("btnModify");
+            w.click("SpeedButton4");
+            w.click("btnConferma");
+            QCOMPARE(w.text("EditNOTE"), picked);
+            // The dialog opens on the attached file; cancelling keeps it.
+            w.click("btnModify");
+            w.click("SpeedButton4");
+            QCOMPARE(w.files.lastPreset, picked);
+            QCOMPARE(w.text("EditNOTE"), picked);
+            w.click("btnAnnulla");
+        });
+        QCOMPARE(w.stored("SELECT Note FROM Schede").toString(), picked);
+    }
+
+    void aLongPathIsCutToTheNoteWidth()
+    {
+        CardWindow w([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Chianti"}}); });
+        const QString path = "/" + QString(119, QLatin1Char('p'));
+        QCOMPARE(path.size(), 120);
+        w.files.answers = {path};
+        w.open([&](TfrmEnocell&) {
+            w.click("btnModify");
+            w.click("SpeedButton4");
+            w.click("btnConferma");
+        });
+        QCOMPARE(w.stored("SELECT Note FROM Schede").toString(), path.left(100));
+    }
+
+    void theNoteIsOpenedInBothLayouts()
+    {
+        CardWindow w([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Chianti"}, {"Note", "/cellar/label.pdf"}}); });
+        w.open([&](TfrmEnocell&) {
+            w.click("SpeedButton5");
+            w.click("btnModify");
+            w.type("EditNOTE", "https://example.org/chianti");
+            w.click("SpeedButton5"); // what the box holds, not yet confirmed
+            w.click("btnAnnulla");
+        });
+        QCOMPARE(w.shell.opened, (QStringList{"/cellar/label.pdf", "https://example.org/chianti"}));
+    }
+};
+
+ENOCELL_TEST(CardFilesTest)
+#include "CardFilesTest.moc"
