@@ -172,6 +172,7 @@ private slots:
             addCard(d, {{"Descrizione", "B"}, {"Gruppo", "g1"}, {"Zona", "Z2"}, {"Produttore", "p0"}, {"Fornitore", "F1"},
                         {"Tipologia", ""}, {"Capacita", "C1"}, {"Regione", "R1"}});
         });
+        QCOMPARE(p.startMessages, QStringList{});
         const TfrmEnocell& w = *p.program->frmEnocell;
         for (QComboBox* list : {w.EDITGruppo, w.EditZona, w.EDITProduttore, w.EditFORNITORE, w.EditTipologia,
                                 w.EditCapacita, w.EditRegione})
@@ -200,6 +201,15 @@ private slots:
         QVERIFY(items[5].compare("rossi", Qt::CaseInsensitive) == 0);
         items[5] = "rossi";
         QCOMPARE(items, QString::fromUtf8(",Arneis,àrneis,Bianchi,Élite,rossi,zeta").split(','));
+
+        // The query itself lists the three spellings of "rossi" once.
+        db::Query& query = p.main().Liste;
+        query.setSql(data::distinctValuesSql("schede", "produttore"));
+        query.open();
+        QCOMPARE(query.rowCount(), 7);
+        QVERIFY(query.value(0, 0).isNull());
+        QCOMPARE(query.text(6, 0), QStringLiteral("zeta"));
+        query.close();
     }
 
     void postedValuesJoinTheListsAtOnce()
