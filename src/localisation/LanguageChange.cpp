@@ -3,6 +3,7 @@
 #include "localisation/TranslationTable.h"
 #include "os/FileDialogs.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ApplicationTitle.h"
 
 #include <QGuiApplication>
 
@@ -26,7 +27,7 @@ bool changeLanguage(QWidget* parent, TranslationTable& table, const QString& dat
     // From the data directory, wherever the dialog left the current directory.
     table.save(dataDir + QStringLiteral("language.ini"));
 
-    MessageBox::current().show(MessageBox::Kind::Warning, QGuiApplication::applicationDisplayName(),
+    MessageBox::current().show(MessageBox::Kind::Warning, applicationTitle(),
                                table.translate(QStringLiteral("[CARICO_LINGUA]")), parent);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ void convertAccessDatabase(const QString& dataDir, QWidget* parent)
                            .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(lock)));
 
     const TranslationTable language = languageOf(dataDir);
-    const QString title = language.translate(QApplication::applicationDisplayName());
+    const QString title = language.translate(applicationTitle());
     QProgressDialog progress(parent);
     progress.setWindowTitle(title);
     progress.setLabelText(language.translate(QStringLiteral("[ACCESS_CONVERSIONE]")));

@@ -8,6 +8,7 @@
 #include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/ApplicationTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,7 +122,7 @@ void TMainForm::FormCreate()
     // Without its language file the program still works, its texts left as
     // raw tokens: the failure is shown and the creation goes on.
     guard::run([this] { translationTable.load(QStringLiteral("language.ini")); });
-    QApplication::setApplicationDisplayName(traduci(QApplication::applicationDisplayName()));
+    setApplicationTitle(traduci(applicationTitle()));
     if (TSplashForm* splash = Program::current().SplashForm) {
         WindowWalk(splash, translationTable).label("Label1").label("Label2").label("Label4");
         splash->show();
@@ -129,7 +130,7 @@ void TMainForm::FormCreate()
     }
     translateMenus(this, [this](const QString& text) { return traduci(text); });
     const QString owner = intestazione.field("Utente").asString();
-    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" - ") + owner);
+    setWindowTitle(applicationTitle() + QStringLiteral(" - ") + owner);
     StatusLine->ownerPanel()->setText(owner);
     Schede.open();
     giornale.open();

@@ -9,6 +9,7 @@
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/ApplicationTitle.h"
 
 #include <QApplication>
 
@@ -38,7 +39,7 @@ TMainForm& mainForm() { return *Program::current().MainForm; }
 bool Program::start()
 {
     SplashForm = new TSplashForm;
-    QApplication::setApplicationDisplayName(QStringLiteral("[TITOLO]"));
+    setApplicationTitle(QStringLiteral("[TITOLO]"));
     QApplication::setWindowIcon(pictures::programIcon());
     MainForm = new TMainForm;
     if (!MainForm->created())

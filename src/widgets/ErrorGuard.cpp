@@ -2,6 +2,7 @@
 
 #include "os/Errors.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ApplicationTitle.h"
 
 #include <QApplication>
 #include <exception>
@@ -17,7 +18,7 @@ QString displayText(const QString& message)
 
 void showError(const QString& message)
 {
-    MessageBox::current().show(MessageBox::Kind::Error, QApplication::applicationDisplayName(), displayText(message),
+    MessageBox::current().show(MessageBox::Kind::Error, applicationTitle(), displayText(message),
                                QApplication::activeWindow());
 }
 

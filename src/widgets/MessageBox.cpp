@@ -1,5 +1,7 @@
 #include "widgets/MessageBox.h"
 
+#include "widgets/ApplicationTitle.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -48,15 +50,15 @@ void MessageBox::install(MessageBox* box) { installed = box; }
 
 void StyledMessageBox::warning(const QString& text, QWidget* parent) const
 {
-    MessageBox::current().show(MessageBox::Kind::Warning, QApplication::applicationDisplayName(), text, parent);
+    MessageBox::current().show(MessageBox::Kind::Warning, applicationTitle(), text, parent);
 }
 
 bool StyledMessageBox::question(const QString& text, QWidget* parent) const
 {
-    return MessageBox::current().show(MessageBox::Kind::Question, QApplication::applicationDisplayName(), text, parent);
+    return MessageBox::current().show(MessageBox::Kind::Question, applicationTitle(), text, parent);
 }
 
 void StyledMessageBox::notice(const QString& text, QWidget* parent) const
 {
-    MessageBox::current().show(MessageBox::Kind::Notice, QApplication::applicationDisplayName(), text, parent);
+    MessageBox::current().show(MessageBox::Kind::Notice, applicationTitle(), text, parent);
 }

@@ -14,7 +14,7 @@ class FuzzRegressionTest : public QObject {
     {
         int fed = 0;
         for (const QString& folder : {QStringLiteral(ENOCELL_TEST_FIXTURES "/fuzz/") + target,
-                                      QStringLiteral(ENOCELL_TEST_FIXTURES "/../../fuzz/corpus/") + target}) {
+                                      QStringLiteral(ENOCELL_SHARE_DIR "/../fuzz/corpus/") + target}) {
             const QDir dir(folder);
             for (const QString& name : dir.entryList(QDir::Files)) {
                 QFile f(dir.filePath(name));

@@ -5,6 +5,7 @@
 
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
+#include "widgets/ApplicationTitle.h"
 #include "shell/HintStatusBar.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
@@ -59,7 +60,7 @@ private slots:
                                                       "CambioLingua", "N1", "Informazioni1"}));
         QVERIFY(help->actions().at(3)->isSeparator() && help->actions().at(5)->isSeparator());
         QCOMPARE(help->actions().first()->text(), QString("User &manual"));
-        QCOMPARE(QApplication::applicationDisplayName(), QString("Enocell"));
+        QCOMPARE(applicationTitle(), QString("Enocell"));
         QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen() && f.main().intestazione.isOpen());
         QVERIFY(!f.main().stampe.isOpen());
         QCOMPARE(f.main().FilterMode, ' ');
@@ -263,7 +264,7 @@ private slots:
         QFETCH(QString, shown);
         ScriptedMessageBox box;
         MessageBox::install(&box);
-        QApplication::setApplicationDisplayName("Enocell");
+        setApplicationTitle("Enocell");
         guard::run([&] { throw AppError(message); });
         guard::run([] { throw Abort(); });
         MessageBox::install(nullptr);

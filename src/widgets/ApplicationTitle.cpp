@@ -1,0 +1,13 @@
+#include "widgets/ApplicationTitle.h"
+
+namespace {
+QString& title()
+{
+    static QString value;
+    return value;
+}
+}
+
+QString applicationTitle() { return title(); }
+
+void setApplicationTitle(const QString& value) { title() = value; }
