@@ -1,0 +1,303 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "WorkerProcess.h"
+#include "worker/CrashPlan.h"
+
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "os/Errors.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+constexpr int kLanes = 4;
+constexpr int kTrialsPerLane = 100;
+constexpr int kStartCards = 30;
+// The kill comes at a random moment up to this long after the worker is
+// ready: about two rounds of housekeeping and a session on these small files.
+constexpr int kLongestDelayUs = 60000;
+
+QString workerDayStored() { return db::daysToStored(db::toDays(crash_plan::kWorkerDay)); }
+
+// What a database holds, read with a connection of its own.
+struct Contents {
+    QHash<QString, double> stock;      // by code
+    QHash<QString, int> copies;        // cards per code
+    QHash<QString, double> movedSince; // journal rows of the worker's day, by code
+    qint64 workerRows = 0;
+    qint64 oldRows = 0;
+    double scores = 0; // the edits, counted in the first score
+    int cards = 0;
+    QString error;
+};
+
+Contents readContents(const QString& path)
+{
+    Contents c;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        c.error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_close(h);
+        return c;
+    }
+    auto each = [&](const char* sql, const QString& bound, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+            c.error = QString::fromUtf8(sqlite3_errmsg(h));
+            return;
+        }
+        const QByteArray utf8 = bound.toUtf8();
+        if (!bound.isNull())
+            sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+        if (rc != SQLITE_DONE)
+            c.error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+    };
+    auto text = [](sqlite3_stmt* st, int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+    };
+    each(R"(SELECT "Codice", "Quantita", "Punti1" FROM "Schede")", {}, [&](sqlite3_stmt* st) {
+        const QString code = text(st, 0);
+        c.stock[code] = sqlite3_column_double(st, 1);
+        ++c.copies[code];
+        c.scores += sqlite3_column_double(st, 2);
+        ++c.cards;
+    });
+    each(R"(SELECT "Codice", sum("Quantita"), count(*) FROM "Giornale" WHERE "Data" >= ? GROUP BY "Codice")",
+         workerDayStored(), [&](sqlite3_stmt* st) {
+             c.movedSince[text(st, 0)] = sqlite3_column_double(st, 1);
+             c.workerRows += sqlite3_column_int64(st, 2);
+         });
+    each(R"(SELECT count(*) FROM "Giornale" WHERE "Data" < ?)", workerDayStored(),
+         [&](sqlite3_stmt* st) { c.oldRows = sqlite3_column_int64(st, 0); });
+    sqlite3_close(h);
+    return c;
+}
+
+// One data directory with a worker after another killed on it, the state the
+// last kill left being where the next worker starts.
+class Lane {
+public:
+    explicit Lane(int number) : m_number(number), m_random(QRandomGenerator::global()->generate())
+    {
+        for (int i = 1; i <= kStartCards; ++i) {
+            const QString code = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+            // A few cards start with an empty stock, which counts as 0.
+            const QVariant stock = i % 10 == 0 ? QVariant() : QVariant(double(m_random() % 40));
+            addCard(m_dir, {{"Codice", code}, {"Descrizione", "Wine " + code}, {"Quantita", stock}, {"Punti1", 0.0}});
+            m_start[code] = stock.toDouble();
+        }
+        addOldRows();
+        m_last = readContents(m_dir.databasePath());
+    }
+
+    void run()
+    {
+        for (int trial = 0; trial < kTrialsPerLane; ++trial)
+            runTrial(m_number * 1000 + trial);
+    }
+
+    QStringList violations;
+    QHash<char, int> struck; // the step each kill came in
+    int trials = 0;
+
+private:
+    void violation(int seed, const QString& what) { violations << QStringLiteral("trial %1: %2").arg(seed).arg(what); }
+
+    void addOldRows()
+    {
+        // Journal rows from before the start, for the purges to delete.
+        const int days = 365 * (crash_plan::kLastOldYear - crash_plan::kFirstOldYear + 1);
+        m_dir.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                  "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Quantita\") "
+                                  "SELECT 'C', date(?, '+' || (abs(random()) % ?) || ' days'), "
+                                  "printf('C%02d', 1 + abs(random()) % ?), 1 FROM n"),
+                   {QDate(crash_plan::kFirstOldYear, 1, 1).toString(Qt::ISODate), days, kStartCards});
+    }
+
+    double startStock(const QString& code) const { return m_start.value(code, 0.0); }
+
+    // What holds in every state the worker can leave: each card once, and its
+    // stock its starting stock plus the movements recorded since.
+    void checkCards(int seed, const QString& file, const Contents& c)
+    {
+        if (!c.error.isEmpty()) {
+            violation(seed, QStringLiteral("%1 cannot be read: %2").arg(file, c.error));
+            return;
+        }
+        for (auto it = m_start.cbegin(); it != m_start.cend(); ++it)
+            if (!c.copies.contains(it.key()))
+                violation(seed, QStringLiteral("%1 lost the card %2").arg(file, it.key()));
+        for (auto it = c.copies.cbegin(); it != c.copies.cend(); ++it)
+            if (it.value() != 1)
+                violation(seed, QStringLiteral("%1 holds %2 cards %3").arg(file).arg(it.value()).arg(it.key()));
+        for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it) {
+            if (!m_start.contains(it.key()) && !it.key().startsWith(QLatin1Char(crash_plan::kNewCardPrefix)))
+                violation(seed, QStringLiteral("%1 holds a card %2 nobody made").arg(file, it.key()));
+            const double expected = startStock(it.key()) + c.movedSince.value(it.key());
+            if (std::abs(it.value() - expected) > 1e-6)
+                violation(seed, QStringLiteral("%1: card %2 has a stock of %3, its start and movements make %4")
+                                    .arg(file, it.key())
+                                    .arg(it.value())
+                                    .arg(expected));
+        }
+        for (auto it = c.movedSince.cbegin(); it != c.movedSince.cend(); ++it)
+            if (!c.stock.contains(it.key()))
+                violation(seed, QStringLiteral("%1: movements of %2, which has no card").arg(file, it.key()));
+    }
+
+    // The steps told as stored are there; at most the one in hand besides.
+    void checkCount(int seed, const char* what, double before, double after, qsizetype stored)
+    {
+        const double added = after - before;
+        if (added < double(stored) || added > double(stored) + 1)
+            violation(seed, QStringLiteral("%1 stored by the worker: %2, found in the database: %3")
+                                .arg(QLatin1String(what))
+                                .arg(stored)
+                                .arg(added));
+    }
+
+    void runTrial(int seed)
+    {
+        ++trials;
+        const QString database = m_dir.databasePath();
+        const QString backup = m_dir.file(QStringLiteral("enocell_backup.mdb"));
+        WorkerProcess worker({QStringLiteral("crash"), m_dir.dataDir(), QString::number(seed)}, m_dir.file(QStringLiteral("worker.err")));
+        if (!worker.waitFor(crash_plan::step::Ready, 20000)) {
+            worker.kill();
+            violation(seed, QStringLiteral("the worker did not start: ") + worker.errorText());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(m_random() % kLongestDelayUs));
+        if (!worker.kill())
+            violation(seed, QStringLiteral("the worker ended by itself: ") + worker.errorText());
+        const QByteArray& told = worker.output();
+        char at = crash_plan::step::Ready;
+        for (char letter : told)
+            if (letter >= 'A' && letter <= 'Z')
+                at = letter;
+        ++struck[at];
+
+        if (!QFileInfo(database).isFile()) {
+            violation(seed, QStringLiteral("enocell.mdb is missing"));
+            return;
+        }
+        try {
+            db::Database::checkIntegrity(database);
+        } catch (const AppError& e) {
+            violation(seed, e.message());
+            return;
+        }
+        const Contents now = readContents(database);
+        checkCards(seed, QStringLiteral("enocell.mdb"), now);
+        checkCount(seed, "movements", double(m_last.workerRows), double(now.workerRows), told.count('m'));
+        checkCount(seed, "card edits", m_last.scores, now.scores, told.count('e'));
+        checkCount(seed, "new cards", m_last.cards, now.cards, told.count('n'));
+        if (now.oldRows > m_last.oldRows)
+            violation(seed, QStringLiteral("old journal rows came back"));
+        m_last = now;
+
+        if (QFileInfo::exists(backup)) {
+            try {
+                db::Database::checkIntegrity(backup);
+                checkCards(seed, QStringLiteral("enocell_backup.mdb"), readContents(backup));
+            } catch (const AppError& e) {
+                violation(seed, e.message());
+            }
+        }
+
+        // Half the time the user deletes the lock file the kill left behind,
+        // so the next start runs its housekeeping at once; otherwise the next
+        // worker skips it until its first clean close has removed the file.
+        if (m_random() % 2)
+            QFile::remove(db::Database::lockFileFor(database));
+        if (now.oldRows < 50) {
+            try {
+                addOldRows();
+            } catch (const std::exception& e) {
+                violation(seed, QStringLiteral("old rows cannot be added: ") + QString::fromUtf8(e.what()));
+            }
+            m_last = readContents(database);
+        }
+    }
+
+    int m_number;
+    std::mt19937 m_random;
+    TempDataDir m_dir;
+    QHash<QString, double> m_start;
+    Contents m_last;
+};
+
+QString stepName(char letter)
+{
+    switch (letter) {
+    case crash_plan::step::Ready: return QStringLiteral("start");
+    case crash_plan::step::Check: return QStringLiteral("integrity check");
+    case crash_plan::step::Backup: return QStringLiteral("backup copy");
+    case crash_plan::step::Compact: return QStringLiteral("compaction");
+    case crash_plan::step::Open: return QStringLiteral("opening");
+    case crash_plan::step::Movement: return QStringLiteral("movement");
+    case crash_plan::step::Edit: return QStringLiteral("card edit");
+    case crash_plan::step::NewCard: return QStringLiteral("new card");
+    case crash_plan::step::Purge: return QStringLiteral("purge");
+    case crash_plan::step::Close: return QStringLiteral("closing");
+    default: return QString(QLatin1Char(letter));
+    }
+}
+
+}
+
+// A worker process doing what the program does to its files (housekeeping,
+// movements, card edits, new cards, purges) is killed at random moments; after
+// every kill the files must be whole and consistent and hold every step the
+// worker had stored.
+class CrashSafetyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void killedAtRandomMomentsLosesNothing()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::unique_ptr<Lane>> lanes;
+        for (int i = 0; i < kLanes; ++i)
+            lanes.push_back(std::make_unique<Lane>(i));
+        {
+            std::vector<std::jthread> threads;
+            for (auto& lane : lanes)
+                threads.emplace_back([&lane] { lane->run(); });
+        }
+        int trials = 0;
+        QHash<char, int> struck;
+        QStringList violations;
+        for (const auto& lane : lanes) {
+            trials += lane->trials;
+            for (auto it = lane->struck.cbegin(); it != lane->struck.cend(); ++it)
+                struck[it.key()] += it.value();
+            violations += lane->violations;
+        }
+        QStringList where;
+        for (char letter : QByteArrayLiteral("RIBKOMENPX"))
+            if (struck.value(letter))
+                where << QStringLiteral("%1 %2").arg(stepName(letter)).arg(struck.value(letter));
+        qInfo("%d crash trials in %.1f s, killed during: %s", trials, clock.elapsed() / 1000.0, qPrintable(where.join(", ")));
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.mid(0, 20).join('\n')));
+        QCOMPARE(trials, kLanes * kTrialsPerLane);
+    }
+};
+
+ENOCELL_TEST(CrashSafetyTest)
+#include "CrashSafetyTest.moc"
