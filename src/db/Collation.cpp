@@ -1,27 +1,72 @@
 #include "db/Collation.h"
 
 #include <QString>
+#include <array>
 #include <sqlite3.h>
 
 namespace db {
 namespace {
 
-// Base letter of a character with accents stripped, case folded.
+// For the Latin letters (up to U+024F) a table gives each character's base
+// letter, case folded, and whether it carries an accent; this spares the
+// decomposition of every text at every comparison while sorting.
+struct LatinTable {
+    std::array<char16_t, 0x250> base{};
+    std::array<char16_t, 0x250> secondary{}; // the character folded, accents kept
+    LatinTable()
+    {
+        for (char16_t c = 0; c < base.size(); ++c) {
+            const QString folded = QString(QChar(c)).toCaseFolded();
+            const QString decomposed = folded.normalized(QString::NormalizationForm_KD);
+            QChar first = decomposed.isEmpty() ? QChar(c) : decomposed.at(0);
+            if (first.category() == QChar::Mark_NonSpacing)
+                first = QChar(c);
+            base[c] = first.unicode();
+            secondary[c] = folded.size() == 1 ? folded.at(0).unicode() : c;
+        }
+    }
+};
+
+const LatinTable& latin()
+{
+    static const LatinTable table;
+    return table;
+}
+
+bool isMark(QChar c)
+{
+    const auto cat = c.category();
+    return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Mark_SpacingCombining;
+}
+
+// Base letter of every character with accents stripped, case folded.
 QString baseForm(QStringView s)
 {
     QString decomposed = s.toString().normalized(QString::NormalizationForm_KD);
     QString out;
     out.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_Enclosing
-            || c.category() == QChar::Mark_SpacingCombining)
-            continue;
-        out.append(c);
-    }
+    for (QChar c : decomposed)
+        if (!isMark(c))
+            out.append(c);
     return out.toCaseFolded();
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
+
+int compareSlow(QStringView a, QStringView b)
+{
+    if (int primary = sign(baseForm(a).compare(baseForm(b))))
+        return primary;
+    return sign(a.toString().toCaseFolded().compare(b.toString().toCaseFolded()));
+}
+
+bool allLatin(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x250)
+            return false;
+    return true;
+}
 
 int compareAscii(const unsigned char* a, int na, const unsigned char* b, int nb)
 {
@@ -59,9 +104,23 @@ int collate(void*, int na, const void* a, int nb, const void* b)
 
 int compareText(QStringView a, QStringView b)
 {
-    if (int primary = sign(baseForm(a).compare(baseForm(b))))
-        return primary;
-    return sign(a.toString().toCaseFolded().compare(b.toString().toCaseFolded()));
+    if (!allLatin(a) || !allLatin(b))
+        return compareSlow(a, b);
+    const LatinTable& t = latin();
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = t.base[a[i].unicode()], cb = t.base[b[i].unicode()];
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = t.secondary[a[i].unicode()], cb = t.secondary[b[i].unicode()];
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return 0;
 }
 
 void registerCollation(sqlite3* handle)

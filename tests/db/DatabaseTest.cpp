@@ -134,6 +134,11 @@ private slots:
         QVERIFY(db::compareText(u"à", u"b") < 0);
         QVERIFY(db::compareText(u"Müller", u"Muller") != 0);
         QVERIFY(db::compareText(u"Élite", u"etna") < 0);
+        QVERIFY(db::compareText(u"Château", u"CHATEAU") > 0);
+        QVERIFY(db::compareText(u"Château", u"château") == 0);
+        QVERIFY(db::compareText(u"Château", u"Chatelet") < 0);
+        QVERIFY(db::compareText(u"Ωmega", u"ωmega") == 0); // beyond the Latin letters too
+        QVERIFY(db::compareText(u"", u"a") < 0);
     }
 
     void displayFormats_data()
