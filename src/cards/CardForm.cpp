@@ -44,7 +44,7 @@ QComboBox* lookupBox(QWidget* parent, const char* name)
     return c;
 }
 
-QLineEdit* numberBox(QWidget* parent, const char* name, int width = 72)
+QLineEdit* numberBox(QWidget* parent, const char* name, int width = 66)
 {
     auto* e = named<QLineEdit>(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -232,8 +232,8 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     price(2, 2, "[GIACENZA]", EditGiacenza, row(this, {EditGiacenza}));
     // The block keeps its size; a wider window widens the boxes above.
     prices->setColumnStretch(6, 1);
-    EditUltimoCarico->setFixedWidth(124);
-    EditScadenza->setFixedWidth(124);
+    EditUltimoCarico->setFixedWidth(118);
+    EditScadenza->setFixedWidth(118);
 
     // Notes, then the confirm and cancel buttons at the lower right.
     auto* notes = new QHBoxLayout;

@@ -71,14 +71,14 @@ void CardList::fitDefaultWidths()
     for (int i = 0; i < columns.size(); ++i) {
         if (columns.at(i).width > 0)
             continue;
-        // Room for a typical value, at most about 22 characters.
+        // Room for a typical value, at most about 26 characters.
         int characters = 10;
         const int at = cards.columnIndex(columns.at(i).field);
         if (at >= 0) {
             const db::ColumnInfo& info = cards.column(at);
             switch (info.kind) {
             case db::FieldKind::Text:
-                characters = std::clamp(info.width, 4, 22);
+                characters = std::clamp(info.width, 4, 26);
                 break;
             case db::FieldKind::Boolean:
                 characters = 2;

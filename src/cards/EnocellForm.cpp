@@ -103,6 +103,7 @@ TfrmEnocell::TfrmEnocell(QWidget* parent) : QDialog(parent)
     actAnnulla->setObjectName(QStringLiteral("actAnnulla"));
     // While a card is edited, Escape cancels the edit rather than closing.
     actAnnulla->setShortcut(QKeySequence(Qt::Key_Escape));
+    actConferma->setShortcut(QKeySequence::Save);
     addAction(actConferma);
     addAction(actAnnulla);
     for (auto [action, button] : {std::pair{actConferma, card->btnConferma}, std::pair{actAnnulla, card->btnAnnulla}}) {
@@ -152,6 +153,17 @@ QWidget* TfrmEnocell::buildToolBar()
     lblCampoRicerca->setBuddy(ricerca);
     SpeedButton2 = speedButton(bar, "SpeedButton2", CardIcon::Search, "[HINT_CERCA]");
     SpeedButton3 = speedButton(bar, "SpeedButton3", CardIcon::ClearSearch, "[HINT_PULISCI_RICERCA]");
+    // Keys for the commands used most; a disabled button ignores its key.
+    const auto key = [this](QAbstractButton* button, const QKeySequence& sequence) {
+        auto* action = new QAction(this);
+        action->setShortcut(sequence);
+        addAction(action);
+        connect(action, &QAction::triggered, button, &QAbstractButton::click);
+    };
+    key(btnNew, QKeySequence::New);
+    key(btnModify, Qt::Key_F2);
+    key(DBNav->button(DBNavigator::Prior), Qt::CTRL | Qt::Key_PageUp);
+    key(DBNav->button(DBNavigator::Next), Qt::CTRL | Qt::Key_PageDown);
 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(3, 1, 3, 1);
@@ -212,6 +224,8 @@ void TfrmEnocell::connectHandlers()
     onClick(card->BitBtn1, &TfrmEnocell::BitBtn1Click);
     onClick(card->BitBtn2, &TfrmEnocell::BitBtn2Click);
     onClick(card->BitBtn3, &TfrmEnocell::BitBtn3Click);
+    // Enter in the search box searches, as its button does.
+    connect(ricerca, &QLineEdit::returnPressed, this, guard::wrap([this] { SpeedButton2Click(); }));
     connect(actConferma, &QAction::triggered, this, guard::wrap([this] { actConfermaExecute(); }));
     connect(actAnnulla, &QAction::triggered, this, guard::wrap([this] { actAnnullaExecute(); }));
     connect(schedeGrid, &QAbstractItemView::doubleClicked, this, guard::wrap([this] { schedeGridDblClick(); }));

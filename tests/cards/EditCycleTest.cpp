@@ -155,12 +155,13 @@ private slots:
             w.click("SpeedButton1"); // browsing: nothing
             QCOMPARE(w.cards().field("Prezzo_Ven").asFloat(), 45.0);
             QVERIFY(!w.cards().isEditing());
-            w.click("btnModify");
+            QTest::keyClick(w.find("EditCODICE"), Qt::Key_F2); // Modify
             w.type("EditPrezzoVen", "99");
             w.type("EditRicarico", "3");
             w.click("SpeedButton1"); // overwrites what was typed, with the markup just typed
             QCOMPARE(w.text("EditPrezzoVen"), QStringLiteral("60"));
-            w.click("btnConferma");
+            QTest::keyClick(w.find("EditPrezzoVen"), Qt::Key_S, Qt::ControlModifier); // Confirm
+            QVERIFY(!editLayout(w));
         });
         QCOMPARE(w.stored("SELECT Prezzo_Ven FROM Schede WHERE Descrizione = 'Barolo'").toDouble(), 60.0);
     }

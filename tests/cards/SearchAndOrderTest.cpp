@@ -49,8 +49,8 @@ private slots:
             w.click("SpeedButton2");
             QCOMPARE(names(w.cards()), (QStringList{"Rosso Conero", "Vino Rosso della casa"}));
             QCOMPARE(w.text("EditDESCRIZION"), QStringLiteral("Rosso Conero"));
-            w.type("ricerca", "beradol"); // across two fields
-            w.click("SpeedButton2");
+            w.type("ricerca", "beradol"); // across two fields; Enter searches too
+            QTest::keyClick(w.find("ricerca"), Qt::Key_Return);
             QCOMPARE(names(w.cards()), QStringList{"Barbera"});
             w.type("ricerca", "nothing like it");
             w.click("SpeedButton2");
