@@ -66,6 +66,42 @@ QString engineMessage(const QString& path, const AppError& e)
     return QStringLiteral("The database %1 cannot be used: %2").arg(path, e.message());
 }
 
+// A file that nobody may write was marked read-only on purpose; it is refused
+// even where the system would let us write it anyway, as it lets root.
+void requireWritable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)) || !info.isWritable())
+        throw AppError(QStringLiteral("the file is read-only"));
+}
+
+// SQLite reads a file that ends inside its header or its last page as if the
+// bytes missing were zeros, so a file cut short there would pass for whole.
+// The length is compared while a read lock keeps writers out of the file.
+void requireWholeFile(sqlite3* handle, const QString& path)
+{
+    {
+        Statement mode(handle, QStringLiteral("PRAGMA journal_mode"));
+        if (mode.step() && mode.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            return; // pages may still be in the write-ahead log
+    }
+    Statement(handle, QStringLiteral("BEGIN")).exec();
+    qint64 pages = 0, pageSize = 0, size = 0;
+    try {
+        Statement count(handle, QStringLiteral("PRAGMA page_count"));
+        pages = count.step() ? count.integer(0) : 0;
+        Statement bytes(handle, QStringLiteral("PRAGMA page_size"));
+        pageSize = bytes.step() ? bytes.integer(0) : 0;
+        size = QFileInfo(path).size();
+    } catch (...) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    Statement(handle, QStringLiteral("COMMIT")).exec();
+    if (size < pages * pageSize)
+        throw AppError(QStringLiteral("the file is damaged: it was cut short (%1 bytes of %2)").arg(size).arg(pages * pageSize));
+}
+
 }
 
 Database::Database(QObject* parent) : QObject(parent) {}
@@ -110,9 +146,13 @@ void Database::open()
     if (isOpen())
         return;
     requireDatabaseFile(m_fileName);
-
     auto lock = std::make_unique<LockFile>(lockFileFor(m_fileName));
-    lock->acquire();
+    try {
+        requireWritable(m_fileName);
+        lock->acquire();
+    } catch (const AppError& e) {
+        throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(m_fileName, e.message()));
+    }
 
     m_connectionName = QStringLiteral("enocell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
@@ -138,6 +178,8 @@ void Database::open()
                 Statement(raw, QStringLiteral("PRAGMA schema_version")).exec();
                 if (sqlite3_db_readonly(raw, "main") == 1)
                     failure = QStringLiteral("the file or its folder is read-only");
+                else
+                    requireWholeFile(raw, m_fileName);
             } catch (const AppError& e) {
                 failure = e.message();
             }
@@ -230,7 +272,9 @@ void Database::checkIntegrity(const QString& path)
 {
     requireDatabaseFile(path);
     try {
+        requireWritable(path); // a repair may have to write
         RawConnection conn(path);
+        requireWholeFile(conn.handle(), path);
         Statement st(conn.handle(), QStringLiteral("PRAGMA integrity_check"));
         QStringList problems;
         while (st.step()) {
@@ -248,6 +292,11 @@ void Database::checkIntegrity(const QString& path)
 void Database::compact(const QString& path)
 {
     requireDatabaseFile(path);
+    try {
+        requireWritable(path); // replaced by its compacted copy
+    } catch (const AppError& e) {
+        throw AppError(engineMessage(path, e));
+    }
     const QString temp = path + QStringLiteral(".compacting");
     if (QFileInfo::exists(temp) && !QFile::remove(temp))
         throw AppError(QStringLiteral("Cannot compact %1: the temporary file %2 is in the way").arg(path, temp));

@@ -35,14 +35,16 @@ void LockFile::acquire()
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
-            throw AppError(QStringLiteral("Cannot create the lock file %1: %2")
+            throw AppError(QStringLiteral("its lock file %1 cannot be made: %2")
                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         struct flock fl {};
         fl.l_type = F_RDLCK;
         fl.l_whence = SEEK_SET;
         if (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+            const int error = errno;
             ::close(fd);
-            throw AppError(QStringLiteral("Cannot lock %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw AppError(QStringLiteral("its lock file %1 cannot be locked: %2")
+                               .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
         }
         // The last user may have removed the file between our open and our lock.
         struct stat held {}, named {};
@@ -53,7 +55,7 @@ void LockFile::acquire()
         }
         ::close(fd);
     }
-    throw AppError(QStringLiteral("Cannot create the lock file %1").arg(m_path));
+    throw AppError(QStringLiteral("its lock file %1 cannot be made").arg(m_path));
 }
 
 void LockFile::release()

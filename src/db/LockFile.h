@@ -11,7 +11,9 @@ class LockFile {
 public:
     explicit LockFile(QString path);
     ~LockFile();
-    void acquire(); // throws AppError when the file cannot be made
+    // Throws AppError when the file cannot be made or locked, its message
+    // saying so of "its lock file" (the database's).
+    void acquire();
     void release();
 
 private:
