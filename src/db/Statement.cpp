@@ -6,9 +6,24 @@
 
 namespace db {
 
+namespace {
+
+// The engine's message, but for a lock that another process held longer than
+// the connection waits for it: the engine's "database is locked" tells the
+// user neither who holds it nor what became of the operation.
+QString engineMessage(sqlite3* handle, int code)
+{
+    if ((code & 0xff) == SQLITE_BUSY)
+        return QStringLiteral("Another user is writing to the database and has kept it locked longer than Enocell "
+                              "waits for it: this operation was not carried out. Try again in a moment");
+    return QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "database not open");
+}
+
+}
+
 void throwEngineError(sqlite3* handle, const QString& context)
 {
-    QString message = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "database not open");
+    QString message = engineMessage(handle, handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE);
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     throw AppError(message);
@@ -61,7 +76,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    const QString message = engineMessage(m_handle, rc);
     sqlite3_reset(m_stmt);
     throw AppError(message);
 }

@@ -1,0 +1,198 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+#include "WorkerProcess.h"
+#include "worker/CrashPlan.h"
+
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Table.h"
+#include "movements/StockMovement.h"
+#include "os/Errors.h"
+
+#include <QTest>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// One user of the data directory: a connection and the card and journal
+// tables over it, as the program holds them.
+struct User {
+    explicit User(const TempDataDir& dir)
+    {
+        database.setFileName(dir.databasePath());
+        database.open();
+        cards.setSortedBy({QStringLiteral("Codice")});
+        cards.open();
+        journal.open();
+    }
+    void toCard(const QString& code) { QVERIFY(cards.locate(QStringLiteral("Codice"), code)); }
+
+    db::Database database;
+    db::Table cards{database, QStringLiteral("Schede")};
+    db::Table journal{database, QStringLiteral("Giornale")};
+};
+
+QString errorOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+StockMovement movement(StockMovement::Kind kind, double quantity)
+{
+    StockMovement m;
+    m.kind = kind;
+    m.quantity = quantity;
+    m.purchasePrice = 4;
+    m.salePrice = 6;
+    m.day = db::toDays(crash_plan::kWorkerDay);
+    return m;
+}
+
+}
+
+// Two users with the same data directory open: each sees what the other
+// stored, neither overwrites the other's change unseen, and a writer waits
+// for the other's lock before it gives up with a message.
+class TwoUsersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TempDataDir>();
+        addCard(*dir, {{"Codice", "A"}, {"Descrizione", "Barolo"}, {"Quantita", 10.0}, {"Prezzo_Ven", 30.0}});
+        addCard(*dir, {{"Codice", "B"}, {"Descrizione", "Arneis"}, {"Quantita", 4.0}});
+    }
+    void cleanup() { dir.reset(); }
+
+    void eachReadsWhatTheOtherWrote()
+    {
+        User first(*dir), second(*dir);
+        first.cards.append();
+        first.cards.field("Codice").setAsString(QStringLiteral("C"));
+        first.cards.field("Descrizione").setAsString(QStringLiteral("Dolcetto"));
+        first.cards.post();
+        second.toCard(QStringLiteral("B"));
+        movement(StockMovement::Kind::Load, 6).record(second.cards, second.journal);
+
+        first.cards.first();
+        second.cards.first();
+        first.journal.first();
+        QCOMPARE(first.cards.recordCount(), 3);
+        QCOMPARE(second.cards.recordCount(), 3);
+        first.toCard(QStringLiteral("B"));
+        QCOMPARE(first.cards.field("Quantita").asFloat(), 10.0);
+        QCOMPARE(first.journal.recordCount(), 1);
+        second.toCard(QStringLiteral("C"));
+        QCOMPARE(second.cards.field("Descrizione").asString(), QStringLiteral("Dolcetto"));
+    }
+
+    // The card shown to one user is stale once the other has changed it; a
+    // post over the stale card fails with a message saying so and leaves the
+    // other's change, while a movement reads the card afresh and adds to it.
+    void staleCardIsNeverWrittenOver()
+    {
+        User first(*dir), second(*dir);
+        first.toCard(QStringLiteral("A"));
+        second.toCard(QStringLiteral("A"));
+        second.cards.edit();
+        second.cards.field("Note").setAsString(QStringLiteral("second's note"));
+
+        first.cards.edit();
+        first.cards.field("Prezzo_Bic").setAsFloat(3.5);
+        first.cards.post();
+        movement(StockMovement::Kind::Unload, 3).record(first.cards, first.journal);
+
+        const QString refused = errorOf([&] { second.cards.post(); });
+        QVERIFY2(refused.contains(QLatin1String("Another user changed this record")), qPrintable(refused));
+        QVERIFY2(refused.contains(QLatin1String("not saved")), qPrintable(refused));
+        QCOMPARE(second.cards.state(), db::TableState::Edit); // the typing is still there to copy
+        QCOMPARE(dir->scalar("SELECT Prezzo_Bic FROM Schede WHERE Codice = 'A'").toDouble(), 3.5);
+        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'A'").toDouble(), 7.0);
+        QVERIFY(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'A'").isNull());
+
+        // The second user's view still holds the stock of 10; the movement
+        // adds to the 7 that are stored.
+        second.cards.cancel();
+        movement(StockMovement::Kind::Load, 2).record(second.cards, second.journal);
+        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'A'").toDouble(), 9.0);
+        QCOMPARE(dir->scalar("SELECT Prezzo_Bic FROM Schede WHERE Codice = 'A'").toDouble(), 3.5);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 2);
+    }
+
+    void cardDeletedByTheOtherIsNotWrittenBack()
+    {
+        User first(*dir), second(*dir);
+        second.toCard(QStringLiteral("B"));
+        second.cards.edit();
+        second.cards.field("Note").setAsString(QStringLiteral("late"));
+        first.toCard(QStringLiteral("B"));
+        first.cards.remove();
+        const QString refused = errorOf([&] { second.cards.post(); });
+        QVERIFY2(refused.contains(QLatin1String("Another user deleted this record")), qPrintable(refused));
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede WHERE Codice = 'B'").toInt(), 0);
+    }
+
+    // Another process holds a write transaction for longer than the wait:
+    // the post fails with a message, keeps the edit, and succeeds once the
+    // other has finished; both changes are stored.
+    void writerGivesUpOnALockHeldTooLong()
+    {
+        WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")}, dir->file(QStringLiteral("worker.err")));
+        QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
+        User user(*dir);
+        // Reading goes on while the other writes, without its unfinished change.
+        user.cards.first();
+        QCOMPARE(user.cards.recordCount(), 2);
+        user.toCard(QStringLiteral("B"));
+        QVERIFY(user.cards.field("Note").isNull());
+
+        user.toCard(QStringLiteral("A"));
+        user.cards.edit();
+        user.cards.field("Note").setAsString(QStringLiteral("mine"));
+        const QString refused = errorOf([&] { user.cards.post(); });
+        QVERIFY2(refused.contains(QLatin1String("Another user is writing to the database")), qPrintable(refused));
+        QVERIFY2(refused.contains(QLatin1String("Try again")), qPrintable(refused));
+        QCOMPARE(user.cards.state(), db::TableState::Edit);
+        QVERIFY(user.cards.isModified());
+
+        holder.closeInput();
+        QCOMPARE(holder.wait(), 0);
+        user.cards.post();
+        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'A'").toString(), QStringLiteral("mine"));
+        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'B'").toString(), QStringLiteral("held"));
+    }
+
+    // A movement started while the other process writes waits for it and is
+    // then stored whole. (Had the other finished before the movement began,
+    // the test would pass as well, without showing the wait: it cannot fail
+    // by timing.)
+    void writerWaitsForTheOthersLock()
+    {
+        WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")}, dir->file(QStringLiteral("worker.err")));
+        QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
+        User user(*dir);
+        user.toCard(QStringLiteral("A"));
+        std::jthread release([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            holder.closeInput();
+        });
+        movement(StockMovement::Kind::Load, 5).record(user.cards, user.journal);
+        release.join();
+        QCOMPARE(holder.wait(), 0);
+        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'A'").toDouble(), 15.0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale WHERE Codice = 'A' AND Quantita = 5").toInt(), 1);
+        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'B'").toString(), QStringLiteral("held"));
+    }
+
+private:
+    std::unique_ptr<TempDataDir> dir;
+};
+
+ENOCELL_TEST(TwoUsersTest)
+#include "TwoUsersTest.moc"
