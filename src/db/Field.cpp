@@ -18,6 +18,15 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
+// The first `width` UTF-16 units of the text; a character of two units that
+// would be cut in half is left out whole, rather than stored as a broken one.
+QString cutToWidth(const QString& text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return text;
+    return text.left(text.at(width - 1).isHighSurrogate() ? width - 1 : width);
+}
+
 }
 
 const ColumnInfo& Field::info() const { return m_table->column(m_column); }
@@ -129,7 +138,7 @@ void Field::setAsString(const QString& text)
     const ColumnInfo& c = info();
     switch (c.kind) {
     case FieldKind::Text:
-        m_table->writeCurrent(m_column, c.width > 0 ? text.left(c.width) : text);
+        m_table->writeCurrent(m_column, cutToWidth(text, c.width));
         return;
     case FieldKind::Boolean:
         setAsBoolean(text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"));
