@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -114,6 +115,7 @@ public:
     QStringList violations;
     QHash<char, int> struck; // the step each kill came in
     int trials = 0;
+    int unfinishedWrites = 0; // kills that left a journal to roll back
 
 private:
     void violation(int seed, const QString& what) { violations << QStringLiteral("trial %1: %2").arg(seed).arg(what); }
@@ -196,13 +198,26 @@ private:
             violation(seed, QStringLiteral("enocell.mdb is missing"));
             return;
         }
+        // Checked on a copy of the file with the journal of a write the kill
+        // cut short, if any: the next worker meets the files as the kill left
+        // them, and its own open or check must roll that write back.
+        const QString copy = m_scratch.filePath(QStringLiteral("enocell.mdb"));
+        const QString journal = database + QStringLiteral("-journal");
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+        if (!QFile::copy(database, copy)
+            || (QFileInfo::exists(journal) && !QFile::copy(journal, copy + QStringLiteral("-journal")))) {
+            violation(seed, QStringLiteral("the files cannot be copied for the check"));
+            return;
+        }
+        unfinishedWrites += QFileInfo::exists(journal) ? 1 : 0;
         try {
-            db::Database::checkIntegrity(database);
+            db::Database::checkIntegrity(copy);
         } catch (const AppError& e) {
             violation(seed, e.message());
             return;
         }
-        const Contents now = readContents(database);
+        const Contents now = readContents(copy);
         checkCards(seed, QStringLiteral("enocell.mdb"), now);
         checkCount(seed, "movements", double(m_last.workerRows), double(now.workerRows), told.count('m'));
         checkCount(seed, "card edits", m_last.scores, now.scores, told.count('e'));
@@ -238,6 +253,7 @@ private:
     int m_number;
     std::mt19937 m_random;
     TempDataDir m_dir;
+    QTemporaryDir m_scratch;
     QHash<QString, double> m_start;
     Contents m_last;
 };
@@ -280,11 +296,12 @@ private slots:
             for (auto& lane : lanes)
                 threads.emplace_back([&lane] { lane->run(); });
         }
-        int trials = 0;
+        int trials = 0, unfinishedWrites = 0;
         QHash<char, int> struck;
         QStringList violations;
         for (const auto& lane : lanes) {
             trials += lane->trials;
+            unfinishedWrites += lane->unfinishedWrites;
             for (auto it = lane->struck.cbegin(); it != lane->struck.cend(); ++it)
                 struck[it.key()] += it.value();
             violations += lane->violations;
@@ -293,7 +310,8 @@ private slots:
         for (char letter : QByteArrayLiteral("RIBKOMENPX"))
             if (struck.value(letter))
                 where << QStringLiteral("%1 %2").arg(stepName(letter)).arg(struck.value(letter));
-        qInfo("%d crash trials in %.1f s, killed during: %s", trials, clock.elapsed() / 1000.0, qPrintable(where.join(", ")));
+        qInfo("%d crash trials in %.1f s, killed during: %s; %d left a write to roll back", trials,
+              clock.elapsed() / 1000.0, qPrintable(where.join(", ")), unfinishedWrites);
         QVERIFY2(violations.isEmpty(), qPrintable(violations.mid(0, 20).join('\n')));
         QCOMPARE(trials, kLanes * kTrialsPerLane);
     }
