@@ -2,6 +2,7 @@
 
 #include "os/Clock.h"
 #include "os/Errors.h"
+#include "report/DesignerWindow.h"
 #include "report/Preparer.h"
 #include "report/PreviewWindow.h"
 #include "report/TemplateFile.h"
@@ -96,6 +97,18 @@ void Report::prepareAndPreview(QWidget* parent)
         return;
     }
     showPreparedReport(std::move(pages), parent);
+}
+
+void Report::design(QWidget* parent)
+{
+    if (m_template.pageCount() == 0) {
+        TemplatePage blank;
+        blank.name = QStringLiteral("Page1");
+        m_template.pages.push_back(std::move(blank));
+    }
+    DesignerWindow designer(*this, parent);
+    designer.setWindowState(Qt::WindowMaximized);
+    Modal::run(designer);
 }
 
 }

@@ -55,6 +55,10 @@ public:
     // Prepares and previews; a failure beeps and shows the engine's message,
     // opens no preview and returns normally.
     void prepareAndPreview(QWidget* parent = nullptr);
+    // The modal designer on the template held; a report without pages gets an
+    // empty one first (A4 portrait, margins of 10 mm). The component keeps
+    // what the designer leaves in it.
+    void design(QWidget* parent = nullptr);
 
 private:
     QString m_title;

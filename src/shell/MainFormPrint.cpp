@@ -1,8 +1,8 @@
 // The main window's printing handlers: a print catalogue entry and the report designer.
 #include "shell/MainForm.h"
 
-#include "os/Errors.h"
 #include "printing/PrintRun.h"
+#include "printing/ReportDataSets.h"
 #include "shell/Program.h"
 
 #include <QAction>
@@ -16,6 +16,10 @@ void TMainForm::StampeClick(QAction* entry)
 
 void TMainForm::Personalizzazionestampe1Click()
 {
-    // The report engine has no designer yet.
-    throw AppError(QStringLiteral("The report designer is not available"));
+    // On whatever the component holds; a preview from the designer sees the
+    // tables as they are, filters off.
+    offerTablesToReport(*this);
+    // The designer's own captions come from the language file.
+    frReport1.setUiTranslator([this](const QString& text) { return traduci(text); });
+    frReport1.design(this);
 }

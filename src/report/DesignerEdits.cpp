@@ -1,0 +1,161 @@
+#include "report/DesignerEdits.h"
+
+#include "os/Errors.h"
+#include "report/TemplateFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace report::designer {
+
+namespace {
+
+double snapped(double value, double grid) { return grid > 0 ? std::round(value / grid) * grid : value; }
+
+// The text a new one looks like: the last one on the page.
+const TextObject* lastText(const DesignerDocument& document)
+{
+    for (int i = document.objectCount() - 1; i >= 0; --i)
+        if (document.object(i)->kind() == ObjectKind::Text)
+            return static_cast<const TextObject*>(document.object(i));
+    return nullptr;
+}
+
+// The lowest bottom edge of the bands other than the page footer, or the top margin.
+double belowBands(const DesignerDocument& document)
+{
+    double bottom = document.page().marginTop;
+    for (int i = 0; i < document.objectCount(); ++i) {
+        const ReportObject* o = document.object(i);
+        if (o->kind() == ObjectKind::Band && static_cast<const BandObject*>(o)->type != BandType::PageFooter)
+            bottom = std::max(bottom, o->rect.bottom());
+    }
+    return bottom;
+}
+
+}
+
+std::unique_ptr<ReportObject> newObject(const DesignerDocument& document, ObjectKind kind)
+{
+    std::unique_ptr<ReportObject> object;
+    switch (kind) {
+    case ObjectKind::Text: {
+        auto text = std::make_unique<TextObject>();
+        if (const TextObject* like = lastText(document)) {
+            text->font = like->font;
+            text->font.bold = text->font.italic = text->font.underline = false;
+            text->color = like->color;
+        }
+        text->rect = QRectF(0, 0, 40, std::max(5.0, std::ceil(text->font.size * 0.3528 * 1.25 + 2 * text->padding)));
+        object = std::move(text);
+        break;
+    }
+    case ObjectKind::Line: {
+        auto line = std::make_unique<LineObject>();
+        line->rect = QRectF(0, 0, 40, 0);
+        object = std::move(line);
+        break;
+    }
+    case ObjectKind::Shape: {
+        auto shape = std::make_unique<ShapeObject>();
+        shape->rect = QRectF(0, 0, 30, 15);
+        object = std::move(shape);
+        break;
+    }
+    case ObjectKind::Picture: {
+        auto picture = std::make_unique<PictureObject>();
+        picture->rect = QRectF(0, 0, 30, 30);
+        object = std::move(picture);
+        break;
+    }
+    case ObjectKind::Band: return newBand(document, BandType::MasterData, QString());
+    }
+    object->name = document.uniqueName(*object);
+    return object;
+}
+
+std::unique_ptr<BandObject> newBand(const DesignerDocument& document, BandType type, const QString& dataSet)
+{
+    auto band = std::make_unique<BandObject>();
+    band->type = type;
+    if (type == BandType::MasterData)
+        band->dataSet = dataSet;
+    const TemplatePage& page = document.page();
+    const double height = type == BandType::ReportTitle ? 20 : 10;
+    double top = belowBands(document) + 2;
+    if (type == BandType::PageFooter)
+        top = page.paperSize().height() - page.marginBottom - height;
+    top = std::clamp(top, 0.0, std::max(0.0, page.paperSize().height() - height));
+    band->rect = QRectF(0, top, 0, height);
+    band->name = document.uniqueName(*band);
+    return band;
+}
+
+QPointF placeFor(const DesignerDocument& document, QSizeF size, std::initializer_list<BandType> preferred, double grid)
+{
+    const TemplatePage& page = document.page();
+    int band = -1;
+    if (const ReportObject* chosen = document.primary())
+        band = chosen->kind() == ObjectKind::Band ? document.selection().first() : document.bandAt(chosen->rect.y());
+    for (auto it = preferred.begin(); band < 0 && it != preferred.end(); ++it)
+        band = document.findBand(*it);
+    if (band < 0)
+        return QPointF(page.marginLeft, page.marginTop);
+    const QRectF area = document.object(band)->rect;
+    double x = page.marginLeft;
+    for (int inside : document.objectsInBand(band))
+        x = std::max(x, document.object(inside)->rect.right() + 2);
+    if (x + size.width() > page.paperSize().width() - page.marginRight)
+        x = page.marginLeft;
+    return QPointF(snapped(x, grid), area.y());
+}
+
+QByteArray copyObjects(const DesignerDocument& document, const QList<int>& indices)
+{
+    ReportTemplate carried;
+    carried.pages.emplace_back();
+    QList<int> all = document.withBandContents(indices);
+    std::sort(all.begin(), all.end());
+    for (int index : all)
+        carried.pages.front().objects.push_back(document.object(index)->clone());
+    return TemplateFile::serialize(carried);
+}
+
+DesignerDocument::Objects pasteObjects(const DesignerDocument& document, const QByteArray& data)
+{
+    DesignerDocument::Objects objects;
+    try {
+        ReportTemplate carried = TemplateFile::parse(data, QStringLiteral("clipboard"));
+        if (carried.pageCount() != 1)
+            return {};
+        objects = std::move(carried.page(0).objects);
+    } catch (const AppError&) {
+        return {};
+    }
+    // Bands go below the page's bands, with what they hold; other objects
+    // are set off a little when they would lie exactly on their originals.
+    double bandTop = -1;
+    for (const auto& o : objects)
+        if (o->kind() == ObjectKind::Band)
+            bandTop = bandTop < 0 ? o->rect.y() : std::min(bandTop, o->rect.y());
+    QPointF offset;
+    if (bandTop >= 0) {
+        offset = QPointF(0, belowBands(document) + 2 - bandTop);
+    } else {
+        bool covers = false;
+        for (const auto& o : objects)
+            for (int i = 0; i < document.objectCount() && !covers; ++i)
+                covers = document.object(i)->rect == o->rect;
+        if (covers)
+            offset = QPointF(5, 5);
+    }
+    QSet<QString> names;
+    for (auto& o : objects) {
+        o->rect.translate(o->kind() == ObjectKind::Band ? QPointF(0, offset.y()) : offset);
+        o->name = document.uniqueName(*o, names);
+        names.insert(o->name.toLower());
+    }
+    return objects;
+}
+
+}
