@@ -289,11 +289,17 @@ void Database::checkIntegrity(const QString& path)
     }
 }
 
-void Database::compact(const QString& path)
+bool Database::compact(const QString& path)
 {
     requireDatabaseFile(path);
+    // Whoever has the file open would go on writing to the file that the
+    // compacted copy replaces, and every later change of theirs would be
+    // lost: the compaction holds the lock file alone, or does not run.
+    LockFile lock(lockFileFor(path));
     try {
         requireWritable(path); // replaced by its compacted copy
+        if (!lock.acquireAlone())
+            return false;
     } catch (const AppError& e) {
         throw AppError(engineMessage(path, e));
     }
@@ -321,6 +327,7 @@ void Database::compact(const QString& path)
         QFile::remove(temp);
         throw AppError(engineMessage(path, e));
     }
+    return true;
 }
 
 }

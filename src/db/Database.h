@@ -47,8 +47,10 @@ public:
     // writer's unfinished transaction, so the file is consistent afterwards.
     static void checkIntegrity(const QString& path);
     // Writes a compacted copy beside the file and renames it over the file only
-    // once it is complete and checked, so the database is never missing.
-    static void compact(const QString& path);
+    // once it is complete and checked, so the database is never missing. Does
+    // nothing and returns false while anybody has the database open; those
+    // opening it meanwhile wait for the compaction to end.
+    static bool compact(const QString& path);
     // Throws unless `path` names a non-empty regular file.
     static void requireDatabaseFile(const QString& path);
 

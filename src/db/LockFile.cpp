@@ -29,7 +29,11 @@ LockFile::LockFile(QString path) : m_path(std::move(path)) {}
 
 LockFile::~LockFile() { release(); }
 
-void LockFile::acquire()
+void LockFile::acquire() { take(F_RDLCK, true); }
+
+bool LockFile::acquireAlone() { return take(F_WRLCK, false); }
+
+bool LockFile::take(short type, bool wait)
 {
     const QByteArray native = QFile::encodeName(m_path);
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -38,11 +42,13 @@ void LockFile::acquire()
             throw AppError(QStringLiteral("its lock file %1 cannot be made: %2")
                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         struct flock fl {};
-        fl.l_type = F_RDLCK;
+        fl.l_type = type;
         fl.l_whence = SEEK_SET;
-        if (fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
             const int error = errno;
             ::close(fd);
+            if (!wait && (error == EAGAIN || error == EACCES))
+                return false; // held by somebody else
             throw AppError(QStringLiteral("its lock file %1 cannot be locked: %2")
                                .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
         }
@@ -51,7 +57,7 @@ void LockFile::acquire()
         if (fstat(fd, &held) == 0 && stat(native.constData(), &named) == 0 && held.st_ino == named.st_ino
             && held.st_dev == named.st_dev) {
             m_fd = fd;
-            return;
+            return true;
         }
         ::close(fd);
     }

@@ -14,9 +14,15 @@ public:
     // Throws AppError when the file cannot be made or locked, its message
     // saying so of "its lock file" (the database's).
     void acquire();
+    // Takes the file for this user alone, for a step that nobody may have the
+    // database open during; false at once when somebody holds it. Users
+    // acquiring it meanwhile wait until it is released.
+    bool acquireAlone();
     void release();
 
 private:
+    bool take(short type, bool wait);
+
     QString m_path;
     int m_fd = -1;
 };

@@ -138,6 +138,22 @@ private slots:
         QCOMPARE(dir->scalar("SELECT count(*) FROM Schede WHERE Codice = 'B'").toInt(), 0);
     }
 
+    // A compaction started while another user has the database open (the
+    // lock file is tested before the compaction, and the other may open the
+    // file in between) must not put a copy in place of the file the other
+    // goes on writing to: the other's later changes would go nowhere.
+    void compactionLeavesADatabaseInUseAlone()
+    {
+        User other(*dir);
+        QVERIFY(!db::Database::compact(dir->databasePath()));
+        other.toCard(QStringLiteral("B"));
+        other.cards.edit();
+        other.cards.field("Note").setAsString(QStringLiteral("written after the compaction"));
+        other.cards.post();
+        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'B'").toString(),
+                 QStringLiteral("written after the compaction"));
+    }
+
     // Another process holds a write transaction for longer than the wait:
     // the post fails with a message, keeps the edit, and succeeds once the
     // other has finished; both changes are stored.
