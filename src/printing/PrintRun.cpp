@@ -3,7 +3,7 @@
 #include "localisation/TemplateWalk.h"
 #include "os/Errors.h"
 #include "printing/CommaText.h"
-#include "printing/ReportDataSets.h"
+#include "printing/ReportSetup.h"
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "widgets/DateEdit.h"
@@ -162,7 +162,7 @@ void PrintRun::prepareAndPreview(bool journal)
             m_form.FilterMode = 'P';
             m_form.Schede.setFiltered(true);
         }
-        offerTablesToReport(m_form);
+        setUpReport(m_form);
         m_form.frReport1.prepareAndPreview(&m_form);
     } catch (...) {
         putFiltersBack();

@@ -1,4 +1,4 @@
-#include "printing/ReportDataSets.h"
+#include "printing/ReportSetup.h"
 
 #include "printing/TableDataSet.h"
 #include "shell/MainForm.h"
@@ -24,11 +24,12 @@ public:
 
 }
 
-void offerTablesToReport(TMainForm& form)
+void setUpReport(TMainForm& form)
 {
     auto* sets = static_cast<MainFormDataSets*>(
         form.frReport1.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
     if (!sets)
         sets = new MainFormDataSets(form);
     form.frReport1.setDataSets({&sets->cards, &sets->journal, &sets->settings});
+    form.frReport1.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
 }

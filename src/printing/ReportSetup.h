@@ -2,7 +2,10 @@
 
 class TMainForm;
 
-// Offers the main window's tables to its report component under the names the
-// templates bind: "Schede", "giornale" and "intestazione". Called before every
-// report is prepared; the adapters are made once and live with the component.
-void offerTablesToReport(TMainForm& form);
+// Gives the main window's report component what every report, preview and
+// designer session takes from the main window: its tables under the names the
+// templates bind ("Schede", "giornale", "intestazione") and the translation of
+// the engine's own captions. Called before each of them, so the current
+// language applies; the table adapters are made once and live with the
+// component.
+void setUpReport(TMainForm& form);

@@ -1,7 +1,7 @@
 #include "printing/TastingCard.h"
 
 #include "localisation/TemplateWalk.h"
-#include "printing/ReportDataSets.h"
+#include "printing/ReportSetup.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 
@@ -14,6 +14,6 @@ void printTastingCard()
     report.loadFromFile(QStringLiteral("scheda.frf"));
     report.setTitle(form.traduci(report.title()));
     translateTemplate(report, [&form](const QString& text) { return form.traduci(text); });
-    offerTablesToReport(form);
+    setUpReport(form);
     report.prepareAndPreview(QApplication::activeWindow());
 }

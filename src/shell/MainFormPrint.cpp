@@ -2,7 +2,7 @@
 #include "shell/MainForm.h"
 
 #include "printing/PrintRun.h"
-#include "printing/ReportDataSets.h"
+#include "printing/ReportSetup.h"
 #include "shell/Program.h"
 
 #include <QAction>
@@ -18,8 +18,6 @@ void TMainForm::Personalizzazionestampe1Click()
 {
     // On whatever the component holds; a preview from the designer sees the
     // tables as they are, filters off.
-    offerTablesToReport(*this);
-    // The designer's own captions come from the language file.
-    frReport1.setUiTranslator([this](const QString& text) { return traduci(text); });
+    setUpReport(*this);
     frReport1.design(this);
 }

@@ -6,6 +6,8 @@
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -106,6 +108,26 @@ private slots:
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
         cellar.verifyPutBack("after the printout");
         QCOMPARE(cellar.selection().Notebook1->currentWidget()->objectName(), QStringLiteral("ENOCELL"));
+    }
+
+    void anItalianRunSpeaksItalian()
+    {
+        Cellar cellar([](TempDataDir& dir) {
+            seedCellar(dir);
+            QFile::remove(dir.file("language.ini"));
+            QFile::copy(dir.file("italiano.lng"), dir.file("language.ini"));
+        });
+        QString firstOrder, closeButton;
+        cellar.modal.scripts = {confirm([&](TSelezioneForm& w) { firstOrder = w.selOrder->itemText(0); }),
+                                [&](QDialog& d) {
+                                    closeButton = d.findChild<QToolButton*>("btnClose")->text();
+                                    d.reject();
+                                }};
+        printEntry(cellar.main(), FreeOrder)->trigger();
+        QVERIFY(cellar.box.shown.isEmpty());
+        QCOMPARE(firstOrder, cellar.main().traduci("[ORD_DESCRIZIONE]"));
+        QVERIFY(!firstOrder.startsWith('['));
+        QCOMPARE(closeButton, QStringLiteral("Chiudi"));
     }
 
     void narrowingListsAndWineListChoice_data()

@@ -2,7 +2,7 @@
 #include "TestMain.h"
 
 #include "printing/TableDataSet.h"
-#include "printing/ReportDataSets.h"
+#include "printing/ReportSetup.h"
 
 #include <QTest>
 
@@ -53,7 +53,7 @@ private slots:
         printing_test::Preview p;
         running.modal.scripts = {printing_test::capture(p, form)};
         form.frReport1.loadFromFile(running.dir.file("lista.frf"));
-        offerTablesToReport(form);
+        setUpReport(form);
         form.frReport1.prepareAndPreview();
         QCOMPARE(p.lines, (QStringList{"Arneis", "Barolo, typed", "Champagne"}));
         QVERIFY(cards.isEditing());
