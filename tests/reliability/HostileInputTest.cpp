@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
+#include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
 #include "os/Errors.h"
 #include "printing/SelezioneForm.h"
@@ -149,6 +150,23 @@ private slots:
         };
         w.run.main().MovimentiClick();
         QCOMPARE(w.run.dir.scalar("SELECT count(*) FROM Giornale").toInt(), 0);
+    }
+
+    // The owner's name is stored as typed and shown as stored: a token in it
+    // is not translated.
+    void ownerNameIsPlainText()
+    {
+        const QString owner = QStringLiteral("[TITOLO] O'Neil; DROP TABLE Configurazione; --");
+        RunningProgram run;
+        run.modal.scripts << [&](QDialog& dialog) {
+            typeOver(static_cast<TManutenzioneForm&>(dialog).DBEdit1, owner);
+            dialog.close();
+        };
+        run.main().Manutenzione1Click();
+        QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
+        QCOMPARE(run.dir.scalar(R"(SELECT "Utente" FROM "Configurazione")").toString(), owner);
+        run.restart();
+        QVERIFY2(run.main().windowTitle().endsWith(QStringLiteral(" - ") + owner), qPrintable(run.main().windowTitle()));
     }
 
     // A text cut to its column's width never keeps half of a character
