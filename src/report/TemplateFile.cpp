@@ -1,11 +1,11 @@
 #include "report/TemplateFile.h"
 
 #include "os/Errors.h"
+#include "report/Outputs.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -577,9 +577,9 @@ QByteArray serialize(const ReportTemplate& report)
 
 void save(const ReportTemplate& report, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(report)) < 0 || !file.commit())
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+    // A short write (a full disk) must fail too, or the old file would be
+    // replaced by a cut one.
+    writeFile(path, serialize(report));
 }
 
 }

@@ -208,6 +208,12 @@ private slots:
             QTest::keyClicks(body, " wine");
             QCOMPARE(text("Memo1")->lines, QStringList{"[Cards.\"Name\"] wine"});
             QCOMPARE(doc.undoStack().count(), 2);
+            // Editing keys stay in the panel: nothing is deleted from the page.
+            for (QWidget* editor : std::initializer_list<QWidget*>{body, size}) {
+                editor->setFocus();
+                QTest::keyClick(editor, Qt::Key_Delete);
+            }
+            QCOMPARE(doc.objectCount(), 4);
 
             // One change for every text selected, one step for all of them.
             doc.setSelection({indexOf(doc, "Memo1"), indexOf(doc, "Memo2")});
