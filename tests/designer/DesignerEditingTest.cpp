@@ -7,6 +7,8 @@
 #include "report/TemplateFile.h"
 
 #include <QCheckBox>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -325,6 +327,76 @@ private slots:
         QCOMPARE(report.title(), QStringLiteral("Carta estiva"));
     }
 
+    // Every kind of object can be added; each comes selected, named and on the paper.
+    void addsObjectsOfEveryKind()
+    {
+        Seams seams;
+        Report report;
+        QTemporaryDir dir;
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        QVERIFY(image.save(dir.filePath("logo.png")));
+        QFile notAPicture(dir.filePath("notes.png"));
+        QVERIFY(notAPicture.open(QIODevice::WriteOnly));
+        notAPicture.write("not a picture");
+        notAPicture.close();
+        seams.files.answers = {dir.filePath("notes.png"), dir.filePath("logo.png")};
+        design(seams, report, [&](DesignerWindow& w) {
+            DesignerDocument& doc = w.document();
+            trigger(w, "actAddPicture"); // refused, said
+            QCOMPARE(doc.objectCount(), 4);
+            QCOMPARE(seams.box.shown.size(), 1);
+            QVERIFY(seams.box.shown.first().text.contains("notes.png"));
+            struct { const char* action; ObjectKind kind; const char* name; } kinds[] = {
+                {"actAddText", ObjectKind::Text, "Memo3"},
+                {"actAddLine", ObjectKind::Line, "Line1"},
+                {"actAddShape", ObjectKind::Shape, "Shape1"},
+                {"actAddPicture", ObjectKind::Picture, "Picture1"},
+                {"actAddBand_pageFooter", ObjectKind::Band, "PageFooter1"},
+            };
+            for (const auto& k : kinds) {
+                trigger(w, k.action);
+                const ReportObject* added = doc.primary();
+                QVERIFY2(added, k.action);
+                QCOMPARE(added->kind(), k.kind);
+                QCOMPARE(added->name, QLatin1String(k.name));
+                QVERIFY(QRectF(QPointF(0, 0), doc.page().paperSize()).contains(added->rect.topLeft()));
+            }
+            const auto* picture = static_cast<const PictureObject*>(doc.object(indexOf(doc, "Picture1")));
+            QCOMPARE(picture->image.size(), QSize(200, 100));
+            QCOMPARE(picture->rect.height(), picture->rect.width() / 2);
+            // The footer sits on the bottom margin; a page has one footer only.
+            QCOMPARE(rectOf(doc, "PageFooter1").bottom(), doc.page().paperSize().height() - doc.page().marginBottom);
+            QVERIFY(!w.findChild<QAction*>("actAddBand_pageFooter")->isEnabled());
+            QVERIFY(w.findChild<QAction*>("actAddBand_groupHeader")->isEnabled());
+            seams.box.answers = {true};
+            trigger(w, "actClose");
+        });
+    }
+
+    // A field dragged from the list: dropped on a text it joins that text,
+    // dropped elsewhere it becomes a text of its own there.
+    void dropsAField()
+    {
+        Seams seams;
+        Report report;
+        design(seams, report, [&](DesignerWindow& w) {
+            DesignerDocument& doc = w.document();
+            DesignerCanvas& canvas = *w.canvas();
+            // What the page does with a drop (the drag itself is the platform's).
+            auto drop = [&](QPointF mm) { emit canvas.expressionDropped("[Cards.\"Qty\"]", mm); };
+            drop(rectOf(doc, "Memo2").center());
+            QCOMPARE(doc.object(indexOf(doc, "Memo2"))->lines, QStringList{"Total[Cards.\"Qty\"]"});
+            drop(QPointF(100, 32));
+            QCOMPARE(doc.objectCount(), 5);
+            QCOMPARE(doc.object(4)->lines, QStringList{"[Cards.\"Qty\"]"});
+            QCOMPARE(doc.object(4)->rect.topLeft(), QPointF(100, 32));
+            QCOMPARE(doc.bandAt(doc.object(4)->rect.y()), indexOf(doc, "MasterData1"));
+            seams.box.answers = {true};
+            trigger(w, "actClose");
+        });
+    }
+
     void pageSettings()
     {
         Seams seams;
@@ -345,6 +417,24 @@ private slots:
             trigger(w, "actUndo");
             QVERIFY(!w.document().page().landscape);
             QCOMPARE(w.document().page().marginLeft, 10.0);
+
+            // A second page, shown at once in a tab of its own.
+            auto* tabs = w.findChild<QTabBar*>("pageTabs");
+            QVERIFY(!tabs->isVisibleTo(&w));
+            trigger(w, "actAddPage");
+            QCOMPARE(w.document().pageCount(), 2);
+            QCOMPARE(w.document().pageIndex(), 1);
+            QCOMPARE(w.document().objectCount(), 0);
+            QVERIFY(tabs->isVisibleTo(&w));
+            tabs->setCurrentIndex(0);
+            QCOMPARE(w.document().objectCount(), 4);
+            trigger(w, "actDeletePage");
+            QCOMPARE(w.document().pageCount(), 1);
+            QCOMPARE(w.document().page().name, QStringLiteral("Page2"));
+            trigger(w, "actUndo");
+            QCOMPARE(w.document().pageCount(), 2);
+            QCOMPARE(w.document().objectCount(), 4);
+            seams.box.answers = {true};
             trigger(w, "actClose");
         });
     }
