@@ -4,8 +4,10 @@
 #include "db/Statement.h"
 
 #include <QStringList>
+#include <QTime>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -91,6 +93,69 @@ void generateCards(const QString& databasePath, int count, unsigned seed)
             between(0, 4) == 0 ? QVariant()
                                : QVariant(QStringLiteral("%1-12-31").arg(year + between(3, 25))),
         };
+        for (int v = 0; v < values.size(); ++v)
+            insert.bind(v + 1, values.at(v));
+        insert.exec();
+        insert.reset();
+    }
+    transaction.commit();
+    database.close();
+}
+
+QDate firstJournalDay() { return QDate(2016, 1, 1); }
+
+QDate lastJournalDay() { return QDate(2026, 3, 10); }
+
+void generateJournal(const QString& databasePath, int rows, unsigned seed)
+{
+    db::Database database;
+    database.setFileName(databasePath);
+    database.open();
+
+    struct Wine {
+        QString code, name, year;
+        double purchase, sale;
+    };
+    std::vector<Wine> wines;
+    {
+        db::Statement cards(database.handle(),
+                            "SELECT Codice, Descrizione, Anno, Prezzo_Acq, Prezzo_Ven FROM Schede ORDER BY ID");
+        while (cards.step())
+            wines.push_back({cards.text(0), cards.text(1), cards.text(2), cards.real(3), cards.real(4)});
+    }
+    if (wines.empty())
+        for (int c = 1; c <= 5000; ++c)
+            wines.push_back({QStringLiteral("C%1").arg(c), QStringLiteral("Vino numero %1").arg(c),
+                             QStringLiteral("2019"), 5.0 + c % 40, 11.0 + c % 90});
+
+    std::mt19937 random(seed);
+    const QDate first = firstJournalDay();
+    std::uniform_int_distribution<int> day(0, int(first.daysTo(lastJournalDay()))), percent(0, 99),
+        seconds(0, 86399), wine(0, int(wines.size()) - 1), quantity(1, 24);
+    db::Transaction transaction(database);
+    db::Statement insert(database.handle(),
+                         "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, "
+                         "Prezzo_ven) VALUES (?,?,?,?,?,?,?,?)");
+    for (int i = 0; i < rows; ++i) {
+        const bool load = percent(random) < 40;
+        const int p = percent(random);
+        QVariant date;
+        if (p >= 1) {
+            QString text = first.addDays(day(random)).toString(Qt::ISODate);
+            if (p >= 95)
+                text += QTime(0, 0).addSecs(seconds(random)).toString(QStringLiteral(" HH:mm:ss"));
+            date = text;
+        }
+        const Wine& w = wines[size_t(wine(random))];
+        const int bottles = quantity(random);
+        const QVariantList values = {load ? QStringLiteral("C") : QStringLiteral("S"),
+                                     date,
+                                     w.code,
+                                     w.name,
+                                     w.year,
+                                     double(load ? bottles : -bottles),
+                                     w.purchase,
+                                     w.sale};
         for (int v = 0; v < values.size(); ++v)
             insert.bind(v + 1, values.at(v));
         insert.exec();

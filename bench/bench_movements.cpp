@@ -4,6 +4,8 @@
 //
 //   bench_movements [cards]     (default 100000)
 #include "CellarGenerator.h"
+#include "Keystrokes.h"
+#include "Measure.h"
 
 #include "data/CardColumns.h"
 #include "data/DataDirectorySetup.h"
@@ -17,87 +19,20 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
-namespace {
-
-// Wall-clock and this thread's processor time of one piece of work, in ms.
-struct Cost {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-struct Figures {
-    std::vector<double> ms;  // wall clock
-    std::vector<double> cpu; // processor time of the user-interface thread
-    void add(const Cost& c)
-    {
-        ms.push_back(c.wall);
-        cpu.push_back(c.cpu);
-    }
-    static double at(const std::vector<double>& values, double fraction)
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(fraction * double(sorted.size())))];
-    }
-    double at(double fraction) const { return at(ms, fraction); }
-    void print(const char* what) const
-    {
-        std::printf("  %-46s n=%3zu  median %6.1f  p90 %6.1f  max %6.1f ms   (cpu median %6.1f  max %6.1f ms)\n",
-                    what, ms.size(), at(ms, 0.5), at(ms, 0.9), at(ms, 1.0), at(cpu, 0.5), at(cpu, 1.0));
-    }
-};
-
-Cost measured(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    const double cpu = threadCpuMs();
-    t.start();
-    work();
-    return {double(t.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
-}
-
-double timed(const std::function<void()>& work) { return measured(work).wall; }
-
-// Types `text` key by key into the box and then takes it away again with
-// Backspace; every key is timed including the repaint that follows it.
-void typeAndErase(QLineEdit* box, const QString& text, Figures& typing, Figures& erasing, std::vector<int>* counts)
-{
-    for (QChar c : text) {
-        typing.add(measured([&] {
-            QTest::keyClicks(box, QString(c));
-            QCoreApplication::processEvents();
-        }));
-        if (counts)
-            counts->push_back(mainForm().Schede.recordCount());
-    }
-    for (qsizetype i = 0; i < text.size(); ++i)
-        erasing.add(measured([&] {
-            QTest::keyClick(box, Qt::Key_Backspace);
-            QCoreApplication::processEvents();
-        }));
-}
-
-}
+using bench::Figures;
+using bench::measured;
+using bench::timed;
+using bench::typeAndErase;
 
 int main(int argc, char** argv)
 {
@@ -135,12 +70,17 @@ int main(int argc, char** argv)
             // Narrowing down to one wine, then widening again.
             for (const QString& text : {QStringLiteral("barolo cannubi"), QStringLiteral("etna rosso riserva"),
                                         QStringLiteral("ca' del bosco"), QStringLiteral("rbera d'al")})
-                typeAndErase(box, text, typing, erasing, text.startsWith("barolo") ? &counts : nullptr);
+                typeAndErase(box, text, typing, erasing, [&, typed = qsizetype(0)](const QString& now) mutable {
+                    // Counted while typing only, not while erasing.
+                    if (text.startsWith(QLatin1String("barolo")) && now.size() > typed)
+                        counts.push_back(mainForm().Schede.recordCount());
+                    typed = now.size();
+                });
             // One letter that most cards hold, and texts that none hold.
             for (int i = 0; i < 20; ++i) {
                 Figures unused;
-                typeAndErase(box, QStringLiteral("a"), oneLetter, unused, nullptr);
-                typeAndErase(box, QStringLiteral("q"), noMatch, unused, nullptr);
+                typeAndErase(box, QStringLiteral("a"), oneLetter, unused);
+                typeAndErase(box, QStringLiteral("q"), noMatch, unused);
             }
             // The key that completes "barolo", again and again: the whole window's
             // work for one text, to set beside the table's part alone below.
@@ -210,7 +150,7 @@ int main(int argc, char** argv)
 
         Figures all = typing;
         for (const Figures* f : {&erasing, &oneLetter, &noMatch})
-            all.ms.insert(all.ms.end(), f->ms.begin(), f->ms.end());
+            all.append(*f);
         const double worst = all.at(1.0);
         std::printf("\nWorst keystroke %.2f ms: %s the 50 ms target\n", worst, worst < 50 ? "within" : "OVER");
         double load[1] = {0};

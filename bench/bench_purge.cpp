@@ -2,11 +2,14 @@
 // one statement in its transaction as the data layer runs it, the same DELETE
 // run bare on the engine, and the whole button click (question answered Yes,
 // purge, the journal re-read, the notice). Each run starts from the same
-// journal, made with a fixed seed; the bare DELETE runs with the engine's
+// journal, made with a fixed seed by the cellar generator; the bare DELETE runs with the engine's
 // default page cache. Prints the figures; the target is a few
 // seconds for 1,000,000 rows.
 //
 //   bench_purge [rows]     (default 1000000)
+#include "CellarGenerator.h"
+#include "Measure.h"
+
 #include "data/DataDirectorySetup.h"
 #include "data/JournalPurge.h"
 #include "db/Database.h"
@@ -24,22 +27,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
-#include <random>
 #include <sqlite3.h>
 
 namespace {
 
-const QDate kFirstDay(2016, 1, 1);
-const QDate kLastDay(2026, 3, 10);
-
-double timed(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using bench::timed;
 
 void check(int rc, sqlite3* handle, const char* what)
 {
@@ -47,54 +39,6 @@ void check(int rc, sqlite3* handle, const char* what)
         std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(handle));
         std::exit(1);
     }
-}
-
-// A journal over ten years: mostly whole days as the movements write them,
-// some rows with a time of day, a few without a date.
-void fillJournal(const QString& path, int rows, unsigned seed)
-{
-    sqlite3* handle = nullptr;
-    check(sqlite3_open(QFile::encodeName(path).constData(), &handle), handle, "open");
-    check(sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr), handle, "begin");
-    sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(handle,
-                             R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Anno","Quantita",
-                                "Prezzo_acq","Prezzo_ven") VALUES (?,?,?,?,?,?,?,?))",
-                             -1, &insert, nullptr),
-          handle, "prepare");
-    std::mt19937 random(seed);
-    const int span = int(kFirstDay.daysTo(kLastDay));
-    std::uniform_int_distribution<int> day(0, span), percent(0, 99), seconds(0, 86399), code(1, 5000),
-        quantity(1, 24);
-    for (int i = 0; i < rows; ++i) {
-        const bool load = percent(random) < 40;
-        const int p = percent(random);
-        QByteArray date;
-        if (p >= 1) {
-            date = kFirstDay.addDays(day(random)).toString(Qt::ISODate).toLatin1();
-            if (p >= 95)
-                date += QTime(0, 0).addSecs(seconds(random)).toString(" HH:mm:ss").toLatin1();
-        }
-        const int c = code(random);
-        const QByteArray codeText = QByteArray("C") + QByteArray::number(c);
-        const QByteArray name = QByteArray("Vino numero ") + QByteArray::number(c);
-        sqlite3_bind_text(insert, 1, load ? "C" : "S", 1, SQLITE_STATIC);
-        if (date.isEmpty())
-            sqlite3_bind_null(insert, 2);
-        else
-            sqlite3_bind_text(insert, 2, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, codeText.constData(), int(codeText.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 5, "2019", 4, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 6, load ? quantity(random) : -quantity(random));
-        sqlite3_bind_double(insert, 7, 5.0 + c % 40);
-        sqlite3_bind_double(insert, 8, 11.0 + c % 90);
-        check(sqlite3_step(insert), handle, "insert");
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    check(sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr), handle, "commit");
-    sqlite3_close(handle);
 }
 
 int countRows(const QString& path, const char* where = "1")
@@ -155,7 +99,7 @@ double windowPurge(const QString& dir, const QDate& day, int* rowsShown)
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir);
-    FixedClock clock(QDateTime(kLastDay, QTime(9, 0)));
+    FixedClock clock(QDateTime(lastJournalDay(), QTime(9, 0)));
     ScriptedMessageBox box;
     Clock::install(&clock);
     MessageBox::install(&box);
@@ -187,7 +131,7 @@ int main(int argc, char** argv)
     DataDirectorySetup().make(dir.path(), false);
     const QString database = dir.filePath("enocell.mdb");
     const QString seedCopy = dir.filePath("journal-seed.mdb");
-    const double fillMs = timed([&] { fillJournal(database, rows, 20110311u); });
+    const double fillMs = timed([&] { generateJournal(database, rows, 20110311u); });
     QFile::copy(database, seedCopy);
     std::printf("journal of %d rows (%d without a date) made in %.0f ms\n", rows,
                 countRows(database, R"("Data" IS NULL)"), fillMs);
@@ -199,7 +143,7 @@ int main(int argc, char** argv)
     const Cut cuts[] = {
         {"the oldest tenth", QDate(2016, 12, 31)},
         {"half", QDate(2021, 2, 3)},
-        {"everything (today)", kLastDay},
+        {"everything (today)", lastJournalDay()},
     };
     std::printf("  %-20s %9s %12s %12s %12s\n", "purge up to", "deleted", "bare DELETE", "data layer", "window");
     for (const Cut& cut : cuts) {

@@ -1,0 +1,126 @@
+// The movement window: keystrokes in its search box, each a full pass of the
+// card filter with the grid repainted, against the bare count for the text the
+// box then holds; and one movement (journal row and card update in one
+// transaction) against the bare INSERT and UPDATE in one transaction.
+#include "BareSqlite.h"
+#include "Keystrokes.h"
+#include "Measure.h"
+#include "ProgramSeams.h"
+#include "Scenarios.h"
+
+#include "db/DateValue.h"
+#include "movements/InOutForm.h"
+#include "movements/StockMovement.h"
+#include "shell/MainForm.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace bench {
+
+void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Results& results)
+{
+    const QString dir = freshDataDir(cellar, workDir, QStringLiteral("keystrokes"));
+    ProgramSeams seams(dir);
+    if (!seams.start()) {
+        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        return;
+    }
+    Figures keys;
+    QStringList texts; // what the box held after each key
+    seams.modal.scripts << [&](QDialog& shown) {
+        QLineEdit* box = static_cast<TfrmInOut&>(shown).ckdescrizione;
+        box->setFocus();
+        QCoreApplication::processEvents();
+        // Narrowing down to one wine and widening again; a letter most cards
+        // hold and one that none holds.
+        const QStringList typed = {QStringLiteral("barolo cannubi"), QStringLiteral("etna rosso riserva"),
+                                   QStringLiteral("ca' del bosco"), QStringLiteral("a"), QStringLiteral("q")};
+        for (const QString& text : typed)
+            typeAndErase(box, text, keys, keys, [&](const QString& now) { texts << now; });
+        shown.reject();
+    };
+    seams.program->MainForm->MovimentiClick();
+
+    BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
+    const QString count = QStringLiteral("SELECT count(*) FROM \"Schede\" WHERE ") + bareSearchPredicate();
+    bare.scalar(count, {texts.value(0)});
+    Figures baseline;
+    for (const QString& text : std::as_const(texts))
+        baseline.add(measured([&] { bare.scalar(count, {text}); }));
+    keys.print("keystroke in the movement search");
+    baseline.print("bare count for the text after the key");
+    const QString what = QStringLiteral("`SELECT count(*)` with the search predicate for the text the box holds after "
+                                        "the key");
+    results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, median (re-filter, count, grid repaint)"),
+                 cellar.size(), QStringLiteral("ms"), keys.median(), baseline.median(), what, Result::Target::Below, 50,
+                 QStringLiteral("%1 keys").arg(keys.size())});
+    results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, slowest"), cellar.size(),
+                 QStringLiteral("ms"), keys.max(), baseline.max(), what, Result::Target::Below, 50,
+                 QStringLiteral("%1 keys").arg(keys.size())});
+    const QString messages = seams.takeMessages();
+    if (!messages.isEmpty())
+        results.addProblem(QStringLiteral("messages during the keystroke benchmark: %1").arg(messages));
+}
+
+void benchMovement(const Cellar& cellar, const QString& workDir, Results& results)
+{
+    constexpr int kRuns = 40;
+    const QString dir = freshDataDir(cellar, workDir, QStringLiteral("movement"));
+    ProgramSeams seams(dir);
+    if (!seams.start()) {
+        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        return;
+    }
+    TMainForm& main = *seams.program->MainForm;
+    main.Schede.first();
+    const double today = db::dayOnly(db::toDays(seams.clock.now()));
+    const QString day = seams.clock.now().date().toString(Qt::ISODate);
+    BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
+    // The bare movements go to another card than the program's.
+    const qint64 bareCard = bare.scalar(QStringLiteral("SELECT max(\"ID\") FROM \"Schede\""));
+    const qint64 journalBefore = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\""));
+    int turn = 0;
+    const InTurn f = inTurn(
+        kRuns,
+        [&] {
+            StockMovement m;
+            m.kind = turn++ % 2 == 0 ? StockMovement::Kind::Load : StockMovement::Kind::Unload;
+            m.quantity = 1;
+            m.purchasePrice = 7.5;
+            m.salePrice = 15;
+            m.day = today;
+            m.record(main.Schede, main.giornale);
+        },
+        [&] {
+            bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            bare.exec(QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\",\"Data\",\"Codice\",\"Descrizione\",\"Anno\","
+                                     "\"Quantita\",\"Prezzo_acq\",\"Prezzo_ven\") "
+                                     "SELECT 'C', ?, \"Codice\", \"Descrizione\", \"Anno\", 1, 7.5, 15 "
+                                     "FROM \"Schede\" WHERE \"ID\" = ?"),
+                      {day, bareCard});
+            bare.exec(QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = coalesce(\"Quantita\",0) + 1, "
+                                     "\"Ultimo_carico\" = ?, \"Prezzo_Acq\" = 7.5, \"Prezzo_Ven\" = 15 WHERE \"ID\" = ?"),
+                      {day, bareCard});
+            bare.exec(QStringLiteral("COMMIT"));
+        });
+    const qint64 written = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\"")) - journalBefore;
+    if (written != 2 * (kRuns + 1))
+        results.addProblem(QStringLiteral("movements on %1: %2 journal rows written, %3 expected")
+                               .arg(cellar.size())
+                               .arg(written)
+                               .arg(2 * (kRuns + 1)));
+    f.program.print("StockMovement::record");
+    f.bare.print("bare INSERT + UPDATE in one transaction");
+    results.add({QStringLiteral("4"), QStringLiteral("One movement: journal row and card update in one transaction"),
+                 cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
+                 QStringLiteral("`BEGIN IMMEDIATE`, `INSERT INTO Giornale` of the card's code, name and year, "
+                                "`UPDATE Schede` of stock, last movement and prices by ID, `COMMIT` (the same "
+                                "file, default synchronous mode)"),
+                 Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
+    const QString messages = seams.takeMessages();
+    if (!messages.isEmpty())
+        results.addProblem(QStringLiteral("messages during the movement benchmark: %1").arg(messages));
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+// The benchmark's table: each figure of the program beside the bare SQLite
+// baseline that did the same work in the same run, their ratio, and the target
+// with whether it was met. Written as Markdown with a note on the machine.
+struct Result {
+    enum class Target { None, RatioAtMost, Below };
+
+    QString item;      // the operation's number in the table
+    QString operation;
+    QString size;      // the cellar it ran on
+    QString unit;      // "ms" or "MB"
+    double figure = 0;
+    double baseline = NAN; // NAN when SQLite has nothing that does the same work
+    QString baselineWhat;  // what the baseline ran
+    Target target = Target::None;
+    double limit = 0;      // the ratio or the figure not to exceed
+    QString runs;          // how the figure was taken, e.g. "median of 5"
+
+    double ratio() const { return std::isnan(baseline) || baseline <= 0 ? NAN : figure / baseline; }
+    std::optional<bool> met() const;
+    QString targetText() const;
+};
+
+class Results {
+public:
+    void add(Result r);
+    void addProblem(const QString& text) { m_problems << text; }
+    const std::vector<Result>& rows() const { return m_rows; }
+    bool hasProblems() const { return !m_problems.isEmpty(); }
+
+    // The whole document: title, machine, the table, what each baseline ran,
+    // and anything that went wrong during the run.
+    QString markdown(const QString& startedAt, double totalSeconds) const;
+
+private:
+    std::vector<Result> m_rows;
+    QStringList m_problems;
+};
+
+// Cellar sizes as the table names them: "100,000 cards, 1,000,000 journal rows".
+QString cellarSize(int cards, int journalRows);
+QString thousands(qint64 n);

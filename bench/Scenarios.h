@@ -1,0 +1,42 @@
+#pragma once
+#include "Results.h"
+
+#include <QString>
+
+// The operations the benchmark times, each on a generated cellar and each
+// beside its bare SQLite baseline. Every scenario works in a data directory
+// of its own made from the cellar's generated database, and adds its rows to
+// the results.
+namespace bench {
+
+struct Cellar {
+    int cards = 0;
+    int journalRows = 0;
+    QString database; // the generated file, copied into each data directory
+    QString size() const { return cellarSize(cards, journalRows); }
+};
+
+// Generates the cellar's database under `workDir` with fixed seeds.
+Cellar generateCellar(const QString& workDir, int cards, int journalRows);
+// A data directory made from the shipped one, holding a copy of the cellar's
+// database; an existing one of that name is replaced.
+QString freshDataDir(const Cellar& cellar, const QString& workDir, const QString& name);
+// Puts the cellar's database back into a data directory.
+void restoreDatabase(const Cellar& cellar, const QString& dataDir);
+
+void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Results& results);
+void benchSearchAndSort(const Cellar& cellar, const QString& workDir, Results& results);
+void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Results& results);
+void benchMovement(const Cellar& cellar, const QString& workDir, Results& results);
+void benchPurge(const Cellar& cellar, const QString& workDir, int runs, Results& results);
+void benchListPage(const Cellar& cellar, const QString& workDir, Results& results);
+void benchInventory(const Cellar& cellar, const QString& workDir, Results& results);
+// Runs this executable twice more, as the program and as the baseline, and
+// reads each one's peak memory.
+void benchPeakMemory(const Cellar& cellar, const QString& workDir, const QString& executable, Results& results);
+
+// The child processes of benchPeakMemory: "program" or "bare" on a data
+// directory; print their peak memory and return the exit status.
+int peakMemoryChild(const QString& mode, const QString& dataDir);
+
+}

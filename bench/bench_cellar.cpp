@@ -1,0 +1,93 @@
+// The benchmark at cellar scale: every operation a user with a large cellar
+// and years of journal waits for, timed in the program beside the bare SQLite
+// baseline doing the same work in the same run, written as a table.
+//
+//   bench_cellar [--markdown FILE] [--quick] [--only N,N...]
+//
+// --quick runs on a tenth of the sizes, to try the benchmark itself out;
+// --only runs the operations of those numbers alone, for profiling one.
+#include "Scenarios.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--peak-memory"))
+        return bench::peakMemoryChild(args.at(2), args.at(3));
+    const qsizetype markdownAt = args.indexOf(QStringLiteral("--markdown"));
+    const QString markdown = markdownAt > 0 ? args.value(markdownAt + 1) : QString();
+    const int scale = args.contains(QStringLiteral("--quick")) ? 10 : 1;
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QStringList only = onlyAt > 0 ? args.value(onlyAt + 1).split(QLatin1Char(',')) : QStringList();
+    auto wanted = [&only](const char* item) { return only.isEmpty() || only.contains(QLatin1String(item)); };
+
+    const QString startedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QElapsedTimer total;
+    total.start();
+    QTemporaryDir work;
+    const QString dir = work.path();
+    Results results;
+
+    using bench::Cellar;
+    const Cellar small = bench::generateCellar(dir, 1000 / scale, 100000 / scale);
+    const Cellar medium = bench::generateCellar(dir, 10000 / scale, 100000 / scale);
+    const Cellar large = bench::generateCellar(dir, 100000 / scale, 100000 / scale);
+    const Cellar longJournal = bench::generateCellar(dir, 10000 / scale, 1000000 / scale);
+
+    if (wanted("1")) {
+        std::printf("\n1. Start-up\n");
+        for (const Cellar* c : {&small, &medium, &large, &longJournal})
+            bench::benchStartup(*c, dir, c->cards >= 100000 / scale || c->journalRows >= 1000000 / scale ? 3 : 5,
+                                results);
+    }
+    if (wanted("2") || wanted("3")) {
+        std::printf("\n2, 3. Search passes and re-sorting\n");
+        bench::benchSearchAndSort(large, dir, results);
+        std::printf("\n2. Keystrokes in the movement search\n");
+        bench::benchMovementKeystrokes(large, dir, results);
+    }
+    if (wanted("4")) {
+        std::printf("\n4. One movement\n");
+        bench::benchMovement(large, dir, results);
+    }
+    if (wanted("5")) {
+        std::printf("\n5. Journal purge\n");
+        bench::benchPurge(medium, dir, 5, results);
+        bench::benchPurge(longJournal, dir, 3, results);
+    }
+    if (wanted("6")) {
+        std::printf("\n6. The card window's list page\n");
+        bench::benchListPage(large, dir, results);
+    }
+    if (wanted("7")) {
+        std::printf("\n7. The inventory list\n");
+        bench::benchInventory(medium, dir, results);
+    }
+    if (wanted("8")) {
+        std::printf("\n8. Peak memory\n");
+        bench::benchPeakMemory(large, dir, QCoreApplication::applicationFilePath(), results);
+    }
+
+    const double seconds = double(total.elapsed()) / 1000.0;
+    std::printf("\nAll done in %.0f s\n", seconds);
+    if (!markdown.isEmpty()) {
+        QFile out(markdown);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(markdown));
+            return 1;
+        }
+        out.write(results.markdown(startedAt, seconds).toUtf8());
+        std::printf("Table written to %s\n", qPrintable(markdown));
+    }
+    return results.hasProblems() ? 1 : 0;
+}
