@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -352,12 +353,13 @@ void DesignerProperties::build()
             t->fill = c;
     });
     m_fill->setToolTip(m_text("[DES_SFONDO]", "Background"));
-    auto* fontRow = new QHBoxLayout;
-    fontRow->setSpacing(2);
-    fontRow->addWidget(m_size, 1);
+    auto* styleRow = new QHBoxLayout;
+    styleRow->setSpacing(2);
     for (QToolButton* b : {m_bold, m_italic, m_underline, m_colour})
-        fontRow->addWidget(b);
-    textForm->addRow(m_text("[DES_DIMENSIONE]", "Size"), fontRow);
+        styleRow->addWidget(b);
+    styleRow->addStretch(1);
+    textForm->addRow(m_text("[DES_DIMENSIONE]", "Size"), m_size);
+    textForm->addRow(m_text("[DES_STILE]", "Style"), styleRow);
     textForm->addRow(m_text("[DES_SFONDO]", "Background"), m_fill);
 
     m_hAlign = new QComboBox;
@@ -599,6 +601,8 @@ void DesignerProperties::build()
         box->setMinimumContentsLength(std::max(box->minimumContentsLength(), 6));
     }
     setWidget(content);
+    // Wide enough for every group, so nothing is cut at the right.
+    setMinimumWidth(content->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
 }
 
 void DesignerProperties::refresh()

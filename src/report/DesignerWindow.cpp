@@ -114,7 +114,7 @@ void DesignerWindow::buildLayout()
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
     right->setSizes({520, 300});
-    right->setMinimumWidth(300);
+    right->setMinimumWidth(std::max(300, m_properties->minimumWidth()));
 
     auto* split = new QSplitter(Qt::Horizontal);
     split->addWidget(left);
