@@ -1,4 +1,5 @@
 #include "TempDataDir.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "db/Database.h"
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -46,19 +46,6 @@ QMap<QString, QByteArray> listing(const QString& path)
     return entries;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Puts the damage in place in a data directory holding a few cards. The
 // missing data directory is the caller's: the folder goes once it is current.
 void damage(TempDataDir& dir, Damage kind, int truncateTo)
@@ -74,14 +61,9 @@ void damage(TempDataDir& dir, Damage kind, int truncateTo)
         writeFile(database, whole.left(truncateTo >= 0 ? truncateTo : whole.size() + truncateTo));
         break;
     }
-    case Damage::RandomBytes: {
-        QByteArray bytes(64 * 1024, Qt::Uninitialized);
-        QRandomGenerator random(13);
-        for (char& c : bytes)
-            c = char(random.bounded(256));
-        writeFile(database, bytes);
+    case Damage::RandomBytes:
+        writeFile(database, randomBytes(64 * 1024, 13));
         break;
-    }
     case Damage::ReadOnly:
         QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         break;

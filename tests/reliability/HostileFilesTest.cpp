@@ -1,4 +1,5 @@
 #include "RunningProgram.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "localisation/TranslationTable.h"
@@ -12,14 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator random(seed);
-    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
-    return bytes;
-}
 
 // Random text of the characters that make up a template.
 QByteArray randomMarkup(qsizetype size, quint32 seed)
@@ -39,13 +32,6 @@ QByteArray repeated(const QByteArray& piece, int times)
     for (int i = 0; i < times; ++i)
         out += piece;
     return out;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 quint32 crc32Of(const QByteArray& bytes)

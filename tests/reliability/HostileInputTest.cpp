@@ -92,6 +92,12 @@ void typeOver(QWidget* box, const QString& text)
     }
 }
 
+void openOn(db::Database& database, const TempDataDir& dir)
+{
+    database.setFileName(dir.databasePath());
+    database.open();
+}
+
 // Every file under a folder, as paths relative to it.
 QStringList filesUnder(const QString& path)
 {
@@ -175,8 +181,7 @@ private slots:
     {
         TempDataDir dir;
         db::Database database;
-        database.setFileName(dir.databasePath());
-        database.open();
+        openOn(database, dir);
         db::Table cards(database, QStringLiteral("Schede"));
         cards.open();
         cards.append();
@@ -237,8 +242,7 @@ private slots:
         addCard(dir, {{"Descrizione", "Barolo"}, {"Gruppo", "Rossi"}});
         addCard(dir, {{"Descrizione", "Arneis"}, {"Gruppo", "Bianchi"}});
         db::Database database;
-        database.setFileName(dir.databasePath());
-        database.open();
+        openOn(database, dir);
         db::Table cards(database, QStringLiteral("Schede"));
         cards.addCalculatedField(QStringLiteral("Pronto"), db::FieldKind::Integer);
         cards.addCalculatedField(QStringLiteral("Valore"), db::FieldKind::Float);
@@ -304,8 +308,7 @@ private slots:
         QFETCH(QStringList, kept);
         TempDataDir dir;
         db::Database database;
-        database.setFileName(dir.databasePath());
-        database.open();
+        openOn(database, dir);
         db::Table journal(database, QStringLiteral("Giornale"));
         journal.open();
         for (const QDate& date : {QDate(1, 1, 1), QDate(1, 1, 2), QDate(2026, 3, 10), QDate(9999, 12, 31), QDate()}) {
