@@ -198,7 +198,8 @@ private slots:
     {
         RunningProgram run([](TempDataDir& dir) {
             for (const QString& text : kHostile)
-                addCard(dir, {{"Descrizione", text}, {"Gruppo", text}, {"Produttore", text}});
+                addCard(dir, {{"Descrizione", text}, {"Gruppo", text}, {"Produttore", text}, {"Fornitore", text},
+                              {"Tipologia", text}});
         });
         TMainForm& main = run.main();
         main.FormActivate(); // rebuilds the lookup lists from the cards
@@ -210,7 +211,7 @@ private slots:
 
         TSelezioneForm& selection = *run.program->SelezioneForm;
         main.FilterMode = 'P';
-        for (QComboBox* list : {selection.selGruppo, selection.selproduttore}) {
+        for (QComboBox* list : {selection.selGruppo, selection.selproduttore, selection.selfornitore, selection.seltipologia}) {
             for (const QString& text : kHostile) {
                 list->setEditText(text);
                 main.Schede.setFiltered(true);
