@@ -5,6 +5,7 @@
 #include "report/PageRenderer.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QLineF>
@@ -614,6 +615,14 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
     default: break;
     }
     QWidget::keyPressEvent(event);
+}
+
+void DesignerCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int hit = objectAt(toMm(event->pos()));
+    if (hit >= 0 && !m_document.isSelected(hit))
+        m_document.setSelection({hit});
+    emit contextMenuAt(event->globalPos());
 }
 
 void DesignerCanvas::wheelEvent(QWheelEvent* event)

@@ -52,6 +52,8 @@ signals:
     void editTextRequested();
     // A field dragged from the field list and dropped at a point of the page.
     void expressionDropped(const QString& expression, QPointF mm);
+    // A right click, after the object under it was selected.
+    void contextMenuAt(QPoint globalPosition);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -60,6 +62,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

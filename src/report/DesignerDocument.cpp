@@ -30,13 +30,17 @@ DesignerDocument::DesignerDocument(QObject* parent) : QObject(parent)
     connect(&m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
 }
 
+TemplatePage DesignerDocument::blankPage()
+{
+    TemplatePage blank;
+    blank.name = QStringLiteral("Page1");
+    return blank;
+}
+
 void DesignerDocument::reset(ReportTemplate report, const QString& title, const QString& fileName)
 {
-    if (report.pageCount() == 0) {
-        TemplatePage blank;
-        blank.name = QStringLiteral("Page1");
-        report.pages.push_back(std::move(blank));
-    }
+    if (report.pageCount() == 0)
+        report.pages.push_back(blankPage());
     m_template = std::move(report);
     m_title = title;
     m_fileName = fileName;

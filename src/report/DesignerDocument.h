@@ -35,7 +35,11 @@ public:
 
     explicit DesignerDocument(QObject* parent = nullptr);
 
-    // Replaces everything; the history is dropped and the document counts as saved.
+    // What a new report starts with: A4 portrait, margins of 10 mm, no objects.
+    static TemplatePage blankPage();
+
+    // Replaces everything (a report without pages gets a blank one); the
+    // history is dropped and the document counts as saved.
     void reset(ReportTemplate report, const QString& title, const QString& fileName);
     const ReportTemplate& reportTemplate() const { return m_template; }
     QString title() const { return m_title; }

@@ -322,6 +322,18 @@ void DesignerWindow::buildMenus()
     connect(m_properties, &DesignerProperties::reportSettingsRequested, this, &DesignerWindow::reportSettings);
     connect(m_fields, &DesignerFields::insertRequested, this, [this](const QString& e) { insertExpression(e); });
     connect(m_canvas, &DesignerCanvas::expressionDropped, this, [this](const QString& e, QPointF at) { insertExpression(e, at); });
+    connect(m_canvas, &DesignerCanvas::contextMenuAt, this, [this](QPoint at) {
+        QMenu menu(this);
+        for (const char* name : {"actCut", "actCopy", "actPaste", "actDelete", "", "actAddText", "actAddLine", "actAddShape",
+                                 "actAddPicture", "", "actPageSettings"}) {
+            if (*name)
+                menu.addAction(findChild<QAction*>(QLatin1String(name)));
+            else
+                menu.addSeparator();
+        }
+        menu.addMenu(m_bandMenu);
+        menu.exec(at);
+    });
     connect(m_canvas, &DesignerCanvas::editTextRequested, m_properties, &DesignerProperties::focusText);
     connect(m_canvas, &DesignerCanvas::pointerAt, this, [this](QPointF mm) {
         m_position->setText(QStringLiteral("x %1 mm   y %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));

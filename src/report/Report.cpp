@@ -2,6 +2,7 @@
 
 #include "os/Clock.h"
 #include "os/Errors.h"
+#include "report/DesignerDocument.h"
 #include "report/DesignerWindow.h"
 #include "report/Preparer.h"
 #include "report/PreviewWindow.h"
@@ -101,11 +102,8 @@ void Report::prepareAndPreview(QWidget* parent)
 
 void Report::design(QWidget* parent)
 {
-    if (m_template.pageCount() == 0) {
-        TemplatePage blank;
-        blank.name = QStringLiteral("Page1");
-        m_template.pages.push_back(std::move(blank));
-    }
+    if (m_template.pageCount() == 0)
+        m_template.pages.push_back(DesignerDocument::blankPage());
     DesignerWindow designer(*this, parent);
     designer.setWindowState(Qt::WindowMaximized);
     Modal::run(designer);
