@@ -46,13 +46,16 @@ int purgeJournal(db::Database& database, double day)
         return 0;
     // Dates are stored as ISO text ("yyyy-MM-dd", with " HH:mm:ss" when they
     // carry a time), which sorts as the dates do: every row of the chosen day
-    // or before, whatever its time, sorts before the day after.
-    const QDate dayAfter = db::fromDays(db::dayOnly(day)).date().addDays(1);
+    // or before, whatever its time, sorts before the chosen day followed by
+    // "~", which comes after the blank and every digit. (The day after would
+    // not do for 31 December 9999, which has no day after in ISO text.)
+    const QDate chosen = db::fromDays(db::dayOnly(day)).date();
+    const QString bound = chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('~');
     LargerPageCache cache(database);
     db::Transaction transaction(database);
     const int deleted = database.execute(
         QStringLiteral(R"(DELETE FROM "Giornale" WHERE "Data" IS NULL OR "Data" < ?)"),
-        {dayAfter.toString(Qt::ISODate)});
+        {bound});
     transaction.commit();
     database.noteWrite(QStringLiteral("Giornale"));
     return deleted;

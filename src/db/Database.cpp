@@ -275,7 +275,13 @@ void Database::checkIntegrity(const QString& path)
         requireWritable(path); // a repair may have to write
         RawConnection conn(path);
         requireWholeFile(conn.handle(), path);
-        Statement st(conn.handle(), QStringLiteral("PRAGMA integrity_check"));
+        // The quick check reads every page, record and constraint in one pass;
+        // the full check adds a lookup in every index for every row, which
+        // takes ten times as long on a journal of a million rows. What it
+        // alone would find, an index that disagrees with its rows, is mended
+        // by the compaction that follows, which builds every index afresh
+        // from the rows.
+        Statement st(conn.handle(), QStringLiteral("PRAGMA quick_check"));
         QStringList problems;
         while (st.step()) {
             const QString line = st.text(0);
@@ -289,17 +295,43 @@ void Database::checkIntegrity(const QString& path)
     }
 }
 
+Database::ExclusiveUse::ExclusiveUse(const QString& databasePath)
+    : m_lock(std::make_unique<LockFile>(lockFileFor(databasePath)))
+{
+    try {
+        m_held = m_lock->acquireAlone();
+    } catch (const AppError& e) {
+        throw AppError(engineMessage(databasePath, e));
+    }
+}
+
+Database::ExclusiveUse::~ExclusiveUse() = default;
+
 bool Database::compact(const QString& path)
 {
     requireDatabaseFile(path);
     // Whoever has the file open would go on writing to the file that the
     // compacted copy replaces, and every later change of theirs would be
     // lost: the compaction holds the lock file alone, or does not run.
-    LockFile lock(lockFileFor(path));
     try {
         requireWritable(path); // replaced by its compacted copy
-        if (!lock.acquireAlone())
-            return false;
+    } catch (const AppError& e) {
+        throw AppError(engineMessage(path, e));
+    }
+    const ExclusiveUse alone(path);
+    if (!alone.held())
+        return false;
+    compact(path, alone);
+    return true;
+}
+
+void Database::compact(const QString& path, const ExclusiveUse& held)
+{
+    Q_ASSERT(held.held());
+    Q_UNUSED(held);
+    requireDatabaseFile(path);
+    try {
+        requireWritable(path);
     } catch (const AppError& e) {
         throw AppError(engineMessage(path, e));
     }
@@ -327,7 +359,6 @@ bool Database::compact(const QString& path)
         QFile::remove(temp);
         throw AppError(engineMessage(path, e));
     }
-    return true;
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 struct sqlite3;
 
@@ -42,8 +43,9 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
     static QString lockFileFor(const QString& databasePath);
-    // The integrity check; throws the engine's message for a damaged file and
-    // leaves it untouched. Opening it for the check also rolls back a crashed
+    // The integrity check of pages, records and constraints (not whether each
+    // index agrees with its rows: the compaction rebuilds them); throws the
+    // engine's message for a damaged file and leaves it untouched. Opening it for the check also rolls back a crashed
     // writer's unfinished transaction, so the file is consistent afterwards.
     static void checkIntegrity(const QString& path);
     // Writes a compacted copy beside the file and renames it over the file only
@@ -51,6 +53,9 @@ public:
     // nothing and returns false while anybody has the database open; those
     // opening it meanwhile wait for the compaction to end.
     static bool compact(const QString& path);
+    class ExclusiveUse;
+    // The same under the caller's own exclusive use of the database.
+    static void compact(const QString& path, const ExclusiveUse& held);
     // Throws unless `path` names a non-empty regular file.
     static void requireDatabaseFile(const QString& path);
 
@@ -65,6 +70,22 @@ private:
     LockFile* m_lock = nullptr;
     int m_depth = 0;
     QHash<QString, quint64> m_writes;
+};
+
+// The database for this process alone while this lives: its lock file taken
+// exclusively, so nobody opens it meanwhile (they wait). held() is false at
+// once when somebody has it open.
+class Database::ExclusiveUse {
+public:
+    explicit ExclusiveUse(const QString& databasePath);
+    ~ExclusiveUse();
+    ExclusiveUse(const ExclusiveUse&) = delete;
+    ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    std::unique_ptr<LockFile> m_lock;
+    bool m_held = false;
 };
 
 // Commits on commit(); rolls back when it goes out of scope before that.

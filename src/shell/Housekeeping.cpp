@@ -42,6 +42,12 @@ void TMainForm::housekeeping()
     // Somebody has the database open (or a crashed run left its lock file).
     if (QFileInfo::exists(db::Database::lockFileFor(database)))
         return;
+    // The whole sequence holds the database alone, so nobody who opens it in
+    // between writes during the copy or into a file the compaction replaces.
+    db::Database::requireDatabaseFile(database);
+    const db::Database::ExclusiveUse alone(database);
+    if (!alone.held())
+        return;
     // Checked before the last backup is replaced, so a damaged (or missing)
     // file never takes the place of a good copy. Opening it for the check also
     // rolls back what a crashed writer left unfinished, so the copy taken next
@@ -49,5 +55,5 @@ void TMainForm::housekeeping()
     db::Database::checkIntegrity(database);
     QFile::remove(DataDir + QStringLiteral("enocell_backup.mdb")); // a failure is ignored
     trasferisci(DataDir, QStringLiteral("enocell.mdb"), DataDir, QStringLiteral("enocell_backup.mdb"));
-    db::Database::compact(database);
+    db::Database::compact(database, alone);
 }

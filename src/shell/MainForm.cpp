@@ -5,6 +5,7 @@
 #include "shell/AccessConversion.h"
 #include "shell/HintStatusBar.h"
 #include "shell/Pictures.h"
+#include "os/Errors.h"
 #include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -110,7 +112,13 @@ void TMainForm::FormCreate()
     commonCreationStep(this, "Main");
     FilterMode = ' ';
     DB.close();
-    DataDir = QDir::currentPath() + QLatin1Char('/');
+    // A current directory that was removed reads as none (or as the root):
+    // never look for the cellar anywhere else.
+    const QString current = QDir::currentPath();
+    if (current.isEmpty() || !QFileInfo(current).isDir() || !QFileInfo::exists(QStringLiteral(".")))
+        throw AppError(QStringLiteral("The data directory %1 does not exist: start Enocell in the folder of your cellar")
+                           .arg(current.isEmpty() ? QStringLiteral("(the current directory)") : current));
+    DataDir = current + QLatin1Char('/');
     DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
     convertAccessDatabase(DataDir, this);
     housekeeping();
