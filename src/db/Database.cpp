@@ -275,13 +275,13 @@ void Database::checkIntegrity(const QString& path)
         requireWritable(path); // a repair may have to write
         RawConnection conn(path);
         requireWholeFile(conn.handle(), path);
-        // The quick check reads every page, record and constraint in one pass;
-        // the full check adds a lookup in every index for every row, which
-        // takes ten times as long on a journal of a million rows. What it
-        // alone would find, an index that disagrees with its rows, is mended
-        // by the compaction that follows, which builds every index afresh
-        // from the rows.
-        Statement st(conn.handle(), QStringLiteral("PRAGMA quick_check"));
+        // The check looks every row up in each of its table's indexes, all
+        // over the file: with the connection's usual small page cache the
+        // same pages are read again and again, and a journal of a million
+        // rows takes twice as long. A larger cache (up to 64 MiB, taken only
+        // as used) for the check's own connection.
+        Statement(conn.handle(), QStringLiteral("PRAGMA cache_size = -65536")).exec();
+        Statement st(conn.handle(), QStringLiteral("PRAGMA integrity_check"));
         QStringList problems;
         while (st.step()) {
             const QString line = st.text(0);

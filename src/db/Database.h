@@ -43,9 +43,8 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
     static QString lockFileFor(const QString& databasePath);
-    // The integrity check of pages, records and constraints (not whether each
-    // index agrees with its rows: the compaction rebuilds them); throws the
-    // engine's message for a damaged file and leaves it untouched. Opening it for the check also rolls back a crashed
+    // The integrity check; throws the engine's message for a damaged file and
+    // leaves it untouched. Opening it for the check also rolls back a crashed
     // writer's unfinished transaction, so the file is consistent afterwards.
     static void checkIntegrity(const QString& path);
     // Writes a compacted copy beside the file and renames it over the file only
