@@ -8,6 +8,8 @@
 
 #include "data/CardColumns.h"
 #include "db/Collation.h"
+#include "db/Database.h"
+#include "db/Table.h"
 
 #include <QFile>
 
@@ -29,6 +31,46 @@ void bareStart(const QString& dir)
                            .arg(QLatin1String(field), QLatin1String(db::kCollation)));
 }
 
+// Where the start spends its time: its steps one by one, as the housekeeping
+// and the main window's creation run them, on the same file.
+void printStartSteps(const QString& dir)
+{
+    const QString database = dir + QStringLiteral("/enocell.mdb");
+    Figures check, copy, compact, quickCheck, vacuum;
+    for (int i = 0; i < 3; ++i) {
+        check.add(measured([&] { db::Database::checkIntegrity(database); }));
+        copy.add(measured([&] {
+            QFile::remove(dir + QStringLiteral("/steps_backup.mdb"));
+            QFile::copy(database, dir + QStringLiteral("/steps_backup.mdb"));
+        }));
+        compact.add(measured([&] { db::Database::compact(database); }));
+        BareSqlite bare(database);
+        quickCheck.add(measured([&] { bare.readToEnd(QStringLiteral("PRAGMA quick_check")); }));
+        vacuum.add(measured([&] {
+            QFile::remove(dir + QStringLiteral("/steps_copy.mdb"));
+            bare.exec(QStringLiteral("VACUUM INTO ?"), {dir + QStringLiteral("/steps_copy.mdb")});
+        }));
+    }
+    Figures tables, lookups;
+    for (int i = 0; i < 3; ++i) {
+        db::Database connection;
+        connection.setFileName(database);
+        connection.open();
+        db::Table cards(connection, QStringLiteral("Schede")), journal(connection, QStringLiteral("Giornale"));
+        cards.setSortedBy({QStringLiteral("[Descrizione] ASC")});
+        tables.add(measured([&] {
+            cards.open();
+            journal.open();
+        }));
+    }
+    check.print("  step: integrity check");
+    copy.print("  step: backup copy");
+    compact.print("  step: compaction (VACUUM INTO, check of the copy)");
+    quickCheck.print("  for comparison: quick_check");
+    vacuum.print("  for comparison: bare VACUUM INTO");
+    tables.print("  step: cards and journal opened (rows read)");
+}
+
 }
 
 void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Results& results)
@@ -47,6 +89,7 @@ void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Result
         }
     }
     program.print("program start");
+    printStartSteps(dir);
     bare.print("bare copy, VACUUM INTO, 7 x SELECT DISTINCT");
     const QString messages = seams.takeMessages();
     if (!started || !messages.isEmpty())

@@ -6,6 +6,42 @@ namespace db {
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+
+// Reads `count` ASCII digits at `at`; -1 when one is not a digit.
+template <class Char>
+int digits(const Char* at, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto c = at[i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + int(c - '0');
+    }
+    return value;
+}
+
+// The two shapes the program stores, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss",
+// read directly: dates are read for every row a table loads, and the general
+// parser asks the system for the time zone each time. NaN for any other text.
+template <class Char>
+double isoToDays(const Char* text, qsizetype size)
+{
+    if ((size != 10 && size != 19) || text[4] != '-' || text[7] != '-')
+        return NAN;
+    const QDate day(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
+    if (!day.isValid() || digits(text, 4) < 0)
+        return NAN;
+    if (size == 10)
+        return toDays(day);
+    if (text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return NAN;
+    const int h = digits(text + 11, 2), m = digits(text + 14, 2), sec = digits(text + 17, 2);
+    if (h < 0 || m < 0 || sec < 0 || !QTime::isValid(h, m, sec))
+        return NAN;
+    return toDays(day) + (h * 3600 + m * 60 + sec) * 1000 / kMsPerDay;
+}
+
 }
 
 double toDays(const QDate& day) { return day.isValid() ? double(kEpoch.daysTo(day)) : 0.0; }
@@ -47,12 +83,20 @@ double storedToDays(const QVariant& stored)
     const QString text = stored.toString().trimmed();
     if (text.isEmpty())
         return 0.0;
+    if (const double days = isoToDays(text.utf16(), text.size()); !std::isnan(days))
+        return days;
     if (text.size() == 10)
         return toDays(QDate::fromString(text, Qt::ISODate));
     QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!at.isValid())
         at = QDateTime::fromString(text, Qt::ISODate);
     return toDays(at);
+}
+
+double storedTextToDays(const char* utf8, qsizetype size)
+{
+    const double days = isoToDays(utf8, size);
+    return std::isnan(days) ? storedToDays(QString::fromUtf8(utf8, size)) : days;
 }
 
 double dayOnly(double days) { return std::floor(days); }

@@ -12,6 +12,7 @@ double toDays(const QDate& day);
 QDateTime fromDays(double days);           // invalid for 0
 QString daysToStored(double days);         // "" for 0
 double storedToDays(const QVariant& stored); // 0 for NULL or unreadable text
+double storedTextToDays(const char* utf8, qsizetype size); // the same for stored text
 double dayOnly(double days);               // the day without its time
 
 }

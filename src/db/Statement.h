@@ -25,6 +25,7 @@ public:
     int columnCount() const;
     QString columnName(int col) const;
     bool isNull(int col) const;
+    bool isText(int col) const;
     QVariant value(int col) const;                // text, qint64 or double
     QString text(int col) const;
     std::pair<const char*, int> rawText(int col) const; // UTF-8 bytes, valid until the next step

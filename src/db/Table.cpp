@@ -174,13 +174,19 @@ void Table::open()
     if (isOpen())
         return;
     loadColumns();
-    // Re-validate a sort list given while closed.
-    const QStringList keys = m_sortKeys;
-    m_sortKeys.clear();
-    m_sortSql.clear();
+    // Re-validate a sort list given while closed; the rows are read once, in
+    // that order.
     m_state = TableState::Browse;
     try {
-        setSortedBy(keys);
+        applySortKeys(m_sortKeys);
+    } catch (...) {
+        // A table that could not be opened in that order opens unsorted next time.
+        m_sortKeys.clear();
+        m_sortSql.clear();
+        m_state = TableState::Inactive;
+        throw;
+    }
+    try {
         m_loaded = false;
         rebuild();
     } catch (...) {
@@ -210,6 +216,26 @@ void Table::close()
 
 void Table::setSortedBy(const QStringList& keys)
 {
+    const QStringList previousKeys = m_sortKeys;
+    const QStringList previousSql = m_sortSql;
+    applySortKeys(keys); // throws before anything changed
+    if (!isOpen())
+        return;
+    try {
+        checkBrowseMode();
+    } catch (...) {
+        m_sortKeys = previousKeys;
+        m_sortSql = previousSql;
+        throw;
+    }
+    // Rows held whole in memory only need the new order of their ids.
+    if (!reorderCached())
+        m_loaded = false;
+    rebuild();
+}
+
+void Table::applySortKeys(const QStringList& keys)
+{
     QStringList sql;
     QStringList kept;
     static const QRegularExpression shape(
@@ -233,16 +259,8 @@ void Table::setSortedBy(const QStringList& keys)
             sql << part;
         }
     }
-    if (isOpen())
-        checkBrowseMode();
     m_sortKeys = kept;
     m_sortSql = sql;
-    if (isOpen()) {
-        // Rows held whole in memory only need the new order of their ids.
-        if (!reorderCached())
-            m_loaded = false;
-        rebuild();
-    }
 }
 
 void Table::setFiltered(bool on)
@@ -277,7 +295,12 @@ Table::Row Table::readRow(Statement& st, int firstColumn)
             row.values[i] = st.integer(col) != 0;
             break;
         case FieldKind::DateTime:
-            row.values[i] = storedToDays(st.value(col));
+            if (st.isText(col)) {
+                const auto [utf8, size] = st.rawText(col);
+                row.values[i] = storedTextToDays(utf8, size);
+            } else {
+                row.values[i] = storedToDays(st.value(col));
+            }
             break;
         default:
             row.values[i] = st.integer(col);

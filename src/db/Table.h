@@ -124,6 +124,8 @@ private:
 
     void loadColumns();
     void indexColumns();
+    // Validates and takes the sort keys without re-reading any row.
+    void applySortKeys(const QStringList& keys);
     bool reorderCached();
     QString orderByClause() const;
     QString selectColumns() const;

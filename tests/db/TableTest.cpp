@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "db/Database.h"
+#include "db/DateValue.h"
 #include "db/Table.h"
 #include "os/Errors.h"
 
@@ -227,6 +228,35 @@ private slots:
         cards->field("Scadenza").setAsDateTime(0);
         cards->post();
         QVERIFY(dir->scalar("SELECT Scadenza FROM Schede WHERE Descrizione = 'Arneis'").isNull());
+    }
+
+    // Stored date texts as rows are read: the two shapes the program writes,
+    // and what another writer may have left.
+    void storedDateTextsReadAsDays_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("days");
+        QTest::newRow("day") << QVariant("2026-12-20") << 46376.0;
+        QTest::newRow("day and time") << QVariant("2026-12-20 18:00:00") << 46376.75;
+        QTest::newRow("first second") << QVariant("1899-12-31 00:00:01") << 1.0 + 1.0 / 86400;
+        QTest::newRow("blanks around") << QVariant(" 2026-12-20 ") << 46376.0;
+        QTest::newRow("ISO with T") << QVariant("2026-12-20T06:00:00") << 46376.25;
+        QTest::newRow("no such day") << QVariant("2026-02-30") << 0.0;
+        QTest::newRow("no such hour") << QVariant("2026-12-20 25:00:00") << 0.0;
+        QTest::newRow("not a date") << QVariant("yesterday") << 0.0;
+        QTest::newRow("letters in it") << QVariant("2026-1a-20") << 0.0;
+        QTest::newRow("a number of days") << QVariant(46376.5) << 46376.5;
+        QTest::newRow("null") << QVariant() << 0.0;
+    }
+    void storedDateTextsReadAsDays()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(double, days);
+        dir->exec("UPDATE Schede SET Scadenza = ? WHERE Descrizione = 'Arneis'", {stored});
+        database->noteWrite(QStringLiteral("Schede"));
+        cards->first();
+        QCOMPARE(cards->field("Scadenza").asDateTime(), days);
+        QCOMPARE(db::storedToDays(stored), days);
     }
 
     void changeByAnotherUserIsNotOverwritten()
