@@ -37,12 +37,15 @@ QColor bandColour(BandType type)
 
 const QColor selectionColour(30, 110, 230);
 
-// A field is shown by its own name, [Prezzo_Ven] for [Schede."Prezzo_Ven"]:
-// the boxes are sized for the values, which are mostly shorter than the reference.
+// A field is shown by its own name, [Prezzo_Ven] for [Schede."Prezzo_Ven"]
+// and SUM(Quantita) for SUM(Schede."Quantita"): the boxes are sized for the
+// values, which are mostly shorter than the references.
 QString shortFields(QString text)
 {
-    static const QRegularExpression field(QString::fromLatin1(R"re(\[(?:\w+\.)?\w+\.(?:"([^"\[\]]+)"|(\w+))\])re"));
-    return text.replace(field, QStringLiteral("[\\1\\2]"));
+    static const QRegularExpression quoted(QString::fromLatin1(R"re([A-Za-z_]\w*\.(?:[A-Za-z_]\w*\.)?"([^"\[\]]+)")re"));
+    static const QRegularExpression bare(QString::fromLatin1(R"re(\[(?:\w+\.)?\w+\.(\w+)\])re"));
+    text.replace(quoted, QStringLiteral("\\1"));
+    return text.replace(bare, QStringLiteral("[\\1]"));
 }
 
 }
@@ -382,8 +385,19 @@ bool selectionHoldsBand(const DesignerDocument& document)
 
 }
 
+bool DesignerCanvas::dragStillHolds() const
+{
+    // An undo by key while the mouse is down may have taken objects away.
+    for (int index : m_dragged)
+        if (index >= m_document.objectCount())
+            return false;
+    return !m_dragged.isEmpty() && m_original.size() == size_t(m_dragged.size());
+}
+
 void DesignerCanvas::moveDragged(QPointF mm)
 {
+    if (!dragStillHolds())
+        return;
     const int grabbed = std::max(0, int(m_dragged.indexOf(m_grabbed)));
     const QPointF start = m_original.at(size_t(grabbed))->rect.topLeft();
     QPointF target = start + (mm - m_pressMm);
@@ -403,6 +417,8 @@ void DesignerCanvas::moveDragged(QPointF mm)
 
 void DesignerCanvas::resizeDragged(QPointF mm)
 {
+    if (!dragStillHolds())
+        return;
     ReportObject* o = m_document.object(m_dragged.first());
     const QRectF was = m_original.front()->rect;
     const QSizeF paper = m_document.page().paperSize();
@@ -439,7 +455,7 @@ void DesignerCanvas::finishDrag()
 {
     const Drag drag = m_drag;
     m_drag = Drag::None;
-    if (drag == Drag::Move || drag == Drag::Resize) {
+    if ((drag == Drag::Move || drag == Drag::Resize) && dragStillHolds()) {
         bool changed = false;
         for (int i = 0; i < m_dragged.size(); ++i)
             changed = changed || m_document.object(m_dragged.at(i))->rect != m_original.at(size_t(i))->rect;

@@ -80,6 +80,7 @@ private:
     void rebuildPicture();
     void beginDrag(const QList<int>& indices);
     void finishDrag();
+    bool dragStillHolds() const;
     void moveDragged(QPointF mm);
     void resizeDragged(QPointF mm);
     void paintBands(QPainter& painter);

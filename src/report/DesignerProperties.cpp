@@ -71,7 +71,10 @@ DesignerProperties::DesignerProperties(DesignerDocument& document, QStringList d
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     build();
-    connect(&m_document, &DesignerDocument::selectionChanged, this, &DesignerProperties::refresh);
+    connect(&m_document, &DesignerDocument::selectionChanged, this, [this] {
+        m_cursorPlaced = false;
+        refresh();
+    });
     connect(&m_document, &DesignerDocument::contentChanged, this, &DesignerProperties::refresh);
     refresh();
 }
@@ -283,6 +286,7 @@ void DesignerProperties::build()
     m_body = new QPlainTextEdit;
     m_body->setObjectName(QStringLiteral("propText"));
     m_body->setTabChangesFocus(true);
+    m_body->installEventFilter(this);
     m_body->setFixedHeight(72);
     m_body->setToolTip(m_text("[DES_SUGG_TESTO]",
                               "What the text prints. A field or an expression goes in square brackets, e.g. [Schede.\"Descrizione\"]."));
@@ -742,9 +746,17 @@ void DesignerProperties::focusText()
     m_body->moveCursor(QTextCursor::End);
 }
 
+bool DesignerProperties::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_body && event->type() == QEvent::FocusIn)
+        m_cursorPlaced = true;
+    return QScrollArea::eventFilter(watched, event);
+}
+
 bool DesignerProperties::insertIntoText(const QString& expression)
 {
-    if (m_document.selection().size() != 1 || !m_document.primary() || m_document.primary()->kind() != ObjectKind::Text)
+    if (!m_cursorPlaced || m_document.selection().size() != 1 || !m_document.primary()
+        || m_document.primary()->kind() != ObjectKind::Text)
         return false;
     m_body->insertPlainText(expression);
     return true;

@@ -29,8 +29,8 @@ public:
 
     // Puts the cursor in the text of the selected text object.
     void focusText();
-    // Inserts at the text cursor of the selected text object; false when no
-    // single text object is selected.
+    // Inserts at the text cursor of the selected text object, once the user
+    // has put the cursor in its text; false otherwise (a new text is meant).
     bool insertIntoText(const QString& expression);
     // Asks for a picture file and puts it in the object; false when the user
     // cancels or the file is no picture (which is said).
@@ -39,6 +39,9 @@ public:
 signals:
     void pageSettingsRequested();
     void reportSettingsRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum Key { Name, X, Y, Width, Height, TextBody, Family, Size, Bold, Italic, Underline, Colour, Fill, HAlignment,
@@ -66,6 +69,7 @@ private:
     QStringList m_dataSets;
     DesignerText m_text;
     bool m_refreshing = false;
+    bool m_cursorPlaced = false; // in the text of the object selected
 
     QLabel* m_hint = nullptr;
     QWidget* m_blankButtons = nullptr;

@@ -434,6 +434,14 @@ void DesignerWindow::updateStatus()
         return;
     }
     const ReportObject& o = *m_document.primary();
+    if (o.kind() == ObjectKind::Band) {
+        m_selectionInfo->setText(QStringLiteral("%1   y %2 mm   %3 %4 mm")
+                                     .arg(o.name)
+                                     .arg(o.rect.y(), 0, 'f', 1)
+                                     .arg(m_text("[DES_ALTEZZA]", "Height"))
+                                     .arg(o.rect.height(), 0, 'f', 1));
+        return;
+    }
     m_selectionInfo->setText(QStringLiteral("%1   x %2 mm   y %3 mm   %4 × %5 mm")
                                  .arg(o.name)
                                  .arg(o.rect.x(), 0, 'f', 1)

@@ -374,9 +374,9 @@ private slots:
         });
     }
 
-    // A field dragged from the list: dropped on a text it joins that text,
-    // dropped elsewhere it becomes a text of its own there.
-    void dropsAField()
+    // A field goes into the text being typed, else into a text of its own;
+    // dragged from the list, into the text it is dropped on, else a new one there.
+    void insertsFields()
     {
         Seams seams;
         Report report;
@@ -392,6 +392,17 @@ private slots:
             QCOMPARE(doc.object(4)->lines, QStringList{"[Cards.\"Qty\"]"});
             QCOMPARE(doc.object(4)->rect.topLeft(), QPointF(100, 32));
             QCOMPARE(doc.bandAt(doc.object(4)->rect.y()), indexOf(doc, "MasterData1"));
+
+            doc.setSelection({indexOf(doc, "Memo1")});
+            w.insertExpression("[PAGE#]");
+            QCOMPARE(doc.objectCount(), 6);
+            QCOMPARE(doc.primary()->lines, QStringList{"[PAGE#]"});
+            auto* body = w.findChild<QPlainTextEdit*>("propText");
+            body->setFocus();
+            body->moveCursor(QTextCursor::Start);
+            w.insertExpression("[DATE] ");
+            QCOMPARE(doc.objectCount(), 6);
+            QCOMPARE(doc.primary()->lines, QStringList{"[DATE] [PAGE#]"});
             seams.box.answers = {true};
             trigger(w, "actClose");
         });
