@@ -74,7 +74,12 @@ void TranslationTable::save(const QString& path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("Cannot create file %1").arg(path));
-    file.write(joinLinesCrLf(m_lines).toUtf8());
+    const QByteArray bytes = joinLinesCrLf(m_lines).toUtf8();
+    // A short write (a full disk) must not replace the old file.
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+    }
     if (!file.commit())
         throw AppError(QStringLiteral("Cannot create file %1").arg(path));
 }
