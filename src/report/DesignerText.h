@@ -1,4 +1,5 @@
 #pragma once
+#include "report/UiText.h"
 #include "report/Template.h"
 
 #include <QString>
@@ -13,16 +14,7 @@ public:
     using Translate = std::function<QString(const QString&)>;
     explicit DesignerText(Translate translate = {}) : m_translate(std::move(translate)) {}
 
-    QString operator()(const char* token, const char* english) const
-    {
-        const QString key = QLatin1String(token);
-        if (m_translate) {
-            const QString value = m_translate(key);
-            if (!value.isEmpty() && value != key)
-                return value;
-        }
-        return QString::fromUtf8(english);
-    }
+    QString operator()(const char* token, const char* english) const { return uiText(m_translate, token, english); }
 
     QString bandType(BandType type) const
     {

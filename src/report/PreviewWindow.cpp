@@ -1,5 +1,7 @@
 #include "report/PreviewWindow.h"
 
+#include "report/UiText.h"
+
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
 #include "report/Outputs.h"
@@ -158,16 +160,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     showReport(std::move(m_report));
 }
 
-QString PreviewWindow::ui(const char* token, const char* english) const
-{
-    const QString key = QLatin1String(token);
-    if (m_translate) {
-        const QString value = m_translate(key);
-        if (!value.isEmpty() && value != key)
-            return value;
-    }
-    return QString::fromUtf8(english);
-}
+QString PreviewWindow::ui(const char* token, const char* english) const { return uiText(m_translate, token, english); }
 
 QToolButton* PreviewWindow::button(const QString& name, const QString& text, const QString& tip, const QKeySequence& key)
 {
