@@ -59,7 +59,7 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     PaintCounter painted;
     grid->viewport()->installEventFilter(&painted);
 
-    Figures showing, toEnd, scrollSteps, keySteps;
+    Figures firstShowing, showing, toEnd, scrollSteps, keySteps;
     int rowsPerPage = 0, paintsWhileStepping = 0;
     for (int run = 0; run <= kShows; ++run) {
         const bool timedRun = run > 0;
@@ -67,8 +67,7 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
         seams.modal.scripts << [&](QDialog&) {
             window.actElencoExecute();
             QCoreApplication::processEvents();
-            if (timedRun)
-                showing.add(double(clock.nsecsElapsed()) / 1e6);
+            (timedRun ? showing : firstShowing).add(double(clock.nsecsElapsed()) / 1e6);
             rowsPerPage = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
             const Cost end = measured([&] {
                 grid->scrollToBottom();
@@ -118,6 +117,7 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     for (int i = 1; i <= kSteps; ++i)
         bareSteps.add(measured([&] { bare.readToEnd(pageSql(), {rowsPerPage, i * rowsPerPage}); }));
 
+    firstShowing.print("first showing after the start");
     showing.print("window shown with its list page");
     toEnd.print("scrolled to the end");
     scrollSteps.print("page step by the scroll bar");
@@ -128,7 +128,12 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     const QString size = cellar.size();
     const QString page = QStringLiteral("`SELECT * FROM Schede ORDER BY Descrizione COLLATE ENOCELL, ID LIMIT <rows "
                                         "a page> OFFSET <first row shown>`");
-    results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu, list page on screen"), size,
+    results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu for the first time after the start "
+                                                     "(every card read for the filter), list page on screen"),
+                 size, QStringLiteral("ms"), firstShowing.median(), show.bare.median(),
+                 QStringLiteral("`SELECT count(*) FROM Schede` and the first page: ") + page, Result::Target::None, 0,
+                 QStringLiteral("one run")});
+    results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu again, list page on screen"), size,
                  QStringLiteral("ms"), showing.median(), show.bare.median(),
                  QStringLiteral("`SELECT count(*) FROM Schede` and the first page: ") + page, Result::Target::None, 0,
                  QStringLiteral("median of %1").arg(kShows)});

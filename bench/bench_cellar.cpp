@@ -2,10 +2,11 @@
 // and years of journal waits for, timed in the program beside the bare SQLite
 // baseline doing the same work in the same run, written as a table.
 //
-//   bench_cellar [--markdown FILE] [--quick] [--only N,N...]
+//   bench_cellar [--markdown FILE] [--quick] [--only N,N...] [--keep]
 //
 // --quick runs on a tenth of the sizes, to try the benchmark itself out;
-// --only runs the operations of those numbers alone, for profiling one.
+// --only runs the operations of those numbers alone, for profiling one;
+// --keep leaves the generated cellars and data directories behind.
 #include "Scenarios.h"
 
 #include <QApplication>
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
     QElapsedTimer total;
     total.start();
     QTemporaryDir work;
+    if (args.contains(QStringLiteral("--keep"))) {
+        work.setAutoRemove(false);
+        std::printf("Working in %s\n", qPrintable(work.path()));
+    }
     const QString dir = work.path();
     Results results;
 

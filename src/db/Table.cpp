@@ -228,9 +228,8 @@ void Table::setSortedBy(const QStringList& keys)
         m_sortSql = previousSql;
         throw;
     }
-    // Rows held whole in memory only need the new order of their ids.
-    if (!reorderCached())
-        m_loaded = false;
+    // Rows already read only need the new order of their ids.
+    m_orderStale = true;
     rebuild();
 }
 
@@ -388,62 +387,65 @@ const Table::Row* Table::rowById(qint64 id)
     return &m_cache.emplace(id, std::move(row)).first->second;
 }
 
-bool Table::reorderCached()
-{
-    if (!m_loaded || !m_cacheComplete || m_db.changeStamp(m_tableName) != m_stamp)
-        return false;
-    std::vector<qint64> ids;
-    ids.reserve(m_allIds.size());
-    Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
-    while (st.step())
-        ids.push_back(st.integer(0));
-    if (ids.size() != m_cache.size())
-        return false;
-    m_allIds = std::move(ids);
-    return true;
-}
-
-void Table::reloadIfStale()
+void Table::reloadIfStale(bool withRows)
 {
     const quint64 stamp = m_db.changeStamp(m_tableName);
-    if (m_loaded && stamp == m_stamp)
-        return;
-    m_cache.clear();
-    m_pools.clear();
-    m_allIds.clear();
-    m_fetch.reset();
-    qint64 count = 0;
-    {
-        Statement st(m_db.handle(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_tableName)));
-        if (st.step())
-            count = st.integer(0);
+    const bool fresh = m_loaded && stamp == m_stamp;
+    if (!fresh) {
+        m_cache.clear();
+        m_pools.clear();
+        m_cacheComplete = false;
+        m_fetch.reset();
     }
-    m_allIds.reserve(size_t(count));
-    if (size_t(count) <= m_cacheCapacity) {
-        Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3")
-                                        .arg(selectColumns(), quoted(m_tableName), orderByClause()));
-        m_cache.reserve(size_t(count));
-        while (st.step()) {
-            const qint64 id = st.integer(0);
-            m_allIds.push_back(id);
-            m_cache.emplace(id, readRow(st, 1));
-        }
-        m_cacheComplete = true;
-    } else {
+    if (!fresh || m_orderStale) {
+        // The order alone: rows already held stay valid under a new order.
+        std::vector<qint64> ids;
+        ids.reserve(m_allIds.size());
         Statement st(m_db.handle(),
                      QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
         while (st.step())
-            m_allIds.push_back(st.integer(0));
-        m_cacheComplete = false;
+            ids.push_back(st.integer(0));
+        m_allIds = std::move(ids);
+        m_orderStale = false;
+        m_stamp = stamp;
+        m_loaded = true;
     }
+    if (withRows)
+        loadWholeTable();
+}
+
+void Table::loadWholeTable()
+{
+    if (m_cacheComplete || !m_loaded || m_allIds.size() > m_cacheCapacity)
+        return;
+    // Read in the order shown, so that the rows lie in memory in the order the
+    // filter walks them: read in any other order, a pass over a large table
+    // takes twice as long. The order read replaces the one read before.
+    const quint64 stamp = m_db.changeStamp(m_tableName);
+    m_cache.clear();
+    m_cache.reserve(m_allIds.size());
+    std::vector<qint64> ids;
+    ids.reserve(m_allIds.size());
+    Statement st(m_db.handle(),
+                 QStringLiteral("SELECT %1 FROM %2%3").arg(selectColumns(), quoted(m_tableName), orderByClause()));
+    while (st.step()) {
+        const qint64 id = st.integer(0);
+        ids.push_back(id);
+        m_cache.emplace(id, readRow(st, 1));
+    }
+    // Another process may have written since the order was read: the order
+    // just read goes with the rows.
+    m_allIds = std::move(ids);
+    m_cacheComplete = true;
     m_stamp = stamp;
-    m_loaded = true;
 }
 
 void Table::rebuild(bool keepPosition)
 {
     const qint64 keptId = (keepPosition && m_pos >= 0 && m_pos < int(m_ids.size())) ? m_ids[size_t(m_pos)] : -1;
-    reloadIfStale();
+    // The rows themselves are read only for the filter; a table shown
+    // unfiltered reads the rows it shows, when it shows them.
+    reloadIfStale(m_filtered && m_filter);
     if (!m_filtered || !m_filter) {
         m_ids = m_allIds;
     } else {
@@ -571,6 +573,9 @@ bool Table::locate(const QString& column, const QVariant& value)
     if (col < 0)
         throw AppError(QStringLiteral("%1: field '%2' not found").arg(m_tableName, column));
     const bool numeric = m_columns.at(col).kind != FieldKind::Text;
+    // Looking through every row: read them all at once rather than one by one.
+    if (m_loaded && m_db.changeStamp(m_tableName) == m_stamp)
+        loadWholeTable();
     for (size_t i = 0; i < m_ids.size(); ++i) {
         const Row* row = rowById(m_ids[i]);
         if (!row)
@@ -595,12 +600,13 @@ QVariant Table::valueAt(int row, int column)
     return r && size_t(column) < r->values.size() ? r->values[size_t(column)] : QVariant();
 }
 
-QVariant Table::currentValue(int column) const
+const QVariant& Table::currentValue(int column) const
 {
+    static const QVariant none;
     if (column < 0 || column >= m_columns.size())
-        return {};
+        return none;
     const size_t c = size_t(column);
-    auto from = [c](const Row* row) { return row && c < row->values.size() ? row->values[c] : QVariant(); };
+    auto from = [c](const Row* row) -> const QVariant& { return row && c < row->values.size() ? row->values[c] : none; };
     if (m_inCalc && m_calcTarget)
         return from(m_calcTarget);
     if (m_judged)
@@ -608,7 +614,7 @@ QVariant Table::currentValue(int column) const
     if (isEditing())
         return from(&m_buffer);
     if (m_pos < 0 || m_pos >= int(m_ids.size()))
-        return {};
+        return none;
     return from(const_cast<Table*>(this)->rowById(m_ids[size_t(m_pos)]));
 }
 

@@ -25,9 +25,10 @@ enum class TableState { Inactive, Browse, Edit, Insert };
 //
 // The rows shown are the table's ids in the sort order, narrowed by the filter
 // when it is on. They are rebuilt when the table is opened, re-sorted,
-// filtered on or off, or moved to its first row; row values come from a cache
-// that holds the whole table when it is small enough and otherwise only the
-// rows that were read.
+// filtered on or off, or moved to its first row. Row values come from a cache:
+// a table small enough is read into it whole the first time the filter or a
+// search needs every row; until then, and for larger tables, it holds the rows
+// that were read.
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -108,7 +109,9 @@ public:
     void checkBrowseMode();
 
     // Used by Field.
-    QVariant currentValue(int column) const;
+    // In place, without a copy (the record filter reads every field of every
+    // row): valid until the table reads or changes another row.
+    const QVariant& currentValue(int column) const;
     void writeCurrent(int column, const QVariant& normalised);
 
 signals:
@@ -126,11 +129,13 @@ private:
     void indexColumns();
     // Validates and takes the sort keys without re-reading any row.
     void applySortKeys(const QStringList& keys);
-    bool reorderCached();
     QString orderByClause() const;
     QString selectColumns() const;
     void rebuild(bool keepPosition = false);
-    void reloadIfStale();
+    // Re-reads the order of the rows when they changed or were re-sorted;
+    // with `withRows`, also every row of a table small enough to be held whole.
+    void reloadIfStale(bool withRows);
+    void loadWholeTable();
     void computeCalculated(Row& row);
     const Row* rowById(qint64 id);
     Row readRow(Statement& st, int firstColumn);
@@ -167,6 +172,7 @@ private:
     size_t m_cacheCapacity = 250000;
     quint64 m_stamp = 0;
     bool m_loaded = false;
+    bool m_orderStale = false;
 
     const Row* m_judged = nullptr; // row under the record filter
     bool m_inCalc = false;

@@ -90,6 +90,32 @@ private slots:
         QCOMPARE(cards->currentRow(), 0);
     }
 
+    // Rows are read as they are shown, the whole table when the filter first
+    // needs it; a re-sort keeps what was read, and either way another user's
+    // change and one's own are what the table shows next.
+    void rowsReadLaterStayCurrent()
+    {
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Arneis"));
+        dir->exec("UPDATE Schede SET Descrizione = 'Aglianico' WHERE Descrizione = 'Zibibbo'"); // another user
+        cards->setSortedBy({QStringLiteral("Descrizione")});
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Aglianico"));
+        cards->setRecordFilter([](Table& t) { return t.field("Descrizione").asString().startsWith('A', Qt::CaseInsensitive); });
+        cards->setFiltered(true);
+        QCOMPARE(names(*cards), QStringList({"Aglianico", "Arneis"}));
+        cards->first();
+        cards->edit();
+        cards->field("Descrizione").setAsString(QStringLiteral("Ansonica"));
+        cards->post();
+        cards->setSortedBy({QStringLiteral("Descrizione DESC")});
+        QCOMPARE(names(*cards), QStringList({"Arneis", "Ansonica"}));
+        dir->exec("UPDATE Schede SET Descrizione = 'Albana' WHERE Descrizione = 'Arneis'");
+        cards->first();
+        QCOMPARE(names(*cards), QStringList({"Ansonica", "Albana"}));
+        cards->setFiltered(false);
+        QCOMPARE(cards->recordCount(), 7);
+        QCOMPARE(names(*cards).last(), QStringLiteral("Albana"));
+    }
+
     void navigationFlags()
     {
         cards->first();
