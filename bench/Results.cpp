@@ -1,8 +1,10 @@
 #include "Results.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -95,24 +97,45 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
         "of the two taken in turn. The cellars are generated with fixed seeds: believable cards (Italian "
         "denominations, producers, prices, positions) and a journal of loads and unloads of those cards over "
         "ten years. Times are wall-clock milliseconds after one untimed run; the ratio is program ÷ baseline.\n\n");
+    // In the order of the operations' numbers, each in the order it ran.
+    std::vector<const Result*> rows;
+    for (const Result& r : m_rows)
+        rows.push_back(&r);
+    std::stable_sort(rows.begin(), rows.end(), [](const Result* a, const Result* b) { return a->item < b->item; });
     md += QStringLiteral("| # | Operation | Cellar | Enocell | Bare SQLite | Ratio | Target | Met | Runs |\n");
     md += QStringLiteral("|---|---|---|---:|---:|---:|---|---|---|\n");
-    for (const Result& r : m_rows) {
-        const auto met = r.met();
+    for (const Result* r : rows) {
+        const auto met = r->met();
         md += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |\n")
-                  .arg(r.item, r.operation, r.size, number(r.figure, r.unit), number(r.baseline, r.unit),
-                       std::isnan(r.ratio()) ? QStringLiteral("—") : QString::number(r.ratio(), 'f', 2) + QStringLiteral("×"),
-                       r.targetText(), met ? (*met ? QStringLiteral("met") : QStringLiteral("**not met**")) : QStringLiteral("—"),
-                       r.runs);
+                  .arg(r->item, r->operation, r->size, number(r->figure, r->unit), number(r->baseline, r->unit),
+                       std::isnan(r->ratio()) ? QStringLiteral("—") : QString::number(r->ratio(), 'f', 2) + QStringLiteral("×"),
+                       r->targetText(), met ? (*met ? QStringLiteral("met") : QStringLiteral("**not met**")) : QStringLiteral("—"),
+                       r->runs);
     }
+    // Each baseline once, named by the operations it stands beside.
     md += QStringLiteral("\n## What each baseline runs\n\n");
-    QStringList seen;
-    for (const Result& r : m_rows) {
-        const QString line = QStringLiteral("- **%1 %2**: %3\n").arg(r.item, r.operation, r.baselineWhat);
-        if (!r.baselineWhat.isEmpty() && !seen.contains(line)) {
-            seen << line;
-            md += line;
+    QStringList baselines;
+    QList<QStringList> usedBy;
+    static const QRegularExpression nameEnd(QStringLiteral("[:(,]"));
+    for (const Result* r : rows) {
+        if (r->baselineWhat.isEmpty())
+            continue;
+        qsizetype at = baselines.indexOf(r->baselineWhat);
+        if (at < 0) {
+            baselines << r->baselineWhat;
+            usedBy << QStringList();
+            at = baselines.size() - 1;
         }
+        const QString name = r->item + QLatin1Char(' ') + r->operation.section(nameEnd, 0, 0).trimmed();
+        if (!usedBy[at].contains(name))
+            usedBy[at] << name;
+    }
+    for (qsizetype i = 0; i < baselines.size(); ++i)
+        md += QStringLiteral("- **%1**: %2\n").arg(usedBy.at(i).join(QStringLiteral("; ")), baselines.at(i));
+    if (!m_notes.isEmpty()) {
+        md += QStringLiteral("\n## Measured details\n\n");
+        for (const QString& n : m_notes)
+            md += QStringLiteral("- %1\n").arg(n);
     }
     if (!m_problems.isEmpty()) {
         md += QStringLiteral("\n## Problems met during the run\n\n");

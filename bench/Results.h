@@ -31,6 +31,8 @@ class Results {
 public:
     void add(Result r);
     void addProblem(const QString& text) { m_problems << text; }
+    // A measured detail worth reading beside the table.
+    void addNote(const QString& text) { m_notes << text; }
     const std::vector<Result>& rows() const { return m_rows; }
     bool hasProblems() const { return !m_problems.isEmpty(); }
 
@@ -41,6 +43,7 @@ public:
 private:
     std::vector<Result> m_rows;
     QStringList m_problems;
+    QStringList m_notes;
 };
 
 // Cellar sizes as the table names them: "100,000 cards, 1,000,000 journal rows".

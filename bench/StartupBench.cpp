@@ -33,7 +33,7 @@ void bareStart(const QString& dir)
 
 // Where the start spends its time: its steps one by one, as the housekeeping
 // and the main window's creation run them, on the same file.
-void printStartSteps(const QString& dir)
+void printStartSteps(const Cellar& cellar, const QString& dir, Results& results)
 {
     const QString database = dir + QStringLiteral("/enocell.mdb");
     Figures check, copy, compact, quickCheck, vacuum;
@@ -68,7 +68,18 @@ void printStartSteps(const QString& dir)
     compact.print("  step: compaction (VACUUM INTO, check of the copy)");
     quickCheck.print("  for comparison: quick_check");
     vacuum.print("  for comparison: bare VACUUM INTO");
-    tables.print("  step: cards and journal opened (rows read)");
+    tables.print("  step: cards and journal opened");
+    results.addNote(QStringLiteral("Start-up on %1, its steps alone (medians of 3): integrity check %2 ms, backup copy "
+                                   "%3 ms, compaction %4 ms (of which a bare `VACUUM INTO` takes %5 ms and a quick "
+                                   "check of the copy about %6 ms), cards and journal opened %7 ms; the rest is the "
+                                   "windows' creation and the lookup lists.")
+                        .arg(cellar.size())
+                        .arg(check.median(), 0, 'f', 0)
+                        .arg(copy.median(), 0, 'f', 0)
+                        .arg(compact.median(), 0, 'f', 0)
+                        .arg(vacuum.median(), 0, 'f', 0)
+                        .arg(quickCheck.median(), 0, 'f', 0)
+                        .arg(tables.median(), 0, 'f', 0));
 }
 
 }
@@ -89,7 +100,7 @@ void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Result
         }
     }
     program.print("program start");
-    printStartSteps(dir);
+    printStartSteps(cellar, dir, results);
     bare.print("bare copy, VACUUM INTO, 7 x SELECT DISTINCT");
     const QString messages = seams.takeMessages();
     if (!started || !messages.isEmpty())
