@@ -16,7 +16,11 @@ BareSqlite::BareSqlite(const QString& path)
     db::registerCollation(m_handle);
 }
 
-BareSqlite::~BareSqlite() { sqlite3_close(m_handle); }
+BareSqlite::~BareSqlite()
+{
+    if (m_owned)
+        sqlite3_close(m_handle);
+}
 
 void BareSqlite::check(int rc, const char* what) const
 {

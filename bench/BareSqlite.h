@@ -11,6 +11,8 @@ struct sqlite3;
 class BareSqlite {
 public:
     explicit BareSqlite(const QString& path);
+    // Statements straight on a connection that somebody else opened and closes.
+    explicit BareSqlite(sqlite3* borrowed) : m_handle(borrowed), m_owned(false) {}
     ~BareSqlite();
     BareSqlite(const BareSqlite&) = delete;
     BareSqlite& operator=(const BareSqlite&) = delete;
@@ -28,6 +30,7 @@ private:
     void check(int rc, const char* what) const;
 
     sqlite3* m_handle = nullptr;
+    bool m_owned = true;
 };
 
 // The free-text search as one SQL predicate with one bound value: the fifteen

@@ -65,7 +65,7 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
 
 void benchMovement(const Cellar& cellar, const QString& workDir, Results& results)
 {
-    constexpr int kRuns = 40;
+    constexpr int kRuns = 60;
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("movement"));
     ProgramSeams seams(dir);
     if (!seams.start()) {
@@ -76,7 +76,10 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
     main.Schede.first();
     const double today = db::dayOnly(db::toDays(seams.clock.now()));
     const QString day = seams.clock.now().date().toString(Qt::ISODate);
-    BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
+    // On the program's own connection: a second one would make each side
+    // find the file changed by the other before every movement, and read its
+    // pages afresh, which no user's movement has to.
+    BareSqlite bare(main.DB.handle());
     // The bare movements go to another card than the program's.
     const qint64 bareCard = bare.scalar(QStringLiteral("SELECT max(\"ID\") FROM \"Schede\""));
     const qint64 journalBefore = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\""));
@@ -115,8 +118,8 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
     results.add({QStringLiteral("4"), QStringLiteral("One movement: journal row and card update in one transaction"),
                  cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
                  QStringLiteral("`BEGIN IMMEDIATE`, `INSERT INTO Giornale` of the card's code, name and year, "
-                                "`UPDATE Schede` of stock, last movement and prices by ID, `COMMIT` (the same "
-                                "file, default synchronous mode)"),
+                                "`UPDATE Schede` of stock, last movement and prices by ID, `COMMIT` (on the program's own "
+                                "connection, default synchronous mode)"),
                  Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
     const QString messages = seams.takeMessages();
     if (!messages.isEmpty())

@@ -117,6 +117,8 @@ void Table::loadColumns()
         throw AppError(QStringLiteral("The table %1 cannot be found in the database %2").arg(m_tableName, m_db.fileName()));
     m_storedCount = stored.size();
     m_idColumn = idColumn;
+    m_insertStatement.reset();
+    m_updateStatement.reset();
     // A table without a counter column is addressed by SQLite's own row id.
     m_rowIdSql = idColumn >= 0 ? quoted(stored.at(idColumn).name) : QStringLiteral("rowid");
     m_columns = stored + calculated;
@@ -209,6 +211,8 @@ void Table::close()
     m_pos = -1;
     m_eof = m_bof = true;
     m_fetch.reset();
+    m_insertStatement.reset();
+    m_updateStatement.reset();
     emit viewReset();
     emit stateChanged();
     emit currentChanged();
@@ -708,38 +712,50 @@ void Table::post()
 {
     requireOpen();
     requireEditing();
-    const QString idName = m_rowIdSql;
     qint64 id = -1;
     if (m_state == TableState::Insert) {
-        QStringList names, marks;
-        for (int i = 0; i < m_storedCount; ++i) {
-            if (i == m_idColumn)
-                continue;
-            names << quoted(m_columns.at(i).name);
-            marks << QStringLiteral("?");
+        // Prepared once: a movement posts two rows, and preparing them anew
+        // costs as much as running them.
+        if (!m_insertStatement) {
+            QStringList names, marks;
+            for (int i = 0; i < m_storedCount; ++i) {
+                if (i == m_idColumn)
+                    continue;
+                names << quoted(m_columns.at(i).name);
+                marks << QStringLiteral("?");
+            }
+            m_insertStatement = std::make_unique<Statement>(
+                m_db.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoted(m_tableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         }
-        Statement st(m_db.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(quoted(m_tableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        Statement& st = *m_insertStatement;
+        st.reset();
         int index = 1;
         for (int i = 0; i < m_storedCount; ++i)
             if (i != m_idColumn)
                 bindStored(st, index, i, m_buffer.values[size_t(i)]);
         st.exec();
+        st.reset();
         id = sqlite3_last_insert_rowid(m_db.handle());
     } else {
         id = m_ids[size_t(m_pos)];
-        QStringList sets, checks;
-        for (int i = 0; i < m_storedCount; ++i) {
-            if (i == m_idColumn)
-                continue;
-            sets << quoted(m_columns.at(i).name) + QStringLiteral(" = ?");
-            checks << quoted(m_columns.at(i).name) + QStringLiteral(" IS ?");
-        }
         // Optimistic locking: the row is written only if nobody changed it
         // since it was read for editing.
-        Statement st(m_db.handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
-                                        .arg(quoted(m_tableName), sets.join(QLatin1Char(',')), idName,
-                                             checks.join(QStringLiteral(" AND "))));
+        if (!m_updateStatement) {
+            QStringList sets, checks;
+            for (int i = 0; i < m_storedCount; ++i) {
+                if (i == m_idColumn)
+                    continue;
+                sets << quoted(m_columns.at(i).name) + QStringLiteral(" = ?");
+                checks << quoted(m_columns.at(i).name) + QStringLiteral(" IS ?");
+            }
+            m_updateStatement = std::make_unique<Statement>(
+                m_db.handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
+                                   .arg(quoted(m_tableName), sets.join(QLatin1Char(',')), m_rowIdSql,
+                                        checks.join(QStringLiteral(" AND "))));
+        }
+        Statement& st = *m_updateStatement;
+        st.reset();
         int index = 1;
         for (int i = 0; i < m_storedCount; ++i)
             if (i != m_idColumn)
@@ -749,6 +765,7 @@ void Table::post()
             if (i != m_idColumn)
                 st.bind(index++, m_originalStored[size_t(i)]);
         st.exec();
+        st.reset();
         if (sqlite3_changes(m_db.handle()) == 0) {
             const bool exists = !fetchRow(id).values.empty();
             throw AppError(exists

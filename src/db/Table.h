@@ -182,6 +182,8 @@ private:
     bool m_modified = false;
     int m_insertAt = -1;
     std::unique_ptr<Statement> m_fetch;
+    std::unique_ptr<Statement> m_insertStatement;
+    std::unique_ptr<Statement> m_updateStatement;
 
     // Texts that repeat from row to row (producer, region, group...) are kept
     // once per column, which saves both the decoding and the memory.
