@@ -28,7 +28,9 @@ QString printed(const QString& text, const QString& format = QString())
     t.page(0).objects.push_back(object.clone());
     Preparer preparer(t, {&schede, &config}, "expr.frf", QDateTime(QDate(2026, 12, 20), QTime(9, 5)));
     PreparedReport out = preparer.prepare("t");
-    return out.pages.at(0).text().chopped(1);
+    QString printed = out.pages.at(0).text();
+    printed.chop(1); // the line break after the one line (none when nothing printed)
+    return printed;
 }
 
 }
