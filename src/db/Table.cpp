@@ -205,6 +205,7 @@ void Table::close()
     m_state = TableState::Inactive;
     m_ids.clear();
     m_allIds.clear();
+    m_rowsInOrder.clear();
     m_cache.clear();
     m_cacheComplete = false;
     m_loaded = false;
@@ -386,8 +387,10 @@ const Table::Row* Table::rowById(qint64 id)
     Row row = fetchRow(id);
     if (row.values.empty())
         return nullptr;
-    if (!m_cacheComplete && m_cache.size() >= m_cacheCapacity)
+    if (!m_cacheComplete && m_cache.size() >= m_cacheCapacity) {
         m_cache.clear();
+        m_rowsInOrder.clear();
+    }
     return &m_cache.emplace(id, std::move(row)).first->second;
 }
 
@@ -410,6 +413,7 @@ void Table::reloadIfStale(bool withRows)
         while (st.step())
             ids.push_back(st.integer(0));
         m_allIds = std::move(ids);
+        m_rowsInOrder.clear();
         m_orderStale = false;
         m_stamp = stamp;
         m_loaded = true;
@@ -440,6 +444,7 @@ void Table::loadWholeTable()
     // Another process may have written since the order was read: the order
     // just read goes with the rows.
     m_allIds = std::move(ids);
+    m_rowsInOrder.clear();
     m_cacheComplete = true;
     m_stamp = stamp;
 }
@@ -467,9 +472,18 @@ void Table::rebuild(bool keepPosition)
             return accepted;
         };
         if (m_cacheComplete) {
-            for (qint64 id : m_allIds)
-                if (judge(&m_cache[id]))
-                    m_ids.push_back(id);
+            // The rows in the order shown, looked up once per order rather
+            // than once per pass: a lookup per row costs as much as the
+            // filter's own work.
+            if (m_rowsInOrder.size() != m_allIds.size()) {
+                m_rowsInOrder.clear();
+                m_rowsInOrder.reserve(m_allIds.size());
+                for (qint64 id : m_allIds)
+                    m_rowsInOrder.push_back(&m_cache[id]);
+            }
+            for (size_t i = 0; i < m_allIds.size(); ++i)
+                if (judge(m_rowsInOrder[i]))
+                    m_ids.push_back(m_allIds[i]);
         } else {
             Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3")
                                             .arg(selectColumns(), quoted(m_tableName), orderByClause()));
@@ -789,6 +803,7 @@ void Table::post()
         const auto allAt = at < int(m_ids.size()) ? std::find(m_allIds.begin(), m_allIds.end(), m_ids[size_t(at)])
                                                   : m_allIds.end();
         m_allIds.insert(allAt, id);
+        m_rowsInOrder.clear();
         m_ids.insert(m_ids.begin() + at, id);
         m_pos = at;
         m_eof = m_bof = false;
@@ -846,6 +861,7 @@ void Table::remove()
     rememberOwnWrite();
     m_cache.erase(id);
     m_allIds.erase(std::remove(m_allIds.begin(), m_allIds.end(), id), m_allIds.end());
+    m_rowsInOrder.clear();
     m_ids.erase(m_ids.begin() + m_pos);
     if (m_pos >= int(m_ids.size()))
         m_pos = int(m_ids.size()) - 1;

@@ -168,6 +168,10 @@ private:
     bool m_bof = true;
 
     std::unordered_map<qint64, Row> m_cache;
+    // The cached row of each of m_allIds while the cache is complete; emptied
+    // whenever the ids or the rows held change, and made again when needed.
+    // (A map's elements stay in place as it grows.)
+    std::vector<const Row*> m_rowsInOrder;
     bool m_cacheComplete = false;
     size_t m_cacheCapacity = 250000;
     quint64 m_stamp = 0;
