@@ -29,9 +29,9 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     const double fontScale = s * 25.4 / dpi;
     QList<QFont> fonts;
     fonts.reserve(report.fonts.size());
-    for (const FontSpec& spec : report.fonts) {
-        QFont f = toQFont(spec);
-        f.setPointSizeF(spec.size * fontScale);
+    for (const FontSpec& style : report.fonts) {
+        QFont f = toQFont(style);
+        f.setPointSizeF(style.size * fontScale);
         fonts << f;
     }
     painter.save();

@@ -10,19 +10,19 @@ constexpr double referenceDpi = 1200;
 constexpr double mmPerPixel = 25.4 / referenceDpi;
 }
 
-QFont toQFont(const FontSpec& spec)
+QFont toQFont(const FontSpec& style)
 {
     QFont font;
     QStringList families;
-    for (const QString& family : spec.family.split(QLatin1Char(',')))
+    for (const QString& family : style.family.split(QLatin1Char(',')))
         if (!family.trimmed().isEmpty())
             families << family.trimmed();
     if (!families.isEmpty())
         font.setFamilies(families);
-    font.setPointSizeF(spec.size);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPointSizeF(style.size);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     return font;

@@ -12,7 +12,7 @@
 
 namespace report {
 
-QFont toQFont(const FontSpec& spec);
+QFont toQFont(const FontSpec& style);
 
 // Measures and breaks text in millimetres at one fine reference resolution,
 // so that the lines of a prepared page are the same on every output.
