@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <algorithm>
+#include <cstdio>
 
 namespace bench {
 
@@ -49,6 +51,17 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
     for (const QString& text : std::as_const(texts))
         baseline.add(measured([&] { bare.scalar(count, {text}); }));
     keys.print("keystroke in the movement search");
+    {
+        // The slowest keys, with what the box held after each: which texts cost most.
+        std::vector<size_t> order(keys.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys.ms[a] > keys.ms[b]; });
+        std::printf("  slowest keys:");
+        for (size_t i = 0; i < std::min<size_t>(5, order.size()); ++i)
+            std::printf(" %.1f ms \"%s\";", keys.ms[order[i]], qPrintable(texts.value(qsizetype(order[i]))));
+        std::printf("\n");
+    }
     baseline.print("bare count for the text after the key");
     const QString what = QStringLiteral("`SELECT count(*)` with the search predicate for the text the box holds after "
                                         "the key");
