@@ -124,7 +124,7 @@ bool TextSearch::matchesCard(db::Table& cards)
     // Each field gives its stored text, never a display form. The value is
     // read in place: converting it to a string first would copy it again.
     for (int column : m_columns.of(cards)) {
-        const QVariant value = cards.currentValue(column);
+        const QVariant& value = cards.currentValue(column); // read in place: no copy per field
         if (value.metaType() == QMetaType::fromType<QString>())
             join(*static_cast<const QString*>(value.constData()));
         else if (!value.isNull())
