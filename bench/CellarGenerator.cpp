@@ -93,8 +93,7 @@ void generateCards(const QString& databasePath, int count, unsigned seed)
             between(0, 4) == 0 ? QVariant()
                                : QVariant(QStringLiteral("%1-12-31").arg(year + between(3, 25))),
         };
-        for (int v = 0; v < values.size(); ++v)
-            insert.bind(v + 1, values.at(v));
+        insert.bindAll(values);
         insert.exec();
         insert.reset();
     }
@@ -156,8 +155,7 @@ void generateJournal(const QString& databasePath, int rows, unsigned seed)
                                      double(load ? bottles : -bottles),
                                      w.purchase,
                                      w.sale};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bind(v + 1, values.at(v));
+        insert.bindAll(values);
         insert.exec();
         insert.reset();
     }

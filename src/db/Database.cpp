@@ -214,8 +214,7 @@ void Database::close()
 int Database::execute(const QString& sql, const QVariantList& values)
 {
     Statement st(handle(), sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
+    st.bindAll(values);
     st.exec();
     return sqlite3_changes(m_handle);
 }

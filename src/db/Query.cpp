@@ -23,8 +23,7 @@ void Query::open()
     if (!readOnly.match(m_sql).hasMatch())
         throw AppError(QStringLiteral("Only a reading statement can be opened as a query"));
     Statement st(m_db.handle(), m_sql);
-    for (int i = 0; i < m_values.size(); ++i)
-        st.bind(i + 1, m_values.at(i));
+    st.bindAll(m_values);
     m_columnCount = st.columnCount();
     while (st.step()) {
         std::vector<QVariant> row;

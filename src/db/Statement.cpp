@@ -69,6 +69,12 @@ void Statement::bind(int index, const QVariant& value)
         throwEngineError(m_handle);
 }
 
+void Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+}
+
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <utility>
 
 struct sqlite3;
@@ -18,6 +19,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, const QVariant& value); // 1-based; invalid/null QVariant = NULL
+    void bindAll(const QVariantList& values);    // the values in order, from index 1
     bool step();                                  // true while a row is available
     void exec();                                  // step to the end
     void reset();

@@ -33,8 +33,7 @@ void TempDataDir::exec(const QString& sql, const QVariantList& values) const
 {
     Connection c(databasePath());
     db::Statement st(c.handle, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
+    st.bindAll(values);
     st.exec();
 }
 
@@ -42,8 +41,7 @@ QVariant TempDataDir::scalar(const QString& sql, const QVariantList& values) con
 {
     Connection c(databasePath());
     db::Statement st(c.handle, sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
+    st.bindAll(values);
     return st.step() ? st.value(0) : QVariant();
 }
 
