@@ -106,10 +106,8 @@ void TManutenzioneForm::buildSettingsGroup()
 
 double TManutenzioneForm::chosenDay() const
 {
-    if (DateEdit1->isEmpty())
-        return 0.0;
-    // Text that is still being typed and does not read as a date counts as no date.
-    if (DateEdit1->text() != DateEdit1->date().toString(DateEdit1->displayFormat()))
+    // The button can be pressed by its key while the date is still being typed.
+    if (!DateEdit1->acceptTyped())
         return 0.0;
     return DateEdit1->days();
 }

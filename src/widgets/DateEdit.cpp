@@ -1,48 +1,187 @@
 #include "widgets/DateEdit.h"
 
 #include "db/DateValue.h"
+#include "os/Clock.h"
+#include "widgets/DateText.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
 
 namespace {
-// The earliest date stands for "no date" and shows as an empty box.
-const QDate kEmpty(1752, 9, 14);
-}
 
-DateEdit::DateEdit(QWidget* parent) : QDateEdit(parent)
+// A small sheet of a wall calendar, drawn so that it looks the same on every theme.
+QIcon calendarIcon()
 {
-    setCalendarPopup(true);
-    setMinimumDate(kEmpty);
-    setSpecialValueText(QStringLiteral(" "));
-    setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1String("yyyy"))
-                         ? QLocale().dateFormat(QLocale::ShortFormat)
-                         : QStringLiteral("dd/MM/yyyy"));
-    setDate(kEmpty);
-    connect(this, &QDateEdit::dateChanged, this, [this] { emit daysChanged(days()); });
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        for (bool enabled : {true, false}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(size / 16.0, size / 16.0);
+            const QColor edge = enabled ? QColor(0x3c, 0x3c, 0x3c) : QColor(0x9a, 0x9a, 0x9a);
+            const QColor top = enabled ? QColor(0x8e, 0x1b, 0x2e) : QColor(0xb0, 0xb0, 0xb0);
+            p.setPen(QPen(edge, 0.8));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(QRectF(1.5, 2.5, 13, 12), 1.2, 1.2);
+            p.setBrush(top);
+            p.drawRect(QRectF(1.5, 2.5, 13, 3.5));
+            p.setPen(Qt::NoPen);
+            p.setBrush(edge);
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col)
+                    p.drawRect(QRectF(3.2 + col * 2.7, 7.5 + row * 2.2, 1.4, 1.2));
+            p.end();
+            icon.addPixmap(pixmap, enabled ? QIcon::Normal : QIcon::Disabled);
+        }
+    }
+    return icon;
 }
 
-bool DateEdit::isEmpty() const { return date() == kEmpty || !date().isValid(); }
+QDate today() { return Clock::current().now().date(); }
 
-double DateEdit::days() const { return isEmpty() ? 0.0 : db::toDays(date()); }
+}
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent)
+{
+    m_calendarButton = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    connect(m_calendarButton, &QAction::triggered, this, &DateEdit::showCalendar);
+}
+
+QString DateEdit::displayFormat() const { return datetext::displayFormat(locale()); }
+
+double DateEdit::days() const { return isEmpty() ? 0.0 : db::toDays(m_date); }
 
 void DateEdit::setDays(double days)
 {
     const QDateTime at = db::fromDays(days);
-    setDate(at.isValid() ? at.date() : kEmpty);
+    setDate(at.isValid() ? at.date() : QDate());
 }
 
-void DateEdit::clear() { setDate(kEmpty); }
+void DateEdit::setDate(const QDate& date) { store(date); }
+
+void DateEdit::clear() { store(QDate()); }
+
+void DateEdit::store(const QDate& date)
+{
+    const QDate was = m_date;
+    m_date = date.isValid() ? date : QDate();
+    showDate();
+    if (m_date != was)
+        emit daysChanged(days());
+}
+
+void DateEdit::showDate()
+{
+    const QString shown = isEmpty() ? QString() : locale().toString(m_date, displayFormat());
+    if (text() != shown)
+        setText(shown);
+}
+
+bool DateEdit::acceptTyped()
+{
+    const QString typed = text();
+    if (typed.trimmed().isEmpty()) {
+        store(QDate());
+        return true;
+    }
+    if (!isEmpty() && typed == locale().toString(m_date, displayFormat()))
+        return true;
+    const QDate date = datetext::parse(typed, locale(), today());
+    if (!date.isValid()) {
+        QApplication::beep();
+        showDate();
+        emit refused();
+        return false;
+    }
+    store(date);
+    return true;
+}
 
 void DateEdit::keyPressEvent(QKeyEvent* e)
 {
-    // Delete or Backspace over the whole text empties the box.
-    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace)
-        && (lineEdit()->selectedText() == lineEdit()->text() || isEmpty())) {
-        clear();
+    const int key = e->key();
+    if ((key == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)) || key == Qt::Key_F4) {
+        showCalendar();
         return;
     }
-    if (isEmpty() && e->text().size() == 1 && e->text().at(0).isDigit())
-        setDate(QDate::currentDate()); // typing into an empty box starts from a real date
-    QDateEdit::keyPressEvent(e);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A refused date keeps the person in the box instead of going on.
+        if (!isReadOnly() && !acceptTyped())
+            return;
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const QString typed = e->text();
+    if (!isReadOnly() && typed.size() == 1 && typed.at(0).isPrint() && !datetext::mayType(typed.at(0))
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QApplication::beep();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* e)
+{
+    // Opening the calendar (or a context menu) is not leaving the box.
+    if (e->reason() != Qt::PopupFocusReason && !isReadOnly())
+        acceptTyped();
+    QLineEdit::focusOutEvent(e);
+}
+
+void DateEdit::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ReadOnlyChange || e->type() == QEvent::EnabledChange)
+        m_calendarButton->setEnabled(isEnabled() && !isReadOnly());
+    else if (e->type() == QEvent::LocaleChange)
+        showDate();
+    QLineEdit::changeEvent(e);
+}
+
+void DateEdit::showCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    if (!m_calendar) {
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setObjectName(QStringLiteral("calendar"));
+        m_calendar->setWindowFlags(Qt::Popup);
+        m_calendar->setGridVisible(true);
+        connect(m_calendar, &QCalendarWidget::clicked, this, &DateEdit::chooseFromCalendar);
+        connect(m_calendar, &QCalendarWidget::activated, this, &DateEdit::chooseFromCalendar);
+        auto* close = new QAction(m_calendar);
+        close->setShortcut(Qt::Key_Escape);
+        m_calendar->addAction(close);
+        connect(close, &QAction::triggered, m_calendar, &QWidget::hide);
+    }
+    m_calendar->setLocale(locale());
+    // A date typed but not yet taken counts as the box's date.
+    const QDate typed = datetext::parse(text(), locale(), today());
+    const QDate shown = typed.isValid() ? typed : !isEmpty() ? m_date : today();
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+    m_calendar->adjustSize();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* s = screen()) {
+        const QRect room = s->availableGeometry();
+        if (at.y() + m_calendar->height() > room.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_calendar->height());
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - m_calendar->width())));
+    }
+    m_calendar->move(at);
+    m_calendar->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DateEdit::chooseFromCalendar(const QDate& date)
+{
+    m_calendar->hide();
+    setFocus(Qt::PopupFocusReason);
+    store(date);
 }

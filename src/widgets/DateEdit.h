@@ -1,22 +1,53 @@
 #pragma once
-#include <QDateEdit>
+#include <QDate>
+#include <QLineEdit>
 
-// A date box with a calendar that can be empty: it never fills in a date by
-// itself. Its value is a date-time in days since 30 December 1899, 0 when empty
-// (an unreadable text reads as empty too).
-class DateEdit : public QDateEdit {
+class QAction;
+class QCalendarWidget;
+
+// A date box that can be empty and never fills in a date by itself. The
+// person types a date in the locale's short format or as digits only; it is
+// taken when they leave the box (Tab, Enter, a click elsewhere), and a text
+// that is no existing day is refused with a beep, the box showing its old
+// date again. Emptying the text gives "no date". The calendar button (or
+// Alt+Down, F4) opens a calendar on the box's date, else on today.
+// Its value as a number is a date-time in days since 30 December 1899, 0 when
+// empty.
+class DateEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr);
 
     double days() const;
     void setDays(double days); // 0 empties the box
-    bool isEmpty() const;
-    void clear() override;
+    QDate date() const { return m_date; }
+    void setDate(const QDate& date); // an invalid date empties the box
+    bool isEmpty() const { return !m_date.isValid(); }
+    void clear();
+
+    // Takes the text being typed as the box's date; false (after a beep and
+    // with the old date shown again) when it names no day.
+    bool acceptTyped();
+
+    void showCalendar();
+    QCalendarWidget* calendar() const { return m_calendar; } // null until first shown
+    QString displayFormat() const;
 
 signals:
     void daysChanged(double days);
+    void refused();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void store(const QDate& date);
+    void showDate();
+    void chooseFromCalendar(const QDate& date);
+
+    QDate m_date;
+    QAction* m_calendarButton = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
 };

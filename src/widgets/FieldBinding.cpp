@@ -60,10 +60,10 @@ FieldBinding* FieldBinding::bind(QCheckBox* check, db::Table& table, const QStri
 FieldBinding* FieldBinding::bind(DateEdit* date, db::Table& table, const QString& field)
 {
     auto* b = new FieldBinding(date, Kind::Date, table, field);
-    connect(date, &QDateEdit::editingFinished, b, [b] { guard::run([b] { b->commit(); }); });
-    connect(date, &DateEdit::daysChanged, b, [b, date] {
-        // A choice in the calendar counts as leaving the box.
-        if (!b->m_refreshing && !date->hasFocus())
+    // The box changes its date only when a typed date is taken or one is
+    // chosen in the calendar: both count as leaving the box.
+    connect(date, &DateEdit::daysChanged, b, [b] {
+        if (!b->m_refreshing)
             guard::run([b] { b->commit(); });
     });
     return b;
@@ -171,7 +171,9 @@ void FieldBinding::commit()
         break;
     }
     case Kind::Date: {
-        const double days = static_cast<DateEdit*>(m_control.data())->days();
+        auto* box = static_cast<DateEdit*>(m_control.data());
+        box->acceptTyped();
+        const double days = box->days();
         if (days != f.asDateTime())
             f.setAsDateTime(days);
         break;

@@ -1,0 +1,216 @@
+#include "TestMain.h"
+
+#include "os/Clock.h"
+#include "widgets/DateEdit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// A form of three boxes, the date box in the middle, shown and active so that
+// focus and Tab behave as on screen.
+struct Form {
+    explicit Form(const QLocale& locale)
+    {
+        window.setLocale(locale);
+        auto* layout = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        date = new DateEdit(&window);
+        after = new QLineEdit(&window);
+        for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(date), static_cast<QWidget*>(after)})
+            layout->addWidget(w);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    // Selects what the box holds and types over it, as a person does.
+    void typeOver(const QString& text)
+    {
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(date, Qt::Key_Delete);
+        else
+            QTest::keyClicks(date, text);
+    }
+
+    QWidget window;
+    QLineEdit* before;
+    DateEdit* date;
+    QLineEdit* after;
+};
+
+// A time zone far from the build machine's, for the length of one test.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+const QLocale kItalian(QLocale::Italian, QLocale::Italy);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+}
+
+class DateEditTest : public QObject {
+    Q_OBJECT
+
+    FixedClock clock{QDateTime(QDate(2026, 12, 20), QTime(23, 30))};
+
+private slots:
+    void init() { Clock::install(&clock); }
+    void cleanup() { Clock::install(nullptr); }
+
+    void storesExactlyTheDateTyped_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored");
+        QTest::addColumn<bool>("refused");
+        const QDate none;
+        const QDate old(2026, 1, 10);
+        QTest::newRow("it digits only") << kItalian << QByteArray("Europe/Rome") << none << "15062027" << QDate(2027, 6, 15) << false;
+        QTest::newRow("it digits, leading zero") << kItalian << QByteArray("Europe/Rome") << none << "05062027" << QDate(2027, 6, 5) << false;
+        QTest::newRow("it short format") << kItalian << QByteArray("Pacific/Kiritimati") << none << "30/09/2026" << QDate(2026, 9, 30) << false;
+        QTest::newRow("it two-digit year") << kItalian << QByteArray("Pacific/Pago_Pago") << none << "15/06/27" << QDate(2027, 6, 15) << false;
+        QTest::newRow("it six digits, last century") << kItalian << QByteArray("Europe/Rome") << none << "010270" << QDate(1970, 2, 1) << false;
+        QTest::newRow("it single digits") << kItalian << QByteArray("Europe/Rome") << old << "1.2.2025" << QDate(2025, 2, 1) << false;
+        QTest::newRow("en month first") << kEnglish << QByteArray("Pacific/Pago_Pago") << none << "6/15/2027" << QDate(2027, 6, 15) << false;
+        QTest::newRow("en digits only") << kEnglish << QByteArray("Pacific/Kiritimati") << old << "09302026" << QDate(2026, 9, 30) << false;
+        QTest::newRow("it no such day") << kItalian << QByteArray("Europe/Rome") << old << "31/02/2025" << old << true;
+        QTest::newRow("it no such month") << kItalian << QByteArray("Europe/Rome") << none << "12/13/2026" << none << true;
+        QTest::newRow("en day in month place") << kEnglish << QByteArray("Europe/Rome") << old << "15/06/2027" << old << true;
+        QTest::newRow("too few digits") << kItalian << QByteArray("Europe/Rome") << old << "1506" << old << true;
+        QTest::newRow("letters are no date") << kItalian << QByteArray("Europe/Rome") << old << "ieri" << old << false;
+        QTest::newRow("cleared") << kItalian << QByteArray("Europe/Rome") << old << QString() << none << false;
+    }
+    void storesExactlyTheDateTyped()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, before);
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        QFETCH(bool, refused);
+        TimeZone far(zone.constData());
+        Form form(locale);
+        form.date->setDate(before);
+        QSignalSpy refusals(form.date, &DateEdit::refused);
+        QSignalSpy changes(form.date, &DateEdit::daysChanged);
+        form.typeOver(typed);
+        QTest::keyClick(form.date, Qt::Key_Tab);
+
+        QCOMPARE(QApplication::focusWidget(), form.after); // Tab moves on, taken or refused
+        QCOMPARE(form.date->date(), stored);
+        QCOMPARE(refusals.size(), refused ? 1 : 0);
+        QCOMPARE(changes.size(), stored == before ? 0 : 1);
+        // The box shows the date it holds, in the locale's order with the full year.
+        QCOMPARE(form.date->text(), stored.isValid() ? locale.toString(stored, form.date->displayFormat()) : QString());
+        if (stored.isValid())
+            QCOMPARE(form.date->days(), double(QDate(1899, 12, 30).daysTo(stored)));
+        else
+            QCOMPARE(form.date->days(), 0.0);
+    }
+
+    void tabAndShiftTabLeaveEmptyAndFilledBoxes()
+    {
+        for (const QDate& held : {QDate(), QDate(2027, 6, 15)}) {
+            Form form(kItalian);
+            form.date->setDate(held);
+            form.before->setFocus();
+            QTest::keyClick(form.before, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form.date);
+            QTest::keyClick(form.date, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form.after);
+            QTest::keyClick(form.after, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), form.date);
+            QTest::keyClick(form.date, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), form.before);
+            QCOMPARE(form.date->date(), held); // passing through changes nothing
+        }
+    }
+
+    void enterTakesTheDateOrStaysOnARefusal()
+    {
+        Form form(kItalian);
+        form.typeOver("31/04/2027");
+        QTest::keyClick(form.date, Qt::Key_Return);
+        QVERIFY(form.date->isEmpty());
+        QCOMPARE(form.date->text(), QString());
+        form.typeOver("30/04/2027");
+        QTest::keyClick(form.date, Qt::Key_Return);
+        QCOMPARE(form.date->date(), QDate(2027, 4, 30));
+    }
+
+    void calendarOpensOnTheBoxDateElseTodayOfTheClock()
+    {
+        // Late on 20 December in the far east: the clock's day, not the machine's.
+        TimeZone far("Pacific/Kiritimati");
+        Form form(kItalian);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : form.date->findChildren<QToolButton*>())
+            if (b->isVisible())
+                button = b;
+        QVERIFY(button);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCalendarWidget* calendar = form.date->calendar();
+        QVERIFY(calendar && calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 20));
+        QVERIFY(form.date->isEmpty()); // opening chooses nothing
+        QTest::keyClick(calendar->findChild<QAbstractItemView*>(), Qt::Key_Right);
+        QTest::keyClick(calendar->findChild<QAbstractItemView*>(), Qt::Key_Return);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(form.date->date(), QDate(2026, 12, 21));
+
+        form.date->setDate(QDate(2030, 3, 5));
+        form.date->setFocus();
+        QTest::keyClick(form.date, Qt::Key_F4);
+        QCOMPARE(calendar->selectedDate(), QDate(2030, 3, 5));
+        QCOMPARE(calendar->yearShown(), 2030);
+        QTest::keyClick(calendar, Qt::Key_Escape);
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(form.date->date(), QDate(2030, 3, 5));
+    }
+
+    void aReadOnlyBoxTakesNoTypingNorCalendar()
+    {
+        Form form(kItalian);
+        form.date->setDate(QDate(2027, 6, 15));
+        form.date->setReadOnly(true);
+        form.typeOver("01012030");
+        QTest::keyClick(form.date, Qt::Key_F4);
+        QVERIFY(!form.date->calendar());
+        QTest::keyClick(form.date, Qt::Key_Tab);
+        QCOMPARE(form.date->date(), QDate(2027, 6, 15));
+    }
+};
+
+ENOCELL_TEST(DateEditTest)
+#include "DateEditTest.moc"
