@@ -129,6 +129,7 @@ class AccessImportTest : public QObject {
 private slots:
     void convertsEveryRowAsMdbExportReadsIt()
     {
+        REQUIRE_FIXTURE(accessFixture());
         QTemporaryDir dir;
         const QString database = dir.filePath(QStringLiteral("enocell.mdb"));
         QVERIFY(QFile::copy(accessFixture(), database));
@@ -186,6 +187,7 @@ private slots:
 
     void keepsTheOldFileUnderTheNextFreeName()
     {
+        REQUIRE_FIXTURE(accessFixture());
         QTemporaryDir dir;
         const QString database = dir.filePath(QStringLiteral("enocell.mdb"));
         QVERIFY(QFile::copy(accessFixture(), database));
@@ -221,6 +223,7 @@ private slots:
     }
     void refusesWhatItCannotConvert()
     {
+        REQUIRE_FIXTURE(accessFixture());
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, told);
         QVERIFY(!bytes.isEmpty());
@@ -242,6 +245,7 @@ private slots:
 
     void makesADataDirectoryFromTheOldFile()
     {
+        REQUIRE_FIXTURE(accessFixture());
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("cellar"));
         const AccessImport::Result result = AccessImport().makeDataDirectory(accessFixture(), target);

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QTest>
 
+#include "Fixtures.h"
+
 // The Access 2000 cellar of the Windows program that the conversion tests read.
-inline QString accessFixture() { return QStringLiteral(ENOCELL_SHARED_FIXTURES "/access/cellar-access2000.mdb"); }
+inline QString accessFixture() { return fixturePath(QStringLiteral("access/cellar-access2000.mdb")); }
 
 inline QByteArray fileBytes(const QString& path)
 {

@@ -74,6 +74,7 @@ class StartConversionTest : public QObject {
 private slots:
     void convertsAtTheFirstStartOnly()
     {
+        REQUIRE_FIXTURE(accessFixture());
         OldDataDirectory dir;
         QVERIFY(dir.start());
         const QStringList notices = dir.shown(MessageBox::Kind::Notice);
@@ -104,6 +105,7 @@ private slots:
     }
     void stopsWhenItCannotConvert()
     {
+        REQUIRE_FIXTURE(accessFixture());
         QFETCH(QByteArray, database);
         QFETCH(bool, locked);
         QFETCH(QString, told);
