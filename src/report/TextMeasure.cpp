@@ -8,13 +8,22 @@ namespace report {
 namespace {
 constexpr double referenceDpi = 1200;
 constexpr double mmPerPixel = 25.4 / referenceDpi;
+
+QString& familyOverride()
+{
+    static QString family;
+    return family;
 }
+}
+
+void setFamilyOverride(const QString& family) { familyOverride() = family; }
 
 QFont toQFont(const FontSpec& style)
 {
     QFont font;
     QStringList families;
-    for (const QString& family : style.family.split(QLatin1Char(',')))
+    const QString& named = familyOverride().isEmpty() ? style.family : familyOverride();
+    for (const QString& family : named.split(QLatin1Char(',')))
         if (!family.trimmed().isEmpty())
             families << family.trimmed();
     if (!families.isEmpty())

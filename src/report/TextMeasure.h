@@ -14,6 +14,12 @@ namespace report {
 
 QFont toQFont(const FontSpec& style);
 
+// One family in place of every family the templates name, for laying out and
+// drawing alike; empty (the default) keeps the templates' own. Which of the
+// named fonts a machine has decides where lines break, so the tests lay out
+// in a font they carry with them.
+void setFamilyOverride(const QString& family);
+
 // Measures and breaks text in millimetres at one fine reference resolution,
 // so that the lines of a prepared page are the same on every output.
 class TextMeasure {

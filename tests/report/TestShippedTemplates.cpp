@@ -87,23 +87,31 @@ double total(MemoryDataSet& data, const char* field, const std::function<bool(Me
     return sum;
 }
 
+// The words of a text with one blank between each: where a line breaks
+// depends on the font, which these tests of content leave alone.
+QString words(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString(text).replace(blanks, QStringLiteral(" "));
+}
+
 QString joinedText(const PreparedReport& prepared)
 {
     QString out;
     for (const auto& page : prepared.pages)
-        out += page.text();
-    return out;
+        out += page.text() + QLatin1Char('\n');
+    return words(out);
 }
 
-// Indexes of each needle in order in haystack, or -1 when one is missing or out of order.
+// Whether each needle's words follow the previous needle's in haystack.
 bool inOrder(const QString& haystack, const QStringList& needles)
 {
     qsizetype at = 0;
     for (const QString& needle : needles) {
-        at = haystack.indexOf(needle, at);
+        at = haystack.indexOf(words(needle), at);
         if (at < 0)
             return false;
-        at += needle.size();
+        at += words(needle).size();
     }
     return true;
 }
@@ -161,7 +169,7 @@ private slots:
         QCOMPARE(out.title, QString("Print preview"));
         QVERIFY(inOrder(text, column(*data.schede, "Descrizione")));
         QVERIFY(text.contains("Enoteca Al Ponte"));
-        QVERIFY(text.contains("Wine\n"));
+        QVERIFY(text.contains("Wine "));
         QVERIFY(text.contains("[CODICE]")); // no value in the test table: shown as written
         const double bottles = total(*data.schede, "Quantita"), value = total(*data.schede, "Valore");
         QVERIFY2(inOrder(text, {"Grand total", QLocale().toString(bottles, 'f', 0), QLocale().toString(value, 'f', 2)}), qPrintable(text.right(300)));
@@ -182,11 +190,11 @@ private slots:
             if (!listed(*data.schede))
                 continue;
             if (data.schede->value("Tipologia").toString() != group)
-                expected << (group = data.schede->value("Tipologia").toString()) + "\n";
+                expected << (group = data.schede->value("Tipologia").toString()) + " ";
             expected << data.schede->value("Descrizione").toString();
         }
         QVERIFY(inOrder(text, expected));
-        QVERIFY(text.startsWith("ENOTECA AL PONTE\nWine List\n"));
+        QVERIFY(text.startsWith("ENOTECA AL PONTE Wine List "));
         QVERIFY(!text.contains("Friulano"));      // not on the list
         QVERIFY(!text.contains("Lagrein"));       // out of stock
         QVERIFY(!text.contains("Prezzo") && !text.contains("19.50")); // no purchase prices for guests
@@ -203,7 +211,7 @@ private slots:
         QVERIFY(wanted.size() > 3);
         QVERIFY(inOrder(text, wanted));
         for (const QString& name : column(*data.schede, "Descrizione", [&](MemoryDataSet& d) { return !under(d); }))
-            QVERIFY2(!text.contains(name + "\n"), qPrintable(name));
+            QVERIFY2(!text.contains(name + " "), qPrintable(name));
         const double missing = total(*data.schede, "Scorta", under) - total(*data.schede, "Quantita", under);
         QVERIFY(inOrder(text, {QString("To reorder: %1").arg(wanted.size()), QLocale().toString(missing, 'f', 0)}));
     }
@@ -230,8 +238,8 @@ private slots:
         QStringList expected;
         for (const QString& group : QStringList{"Centro", "Estero", "Nord", "Sud e Isole"}) {
             auto in = [&](MemoryDataSet& d) { return d.value("Gruppo").toString() == group; };
-            expected << group + "\n" << column(*data.schede, "Descrizione", in)
-                     << QString("Total %1\n").arg(group) << QLocale().toString(total(*data.schede, "Valore", in), 'f', 2);
+            expected << group + " " << column(*data.schede, "Descrizione", in)
+                     << QString("Total %1 ").arg(group) << QLocale().toString(total(*data.schede, "Valore", in), 'f', 2);
         }
         expected << "Grand total" << QLocale().toString(total(*data.schede, "Valore"), 'f', 2);
         QVERIFY2(inOrder(text, expected), qPrintable(text));

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TestFont.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,6 +19,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QString fontError = testing_support::installTestFont();
+    if (!fontError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(fontError));
+        return 1;
+    }
     // "-c ClassName" runs one class; other arguments go to Qt Test.
     QStringList args = app.arguments();
     QString only;
@@ -31,7 +37,14 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && only != QLatin1String(name))
             continue;
         std::unique_ptr<QObject> test(make());
-        failed += QTest::qExec(test.get(), args) != 0 ? 1 : 0;
+        // Qt Test reports an exception that escapes a test function and throws
+        // it on; the class has failed, the classes after it still run.
+        try {
+            failed += QTest::qExec(test.get(), args) != 0 ? 1 : 0;
+        } catch (...) {
+            std::fprintf(stderr, "%s stopped by an exception\n", name);
+            ++failed;
+        }
         ++ran;
     }
     std::printf("%d passed, %d failed\n", ran - failed, failed);
