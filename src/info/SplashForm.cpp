@@ -5,6 +5,7 @@
 #include "os/Clock.h"
 #include "widgets/CommonCreation.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
@@ -47,10 +48,33 @@ TSplashForm::TSplashForm(QWidget* parent)
                          Qt::AlignHCenter);
     Label2 = splashLabel(Panel1, "Label2", QStringLiteral("[CARICAMENTO]"), {8, 165, 297, 16}, 13, Qt::AlignHCenter);
     // Right edge at 304, as the picture's corner leaves room for it.
+    StepLabel = splashLabel(Panel1, "StepLabel", QString(), {8, 182, 297, 15}, 11, Qt::AlignHCenter);
     build_label = splashLabel(Panel1, "build_label", QStringLiteral("build 11.03.2011"), {149, 252, 155, 14}, 11,
                               Qt::AlignRight);
 
     commonCreationStep(this, "Splash");
+    qApp->installEventFilter(this);
+}
+
+void TSplashForm::showStep(const QString& text)
+{
+    StepLabel->setText(text);
+    if (isVisible()) {
+        repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+bool TSplashForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Show && watched != this && isVisible()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isWindow() && !(w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)) {
+            m_shownAt = QDateTime(); // nothing left to wait for
+            QDialog::setVisible(false);
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TSplashForm::showEvent(QShowEvent* e)
@@ -79,5 +103,5 @@ void TSplashForm::FormHide()
     // A clock put back meanwhile never holds the start longer than the minimum.
     const qint64 remaining = qMin<qint64>(kMinimumShownMs - elapsed, kMinimumShownMs);
     if (remaining > 0)
-        Clock::current().sleepMs(int(remaining));
+        Clock::current().waitMs(int(remaining));
 }

@@ -6,9 +6,12 @@ class QFrame;
 class QLabel;
 
 // The splash window, shown while the program starts. The main window's
-// creation translates Label1, Label2 and Label4 and shows it; the start
-// sequence hides it once the other windows exist, and hiding waits until it
-// has been on screen for at least two seconds.
+// creation translates Label1, Label2 and Label4, shows it before the database
+// housekeeping and names each step in StepLabel; the start sequence hides it
+// once the other windows exist, and hiding waits, painting and handling
+// events, until it has been on screen for at least two seconds. A window that
+// opens meanwhile (a message, a question) would be hidden under it, so the
+// splash steps aside for good.
 class TSplashForm : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +25,11 @@ public:
     QLabel* Label4 = nullptr;      // "[VERSIONE] 04.03"
     QLabel* Label2 = nullptr;      // "[CARICAMENTO]"
     QLabel* build_label = nullptr; // never translated
+    QLabel* StepLabel = nullptr;   // the step the start is in, already translated
+
+    // Names the step and paints it at once: the start does not return to the
+    // event loop until it is over.
+    void showStep(const QString& text);
 
     // When it was last shown, by the program's clock; invalid until then.
     QDateTime shownAt() const { return m_shownAt; }
@@ -32,6 +40,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void FormShow();

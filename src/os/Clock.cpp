@@ -1,16 +1,20 @@
 #include "os/Clock.h"
 
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace {
 Clock systemClock;
 Clock* installed = nullptr;
 }
 
-void Clock::sleepMs(int ms)
+void Clock::waitMs(int ms)
 {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 Clock& Clock::current() { return installed ? *installed : systemClock; }

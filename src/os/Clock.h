@@ -7,8 +7,9 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const { return QDateTime::currentDateTime(); }
-    // Blocks the calling thread; a test clock advances its own time instead.
-    virtual void sleepMs(int ms);
+    // Lets `ms` pass while the thread goes on handling its events (so windows
+    // keep painting), input aside; a test clock advances its own time instead.
+    virtual void waitMs(int ms);
 
     static Clock& current();
     // Installs a clock (not owned); nullptr restores the system clock.
@@ -19,10 +20,10 @@ class FixedClock : public Clock {
 public:
     explicit FixedClock(QDateTime at) : m_now(std::move(at)) {}
     QDateTime now() const override { return m_now; }
-    void sleepMs(int ms) override { m_now = m_now.addMSecs(ms); sleptMs += ms; }
+    void waitMs(int ms) override { m_now = m_now.addMSecs(ms); waitedMs += ms; }
     void set(QDateTime at) { m_now = std::move(at); }
     void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
-    qint64 sleptMs = 0;
+    qint64 waitedMs = 0;
 
 private:
     QDateTime m_now;

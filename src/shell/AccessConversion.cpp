@@ -14,19 +14,6 @@
 
 namespace {
 
-// The language file is loaded by the creation only after the housekeeping;
-// the conversion reads it for its own texts, which stay tokens without it.
-TranslationTable languageOf(const QString& dataDir)
-{
-    TranslationTable table;
-    try {
-        table.load(dataDir + QStringLiteral("language.ini"));
-    } catch (const AppError&) {
-        // The creation reports a missing language file itself.
-    }
-    return table;
-}
-
 QString summary(const AccessImport::Result& result, const TranslationTable& language)
 {
     QStringList lines{language.translate(QStringLiteral("[ACCESS_CONVERTITO]"))};
@@ -42,7 +29,7 @@ QString summary(const AccessImport::Result& result, const TranslationTable& lang
 
 }
 
-void convertAccessDatabase(const QString& dataDir, QWidget* parent)
+void convertAccessDatabase(const QString& dataDir, const TranslationTable& language, QWidget* parent)
 {
     const QString database = dataDir + QStringLiteral("enocell.mdb");
     if (!AccessImport::isAccessFile(database))
@@ -54,8 +41,7 @@ void convertAccessDatabase(const QString& dataDir, QWidget* parent)
                                       "start again to convert it")
                            .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(lock)));
 
-    const TranslationTable language = languageOf(dataDir);
-    const QString title = language.translate(applicationTitle());
+    const QString title = applicationTitle();
     QProgressDialog progress(parent);
     progress.setWindowTitle(title);
     progress.setLabelText(language.translate(QStringLiteral("[ACCESS_CONVERSIONE]")));

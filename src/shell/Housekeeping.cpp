@@ -30,7 +30,7 @@ bool TMainForm::trasferisci(const QString& sourceDir, const QString& sourceName,
     return true;
 }
 
-void TMainForm::housekeeping()
+void TMainForm::housekeeping(const StartStepReport& report)
 {
     const QString database = DataDir + QStringLiteral("enocell.mdb");
     // Without write access nothing could be kept: not the lock file, the
@@ -52,8 +52,11 @@ void TMainForm::housekeeping()
     // file never takes the place of a good copy. Opening it for the check also
     // rolls back what a crashed writer left unfinished, so the copy taken next
     // is consistent.
+    report(StartStep::Checking);
     db::Database::checkIntegrity(database);
+    report(StartStep::BackingUp);
     QFile::remove(DataDir + QStringLiteral("enocell_backup.mdb")); // a failure is ignored
     trasferisci(DataDir, QStringLiteral("enocell.mdb"), DataDir, QStringLiteral("enocell_backup.mdb"));
+    report(StartStep::Compacting);
     db::Database::compact(database, alone);
 }

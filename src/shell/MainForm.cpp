@@ -4,9 +4,11 @@
 #include "localisation/WindowWalk.h"
 #include "shell/AccessConversion.h"
 #include "shell/HintStatusBar.h"
+#include "shell/NewCellar.h"
 #include "shell/Pictures.h"
 #include "os/Errors.h"
 #include "shell/Program.h"
+#include "shell/StartStep.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ApplicationTitle.h"
@@ -115,27 +117,41 @@ void TMainForm::FormCreate()
     // A current directory that was removed reads as none (or as the root):
     // never look for the cellar anywhere else.
     const QString current = QDir::currentPath();
-    if (current.isEmpty() || !QFileInfo(current).isDir() || !QFileInfo::exists(QStringLiteral(".")))
+    const bool dataDirExists = !current.isEmpty() && QFileInfo(current).isDir() && QFileInfo::exists(QStringLiteral("."));
+    if (dataDirExists) {
+        DataDir = current + QLatin1Char('/');
+        // Asked before anything else, in the language the new cellar will have.
+        if (!cellarIn(DataDir))
+            offerNewCellar(DataDir, this);
+        // Read first, so every message of the start carries the program's
+        // title. Without it the program still works, its texts left as raw
+        // tokens: the failure is shown and the creation goes on.
+        guard::run([this] { translationTable.load(QStringLiteral("language.ini")); });
+    }
+    setApplicationTitle(traduci(applicationTitle()));
+    if (!dataDirExists)
         throw AppError(QStringLiteral("The data directory %1 does not exist: start Enocell in the folder of your cellar")
                            .arg(current.isEmpty() ? QStringLiteral("(the current directory)") : current));
-    DataDir = current + QLatin1Char('/');
+    // Up before the housekeeping, which can take a while on a large cellar.
+    TSplashForm* splash = Program::current().SplashForm;
+    if (splash) {
+        WindowWalk(splash, translationTable).label("Label1").label("Label2").label("Label4");
+        splash->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    const StartStepReport report = [this, splash](StartStep step) {
+        if (splash)
+            splash->showStep(traduci(startStepToken(step)));
+    };
     DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
-    convertAccessDatabase(DataDir, this);
-    housekeeping();
+    convertAccessDatabase(DataDir, translationTable, this);
+    housekeeping(report);
+    report(StartStep::Opening);
     DB.open();
     intestazione.open();
     stampe.open();
     buildPrintMenu();
     stampe.close();
-    // Without its language file the program still works, its texts left as
-    // raw tokens: the failure is shown and the creation goes on.
-    guard::run([this] { translationTable.load(QStringLiteral("language.ini")); });
-    setApplicationTitle(traduci(applicationTitle()));
-    if (TSplashForm* splash = Program::current().SplashForm) {
-        WindowWalk(splash, translationTable).label("Label1").label("Label2").label("Label4");
-        splash->show();
-        QCoreApplication::processEvents();
-    }
     translateMenus(this, [this](const QString& text) { return traduci(text); });
     const QString owner = intestazione.field("Utente").asString();
     setWindowTitle(applicationTitle() + QStringLiteral(" - ") + owner);

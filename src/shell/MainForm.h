@@ -4,6 +4,7 @@
 #include "db/Table.h"
 #include "localisation/TranslationTable.h"
 #include "report/Report.h"
+#include "shell/StartStep.h"
 #include "widgets/FormPlacement.h"
 #include "widgets/MessageBox.h"
 
@@ -92,7 +93,7 @@ protected:
 
 private:
     void FormCreate();
-    void housekeeping();
+    void housekeeping(const StartStepReport& report);
     void attachTableEvents();
     void buildMenu();
     void buildClientArea();

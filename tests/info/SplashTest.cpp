@@ -3,6 +3,7 @@
 
 #include "info/SplashForm.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 
@@ -13,10 +14,10 @@ namespace {
 class WatchingClock : public FixedClock {
 public:
     using FixedClock::FixedClock;
-    void sleepMs(int ms) override
+    void waitMs(int ms) override
     {
         visibleWhileWaiting = splash && splash->isVisible();
-        FixedClock::sleepMs(ms);
+        FixedClock::waitMs(ms);
     }
     QWidget* splash = nullptr;
     bool visibleWhileWaiting = false;
@@ -69,7 +70,7 @@ private slots:
         QCOMPARE(splash.shownAt(), kStart);
         clock.advanceMs(shownMs);
         splash.hide();
-        QCOMPARE(clock.sleptMs, waitMs);
+        QCOMPARE(clock.waitedMs, waitMs);
         if (waitMs > 0)
             QVERIFY(clock.visibleWhileWaiting);
         QVERIFY(!splash.isVisible());
@@ -81,7 +82,7 @@ private slots:
         Clock::install(&clock);
         TSplashForm splash;
         splash.hide();
-        QCOMPARE(clock.sleptMs, qint64(0));
+        QCOMPARE(clock.waitedMs, qint64(0));
     }
 
     void holdsTheDesignedTexts()
@@ -102,8 +103,55 @@ private slots:
     {
         RunningProgram run;
         QVERIFY2(run.startMessages.isEmpty(), qPrintable(run.startMessages.join('\n')));
-        QCOMPARE(run.clock.sleptMs, qint64(2000));
+        QCOMPARE(run.clock.waitedMs, qint64(2000));
         QVERIFY(!run.program->SplashForm);
+    }
+
+    // What the splash reads while the start holds it up, in each language.
+    void labelsAreTranslatedAtStart_data()
+    {
+        QTest::addColumn<QString>("languageFile");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("English") << "english.lng"
+                                 << QStringList({"Wine cellar manager", "Version 04.03", "Loading, please wait...",
+                                                 "Opening the cellar…", "build 11.03.2011"});
+        QTest::newRow("Italian") << "italiano.lng"
+                                 << QStringList({"Gestione cantina", "Versione 04.03", "Caricamento in corso...",
+                                                 "Apertura della cantina…", "build 11.03.2011"});
+    }
+    void labelsAreTranslatedAtStart()
+    {
+        QFETCH(QString, languageFile);
+        QFETCH(QStringList, texts);
+        class ReadingClock : public FixedClock {
+        public:
+            using FixedClock::FixedClock;
+            void waitMs(int ms) override
+            {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == "SplashForm" && w->isVisible())
+                        for (const char* name : {"Label1", "Label4", "Label2", "StepLabel", "build_label"})
+                            seen << w->findChild<QLabel*>(name)->text();
+                FixedClock::waitMs(ms);
+            }
+            QStringList seen;
+        } clock(kStart);
+        TempDataDir dir;
+        QFile::remove(dir.file("language.ini"));
+        QVERIFY(QFile::copy(dir.file(languageFile), dir.file("language.ini")));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ScriptedMessageBox box;
+        Clock::install(&clock);
+        MessageBox::install(&box);
+        {
+            Program program;
+            program.start();
+        }
+        MessageBox::install(nullptr);
+        QDir::setCurrent(previous);
+        QVERIFY2(box.shown.isEmpty(), qPrintable(box.texts().join('\n')));
+        QCOMPARE(clock.seen, texts);
     }
 
     void aSlowStartDoesNotWait()
@@ -123,7 +171,7 @@ private slots:
         MessageBox::install(nullptr);
         QDir::setCurrent(previous);
         QVERIFY2(box.shown.isEmpty(), qPrintable(box.texts().join('\n')));
-        QCOMPARE(clock.sleptMs, qint64(0));
+        QCOMPARE(clock.waitedMs, qint64(0));
     }
 
     // Without its database the main window's creation stops before it shows
@@ -132,7 +180,7 @@ private slots:
     {
         RunningProgram run([](TempDataDir& dir) { QFile::remove(dir.databasePath()); });
         QVERIFY(!run.startMessages.isEmpty());
-        QCOMPARE(run.clock.sleptMs, qint64(0));
+        QCOMPARE(run.clock.waitedMs, qint64(0));
     }
 };
 

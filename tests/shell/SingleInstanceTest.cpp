@@ -100,8 +100,9 @@ private slots:
         TempDataDir dir;
         QProcess program;
         startProgram(program, dir.path(), runtime.path());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.file("enocell.ldb")), kProcessTimeoutMs);
-        QVERIFY(QFile::exists(dir.file("enocell_backup.mdb")));
+        // The lock file is taken before the housekeeping, the backup during it.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.file("enocell.ldb")) && QFile::exists(dir.file("enocell_backup.mdb")),
+                                 kProcessTimeoutMs);
         ::kill(pid_t(program.processId()), signal);
         QVERIFY(program.waitForFinished(kProcessTimeoutMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

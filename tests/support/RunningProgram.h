@@ -14,15 +14,16 @@
 
 // The program started in a temporary data directory (its current directory),
 // with a fixed clock, a scripted message box and scripted modal windows;
-// `seed` fills the database before the start. Every window exists, none is
-// shown.
+// `seed` fills the database before the start, `answers` answer the questions
+// the start asks. Every window exists, none is shown.
 class RunningProgram {
 public:
-    explicit RunningProgram(const std::function<void(TempDataDir&)>& seed = {})
+    explicit RunningProgram(const std::function<void(TempDataDir&)>& seed = {}, const QList<bool>& answers = {})
         : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
     {
         if (seed)
             seed(dir);
+        box.answers = answers;
         QDir::setCurrent(dir.path());
         Clock::install(&clock);
         MessageBox::install(&box);
@@ -53,6 +54,7 @@ public:
     ScriptedModal modal;
     std::unique_ptr<Program> program;
     QStringList startMessages; // what the start showed (nothing, when all went well)
+    QList<ScriptedMessageBox::Shown> startShown; // the same with kinds and captions
 
 private:
     void start()
@@ -61,6 +63,7 @@ private:
         program = std::make_unique<Program>();
         program->start();
         startMessages = box.texts();
+        startShown = box.shown;
         box.shown.clear();
     }
 

@@ -1,0 +1,51 @@
+#include "shell/NewCellar.h"
+
+#include "data/DataDirectorySetup.h"
+#include "localisation/TranslationTable.h"
+#include "os/Errors.h"
+#include "widgets/ApplicationTitle.h"
+#include "widgets/MessageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+TranslationTable languageFor(const QString& dataDir)
+{
+    TranslationTable table;
+    for (const QString& path : {dataDir + QStringLiteral("language.ini"),
+                                DataDirectorySetup::shippedDataDirectory() + QStringLiteral("/lang/language.ini")}) {
+        try {
+            table.load(path);
+            return table;
+        } catch (const AppError&) {
+            // the next one, else the raw tokens
+        }
+    }
+    return table;
+}
+
+}
+
+bool cellarIn(const QString& dataDir)
+{
+    // With a backup left, a new empty cellar would take its place at the next
+    // start: the missing database is reported instead, and the backup kept.
+    for (const char* name : {"enocell.mdb", "enocell_backup.mdb"}) {
+        const QFileInfo file(dataDir + QLatin1String(name));
+        if (file.exists() || file.isSymLink())
+            return true;
+    }
+    return false;
+}
+
+void offerNewCellar(const QString& dataDir, QWidget* parent)
+{
+    const TranslationTable language = languageFor(dataDir);
+    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(dataDir));
+    const QString question = language.translate(QStringLiteral("[MSG_NESSUNA_CANTINA]")).replace(QStringLiteral("%1"), folder);
+    if (!MessageBox::current().show(MessageBox::Kind::Question, language.translate(applicationTitle()), question, parent))
+        throw Abort();
+    DataDirectorySetup().make(QDir::cleanPath(dataDir), false);
+}

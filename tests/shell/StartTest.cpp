@@ -1,0 +1,138 @@
+#include "TestMain.h"
+#include "ShellFiles.h"
+
+#include "info/SplashForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+
+// Notes every text the splash's step label painted while the start ran, as a
+// person watching the splash would have read them.
+class PaintedSteps : public QObject {
+public:
+    PaintedSteps() { qApp->installEventFilter(this); }
+    ~PaintedSteps() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && watched->objectName() == QLatin1String("StepLabel")) {
+            const QString text = static_cast<QLabel*>(watched)->text();
+            if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text))
+                texts << text;
+        }
+        return false;
+    }
+};
+
+// A data directory with nothing of a cellar in it.
+void emptyFolder(TempDataDir& dir)
+{
+    QDir folder(dir.path());
+    for (const QString& name : folder.entryList(QDir::Files))
+        QVERIFY(folder.remove(name));
+    QVERIFY(folder.rmdir(QStringLiteral("archivi")));
+}
+
+}
+
+// The order of the start as a person meets it: the language before any
+// message, the splash before the housekeeping, an offer where there is no
+// cellar.
+class StartTest : public QObject {
+    Q_OBJECT
+private slots:
+    // The language file is read before the housekeeping can fail.
+    void messagesOfTheStartCarryTheTitle()
+    {
+        RunningProgram f([](TempDataDir& d) { writeFile(d.databasePath(), "this is not a database"); });
+        QVERIFY(!started(f));
+        QCOMPARE(f.startShown.size(), 1);
+        QCOMPARE(f.startShown.first().kind, MessageBox::Kind::Error);
+        QCOMPARE(f.startShown.first().caption, QStringLiteral("Enocell"));
+    }
+
+    void splashNamesEachStepBeforeTheWindowOpens()
+    {
+        PaintedSteps painted;
+        RunningProgram f;
+        QVERIFY(started(f));
+        QCOMPARE(painted.texts, QStringList({"Checking the database…", "Making the backup copy…",
+                                             "Compacting the database…", "Opening the cellar…"}));
+    }
+
+    void splashStepsInItalian()
+    {
+        PaintedSteps painted;
+        RunningProgram f([](TempDataDir& d) {
+            QFile::remove(d.file("language.ini"));
+            QVERIFY(QFile::copy(d.file("italiano.lng"), d.file("language.ini")));
+        });
+        QVERIFY(started(f));
+        QCOMPARE(painted.texts, QStringList({"Controllo del database…", "Copia di sicurezza in corso…",
+                                             "Compattazione del database…", "Apertura della cantina…"}));
+    }
+
+    // Somebody else has the cellar open: no housekeeping, only the opening.
+    void aLockedCellarOnlyOpens()
+    {
+        PaintedSteps painted;
+        RunningProgram f([](TempDataDir& d) { writeFile(d.file("enocell.ldb"), ""); });
+        QVERIFY(started(f));
+        QCOMPARE(painted.texts, QStringList({"Opening the cellar…"}));
+    }
+
+    void folderWithoutACellar_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Yes makes an empty cellar and starts") << true;
+        QTest::newRow("No ends the start") << false;
+    }
+    void folderWithoutACellar()
+    {
+        QFETCH(bool, answer);
+        QString folder;
+        RunningProgram f(
+            [&](TempDataDir& d) {
+                emptyFolder(d);
+                folder = d.path();
+            },
+            {answer});
+        QCOMPARE(f.startShown.size(), 1);
+        QCOMPARE(f.startShown.first().kind, MessageBox::Kind::Question);
+        QCOMPARE(f.startShown.first().caption, QStringLiteral("Enocell"));
+        QVERIFY2(f.startMessages.first().startsWith(QStringLiteral("There is no cellar in the folder ") + folder),
+                 qPrintable(f.startMessages.first()));
+        QCOMPARE(started(f), answer);
+        QCOMPARE(QFile::exists(f.dir.databasePath()), answer);
+        QCOMPARE(QFile::exists(f.dir.file("language.ini")), answer);
+        QCOMPARE(QFileInfo(f.dir.file("archivi")).isDir(), answer);
+        if (answer) {
+            // As enocell-setup makes it: the catalogue, no cards.
+            QVERIFY(f.dir.scalar("SELECT count(*) FROM Stampe").toInt() > 0);
+            QCOMPARE(f.dir.scalar("SELECT count(*) FROM Schede").toInt(), 0);
+            QVERIFY(f.main().findChild<QMenu*>("Stampe1")->actions().size() > 0);
+        }
+    }
+
+    // A lost database beside its backup is reported, never replaced by an
+    // empty one that the next start would copy over the backup.
+    void aBackupWithoutItsDatabaseIsNotOfferedANewCellar()
+    {
+        RunningProgram f([](TempDataDir& d) {
+            QVERIFY(QFile::rename(d.databasePath(), d.file("enocell_backup.mdb")));
+        });
+        QVERIFY(!started(f));
+        QCOMPARE(f.startMessages.size(), 1);
+        QVERIFY2(f.startMessages.first().contains("Could not find file"), qPrintable(f.startMessages.first()));
+        QVERIFY(!QFile::exists(f.dir.databasePath()));
+    }
+};
+
+ENOCELL_TEST(StartTest)
+#include "StartTest.moc"
