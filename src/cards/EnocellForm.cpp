@@ -444,7 +444,8 @@ void TfrmEnocell::SpeedButton5Click()
 {
     commitPending();
     const QString note = cardTable().field(QStringLiteral("Note")).asString();
-    if (!note.isEmpty())
+    // A note that names no file and no address is only a note.
+    if (Shell::addressOf(note).isValid())
         Shell::current().open(note);
 }
 

@@ -11,12 +11,28 @@ Shell* installed = nullptr;
 
 void Shell::open(const QString& target)
 {
+    const QUrl url = addressOf(target);
+    if (url.isValid())
+        QDesktopServices::openUrl(url);
+}
+
+QUrl Shell::addressOf(const QString& target)
+{
     if (target.isEmpty())
-        return;
-    // A path that exists is a local file; anything else is tried as an address.
-    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
-                                               : QUrl::fromUserInput(target);
-    QDesktopServices::openUrl(url);
+        return {};
+    if (QFileInfo::exists(target))
+        return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+    // Never guessed into a web address, as a word would be ("Barolo" is no
+    // http://barolo).
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
+                                     QStringLiteral("file")};
+    const QUrl url(target.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
+        return {};
+    if (url.scheme().toLower() != QLatin1String("mailto") && url.scheme().toLower() != QLatin1String("file")
+        && url.host().isEmpty())
+        return {};
+    return url;
 }
 
 Shell& Shell::current() { return installed ? *installed : desktopShell; }

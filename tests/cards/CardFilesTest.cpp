@@ -131,17 +131,44 @@ private slots:
         QCOMPARE(w.stored("SELECT Note FROM Schede").toString(), path.left(100));
     }
 
-    void theNoteIsOpenedInBothLayouts()
+    // Clicked in both layouts: in the edit layout the box's text, not yet
+    // confirmed, is what opens. Only a file or an explicit address opens.
+    void theNoteIsOpenedOnlyWhenItNamesSomething_data()
     {
-        CardWindow w([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Chianti"}, {"Note", "/cellar/label.pdf"}}); });
+        QTest::addColumn<QString>("note"); // "@" stands for an existing file of the data directory
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("existing file") << "@" << true;
+        QTest::newRow("https address") << "https://example.org/chianti" << true;
+        QTest::newRow("http address") << "http://example.org" << true;
+        QTest::newRow("mail address") << "mailto:cantina@example.org" << true;
+        QTest::newRow("file address") << "file:///srv/cellar/label.pdf" << true;
+        QTest::newRow("a word") << "Barolo" << false;
+        QTest::newRow("a sentence") << "Barolo da bere entro il 2030" << false;
+        QTest::newRow("bare host name") << "www.example.org" << false;
+        QTest::newRow("missing file") << "/cellar/label.pdf" << false;
+        QTest::newRow("other scheme") << "javascript:alert(1)" << false;
+    }
+    void theNoteIsOpenedOnlyWhenItNamesSomething()
+    {
+        QFETCH(QString, note);
+        QFETCH(bool, opens);
+        QString target = note;
+        CardWindow w([&](TempDataDir& dir) {
+            if (note == "@") {
+                target = dir.file("label.pdf");
+                QFile file(target);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            addCard(dir, {{"Descrizione", "Chianti"}, {"Note", target}});
+        });
         w.open([&](TfrmEnocell&) {
             w.click("SpeedButton5");
             w.click("btnModify");
-            w.type("EditNOTE", "https://example.org/chianti");
-            w.click("SpeedButton5"); // what the box holds, not yet confirmed
+            w.type("EditNOTE", target);
+            w.click("SpeedButton5");
             w.click("btnAnnulla");
         });
-        QCOMPARE(w.shell.opened, (QStringList{"/cellar/label.pdf", "https://example.org/chianti"}));
+        QCOMPARE(w.shell.opened, opens ? QStringList({target, target}) : QStringList());
     }
 };
 
