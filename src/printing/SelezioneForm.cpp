@@ -4,6 +4,7 @@
 #include "localisation/WindowWalk.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
+#include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
@@ -82,6 +83,7 @@ TSelezioneForm::TSelezioneForm(QWidget* parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects too
 
     setTabOrder();
+    commonCreationStep(this, "select");
     WindowWalk(this, mainForm().translationTable)
         .caption()
         .components(WindowWalk::Labels | WindowWalk::RadioButtons | WindowWalk::BitButtons);

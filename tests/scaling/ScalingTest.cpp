@@ -1,0 +1,69 @@
+#include "RunningProgram.h"
+#include "TestMain.h"
+
+#include "cards/EnocellForm.h"
+#include "info/InfoForm.h"
+#include "info/SplashForm.h"
+#include "maintenance/ManutenzioneForm.h"
+#include "movements/InOutForm.h"
+#include "printing/SelezioneForm.h"
+#include "widgets/CommonCreation.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+// Run on a 144 dpi screen with Qt's own scaling off (the test's environment
+// says so): every window scales itself and its placed controls by 1.5 when
+// it is created.
+class ScalingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        QVERIFY2(screen && qRound(screen->logicalDotsPerInch()) == 144 && screen->devicePixelRatio() == 1.0,
+                 "needs the 144 dpi screen of the test's environment");
+    }
+
+    void everyWindowIsScaledAtCreation()
+    {
+        RunningProgram run;
+        QVERIFY2(run.startMessages.isEmpty(), qPrintable(run.startMessages.join('\n')));
+        const Program& p = *run.program;
+        TSplashForm splash; // gone once the start is over
+        const struct {
+            QWidget* window;
+            QSize designed;
+        } windows[] = {
+            {p.MainForm, {708, 359}},        {&splash, {313, 271}},        {p.frmEnocell, {641, 461}},
+            {p.ManutenzioneForm, {226, 254}}, {p.frmInOut, {406, 306}},    {p.SelezioneForm, {277, 243}},
+            {p.frmInfo, {295, 196}},
+        };
+        for (const auto& [window, designed] : windows) {
+            QVERIFY(window);
+            const QSize expected(qRound(designed.width() * 1.5), qRound(designed.height() * 1.5));
+            QVERIFY2(window->size() == expected,
+                     qPrintable(QStringLiteral("%1 is %2 x %3, not %4 x %5")
+                                    .arg(window->objectName())
+                                    .arg(window->width())
+                                    .arg(window->height())
+                                    .arg(expected.width())
+                                    .arg(expected.height())));
+        }
+    }
+
+    // Controls placed by position, not by a layout, move and grow with it.
+    void placedControlsAreScaled()
+    {
+        RunningProgram run;
+        const Program& p = *run.program;
+        QCOMPARE(p.SelezioneForm->incarta->geometry(), QRect(12, 171, 189, 30));
+        QCOMPARE(p.SelezioneForm->BitBtn1->geometry(), QRect(141, 275, 134, 38));
+        QCOMPARE(p.frmInfo->findChild<QWidget*>("OKButton")->geometry(), QRect(164, 248, 116, 41));
+    }
+};
+
+ENOCELL_TEST(ScalingTest)
+#include "ScalingTest.moc"
