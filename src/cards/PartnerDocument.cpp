@@ -4,8 +4,41 @@
 #include "os/Shell.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes a new file at `path` and nowhere else: a name that already exists,
+// a link above all (even one that points nowhere), is refused rather than
+// written through.
+bool createNewFile(const QString& path, const QByteArray& content)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    const bool whole = written == content.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !whole) {
+        ::unlink(name.constData()); // never a half-written document under its name
+        return false;
+    }
+    return true;
+}
+
+}
 
 namespace cards {
 
@@ -56,12 +89,10 @@ void openPartnerDocument(const QString& dataDir, const QString& name)
     const QString path = partnerDocumentPath(dataDir, name);
     if (path.isEmpty())
         return;
-    if (!QFileInfo::exists(path)) {
-        QSaveFile file(path);
-        const QByteArray content = rtfParagraph(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
-    }
+    // A link that points to a document is the user's own arrangement and is
+    // opened; one that points nowhere is not followed to make one.
+    if (!QFileInfo::exists(path) && !createNewFile(path, rtfParagraph(name)))
+        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
     Shell::current().open(path);
 }
 

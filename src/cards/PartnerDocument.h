@@ -22,7 +22,8 @@ QByteArray rtfParagraph(const QString& text);
 // Opens the name's document with the desktop's program for rich text, writing
 // it first (one paragraph: the name as stored) when it does not exist yet. A
 // name that reduces to nothing does nothing. A document that cannot be
-// written raises "Cannot create file <path>" and nothing is opened.
+// written, or whose name is a link that points nowhere, raises "Cannot
+// create file <path>" and nothing is written or opened.
 void openPartnerDocument(const QString& dataDir, const QString& name);
 
 }

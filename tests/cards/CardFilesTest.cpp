@@ -86,6 +86,40 @@ private slots:
         QCOMPARE(w.errors(), QStringList{"Cannot create file " + QDir::toNativeSeparators(w.run.dir.dataDir() + "archivi/Enoteca.rtf") + "."});
     }
 
+    // A document's name that is a link: one to an existing document opens it
+    // unchanged; one that points nowhere is never followed to write outside
+    // the folder.
+    void aDocumentIsNeverWrittenThroughALink_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("link pointing nowhere") << false;
+        QTest::newRow("link to a document") << true;
+    }
+    void aDocumentIsNeverWrittenThroughALink()
+    {
+        QFETCH(bool, targetExists);
+        QString link, target;
+        CardWindow w([&](TempDataDir& dir) {
+            addCard(dir, {{"Descrizione", "Barolo"}, {"Produttore", "Rossi"}});
+            link = dir.dataDir() + "archivi/Rossi.rtf";
+            target = dir.file("elsewhere.rtf");
+            if (targetExists)
+                writeFile(target, "{\\rtf1 kept\\par}");
+            QVERIFY(QFile::link(target, link));
+        });
+        w.open([&](TfrmEnocell&) { w.click("BitBtn2"); });
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (targetExists) {
+            QVERIFY(w.errors().isEmpty());
+            QCOMPARE(w.shell.opened, QStringList{link});
+            QCOMPARE(contents(target), QByteArray("{\\rtf1 kept\\par}"));
+        } else {
+            QCOMPARE(w.errors(), QStringList{"Cannot create file " + QDir::toNativeSeparators(link) + "."});
+            QVERIFY(w.shell.opened.isEmpty());
+            QVERIFY(!QFile::exists(target));
+        }
+    }
+
     void attachingWorksOnlyWhileEditingAndGoesWithTheEdit()
     {
         CardWindow w([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Chianti"}}); });
