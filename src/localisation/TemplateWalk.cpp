@@ -6,6 +6,9 @@
 
 void translateTemplate(report::Report& report, const std::function<QString(const QString&)>& translate)
 {
+    report::ReportTemplate& loaded = report.reportTemplate();
+    if (!loaded.title.isEmpty())
+        loaded.title = translate(loaded.title);
     QList<int> objectCounts;
     for (int p = 0; p < report.pageCount(); ++p)
         objectCounts << report.page(p).objectCount();

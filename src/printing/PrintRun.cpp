@@ -4,6 +4,7 @@
 #include "os/Errors.h"
 #include "printing/CommaText.h"
 #include "printing/ReportSetup.h"
+#include "printing/SelectionText.h"
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "widgets/DateEdit.h"
@@ -155,6 +156,11 @@ void PrintRun::loadTemplate(const Printout& printout)
 
 void PrintRun::prepareAndPreview(bool journal)
 {
+    // Worked out afresh for every run, and gone once the preview is closed,
+    // so neither a later printout nor the designer's preview shows it.
+    const auto translate = [this](const QString& text) { return m_form.traduci(text); };
+    m_form.frReport1.setSelection(journal ? describeJournalDays(m_selection.journalDays(), translate)
+                                          : describeCardSelection(m_selection.cardSelection(), translate));
     try {
         if (journal) {
             m_form.giornale.setFiltered(true);
@@ -173,6 +179,7 @@ void PrintRun::prepareAndPreview(bool journal)
 
 void PrintRun::putFiltersBack()
 {
+    m_form.frReport1.setSelection(QString());
     // All three, in this order, even when one of them fails.
     std::exception_ptr failure;
     try {

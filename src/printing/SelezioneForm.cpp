@@ -165,3 +165,11 @@ void TSelezioneForm::refillLists()
     copyEntries(cards ? cards->EditFORNITORE : nullptr, selfornitore);
     copyEntries(cards ? cards->EditTipologia : nullptr, seltipologia);
 }
+
+data::CardSelection TSelezioneForm::cardSelection() const
+{
+    return {selGruppo->currentText(), selfornitore->currentText(), selproduttore->currentText(),
+            seltipologia->currentText(), incarta->isChecked()};
+}
+
+data::DateRange TSelezioneForm::journalDays() const { return {dadata->days(), adata->days()}; }

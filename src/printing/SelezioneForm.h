@@ -1,4 +1,7 @@
 #pragma once
+#include "data/CardSelection.h"
+#include "data/DateRange.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -20,6 +23,11 @@ public:
     // Pages by name: "ENOCELL" (cards) and "GIORNALE" (journal).
     void setActivePage(const QString& name);
     QString activePage() const;
+
+    // What the record filters take from the window: the cards a card printout
+    // keeps, the days a journal printout keeps.
+    data::CardSelection cardSelection() const;
+    data::DateRange journalDays() const;
 
     QStackedWidget* Notebook1 = nullptr; // pages "ENOCELL" and "GIORNALE", no tabs
     QComboBox* selGruppo = nullptr;

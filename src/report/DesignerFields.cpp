@@ -69,6 +69,7 @@ DesignerFields::DesignerFields(const QList<DataSet*>& dataSets, const DesignerTe
         {"[PAGE#]", "[DES_VAR_PAGINA]", "Page number"},
         {"[TOTALPAGES]", "[DES_VAR_PAGINE]", "Number of pages"},
         {"[LINE#]", "[DES_VAR_RIGA]", "Row number"},
+        {"[SELECTION]", "[DES_VAR_SELEZIONE]", "What the printout was narrowed to"},
         {"[COUNT()]", "[DES_VAR_CONTA]", "Number of rows"},
     };
     for (const auto& e : entries) {

@@ -431,7 +431,7 @@ private:
 
     static bool isVariable(const Token& t)
     {
-        for (const char* word : {"DATE", "TIME", "PAGE#", "TOTALPAGES", "LINE#"})
+        for (const char* word : {"DATE", "TIME", "PAGE#", "TOTALPAGES", "LINE#", "SELECTION"})
             if (nameIs(t, word))
                 return true;
         return false;
@@ -449,7 +449,7 @@ private:
         if (parts.size() == 1) {
             static const std::pair<const char*, Variable> variables[] = {
                 {"DATE", Variable::Date}, {"TIME", Variable::Time}, {"PAGE#", Variable::Page},
-                {"TOTALPAGES", Variable::TotalPages}, {"LINE#", Variable::Line}};
+                {"TOTALPAGES", Variable::TotalPages}, {"LINE#", Variable::Line}, {"SELECTION", Variable::Selection}};
             if (firstPart.type == Tok::Name)
                 for (auto [word, variable] : variables)
                     if (nameIs(firstPart, word)) {

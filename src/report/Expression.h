@@ -1,7 +1,8 @@
 #pragma once
 // Expressions inside square brackets in a report text:
 //   fields        Descrizione, Schede."Descrizione", MainForm.Schede.Descrizione
-//   variables     DATE, TIME, PAGE#, TOTALPAGES, LINE#
+//   variables     DATE, TIME, PAGE#, TOTALPAGES, LINE#, SELECTION (what the
+//                 program says the printed rows were chosen by; may be empty)
 //   literals      12, 3.5, 'text' ('' for a quote), TRUE, FALSE
 //   operators     + - * / MOD, = <> < > <= >=, AND OR NOT, parentheses
 //   functions     IF(c, a, b), SUM(x [, band]), AVG, MIN, MAX, COUNT([band]),
@@ -15,7 +16,7 @@
 
 namespace report {
 
-enum class Variable { Date, Time, Page, TotalPages, Line };
+enum class Variable { Date, Time, Page, TotalPages, Line, Selection };
 enum class AggregateKind { Sum, Count, Avg, Min, Max };
 
 // The text in brackets is no expression (bad syntax, or a name nothing

@@ -68,15 +68,38 @@ void writePdf(const PreparedReport& report, const QString& path)
         throw AppError(QStringLiteral("Cannot create file %1").arg(path));
 }
 
+namespace {
+
+// The width of one character of the text grid: as narrow as the report needs
+// for its texts to fit their boxes, within a readable range.
+double textGridWidth(const std::vector<QList<TextRow>>& pages)
+{
+    constexpr double widest = 2.1, narrowest = 1.0; // mm: about 12 and 25 characters per inch
+    double width = widest;
+    for (const QList<TextRow>& rows : pages)
+        for (const TextRow& row : rows)
+            for (const RowItem& item : row.items) {
+                const qsizetype length = item.text.trimmed().size();
+                if (length > 0)
+                    width = std::min(width, (item.right - item.left) / double(length));
+            }
+    return std::max(width, narrowest);
+}
+
+}
+
 QString toPlainText(const PreparedReport& report)
 {
-    constexpr double charWidth = 2.1; // mm, about 12 characters per inch
     constexpr double rowHeight = 4.4; // mm
+    std::vector<QList<TextRow>> pages;
+    for (const PreparedPage& page : report.pages)
+        pages.push_back(textRows(page, false));
+    const double charWidth = textGridWidth(pages);
     QString out;
-    for (size_t pageIndex = 0; pageIndex < report.pages.size(); ++pageIndex) {
+    for (size_t pageIndex = 0; pageIndex < pages.size(); ++pageIndex) {
         if (pageIndex > 0)
             out += QLatin1Char('\f');
-        const QList<TextRow> rows = textRows(report.pages[pageIndex], false);
+        const QList<TextRow>& rows = pages[pageIndex];
         double left = 1e9;
         for (const TextRow& row : rows)
             for (const RowItem& item : row.items)
@@ -89,17 +112,22 @@ QString toPlainText(const PreparedReport& report)
                     out += QLatin1Char('\n');
             }
             previous = row.bottom;
+            // Every text keeps to the columns of its box, so the columns of a
+            // list line up from row to row whatever their texts.
+            // Two texts that share a box (a note on the left, a legend on the
+            // right) keep a blank between them.
             QString line;
             for (const RowItem& item : row.items) {
-                const QString text = item.text.trimmed();
-                int column = int(std::lround((item.left - left) / charWidth));
-                if (item.align == HAlign::Right)
-                    column = int(std::lround((item.right - left) / charWidth)) - int(text.size());
-                else if (item.align == HAlign::Center)
-                    column = int(std::lround(((item.left + item.right) / 2 - left) / charWidth)) - int(text.size()) / 2;
-                column = std::max(column, line.isEmpty() ? 0 : int(line.size()) + 1);
-                line += QString(column - line.size(), QLatin1Char(' ')) + text;
+                const int from = int(std::lround((item.left - left) / charWidth));
+                const int to = std::max(from + 1, int(std::lround((item.right - left) / charWidth)));
+                const QString text = item.text.trimmed().left(to - from);
+                const int room = to - from - int(text.size());
+                int at = from + (item.align == HAlign::Right ? room : item.align == HAlign::Center ? room / 2 : 0);
+                at = std::max(at, line.isEmpty() ? 0 : int(line.size()) + 1);
+                line += QString(at - line.size(), QLatin1Char(' ')) + text;
             }
+            while (line.endsWith(QLatin1Char(' ')))
+                line.chop(1);
             out += line + QLatin1Char('\n');
         }
     }

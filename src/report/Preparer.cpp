@@ -92,8 +92,9 @@ QString dataSetName(QString name)
 
 class Run : public EvalContext {
 public:
-    Run(const ReportTemplate& report, const QList<DataSet*>& dataSets, const QString& source, const QDateTime& now)
-        : m_template(report), m_dataSets(dataSets), m_source(source), m_now(now)
+    Run(const ReportTemplate& report, const QList<DataSet*>& dataSets, const QString& source, const QDateTime& now,
+        const QString& selection)
+        : m_template(report), m_dataSets(dataSets), m_source(source), m_now(now), m_selection(selection)
     {
         for (DataSet* d : m_dataSets)
             m_fields.append(d->fieldNames());
@@ -129,6 +130,7 @@ public:
         case Variable::Page: return double(m_out.pageCount());
         case Variable::TotalPages: return double(m_totalPages);
         case Variable::Line: return double(m_line);
+        case Variable::Selection: return m_selection;
         }
         return {};
     }
@@ -669,6 +671,7 @@ private:
     QList<QStringList> m_fields;
     QString m_source;
     QDateTime m_now;
+    QString m_selection;
     TextMeasure m_measure;
     std::vector<std::unique_ptr<Plan>> m_plans;
     QSet<QString> m_snapshotFields;
@@ -729,7 +732,7 @@ Preparer::Preparer(const ReportTemplate& report, const QList<DataSet*>& dataSets
 PreparedReport Preparer::prepare(const QString& title)
 {
     ReportScope scope(m_dataSets);
-    Run run(m_template, m_dataSets, m_source, m_now);
+    Run run(m_template, m_dataSets, m_source, m_now, m_selection);
     return run.prepare(title);
 }
 

@@ -16,6 +16,8 @@ class Preparer {
 public:
     Preparer(const ReportTemplate& report, const QList<DataSet*>& dataSets, QString sourceName, QDateTime now);
     PreparedReport prepare(const QString& title);
+    // What [SELECTION] prints.
+    void setSelection(const QString& selection) { m_selection = selection; }
 
     static constexpr int maxPages = 20000;
 
@@ -24,6 +26,7 @@ private:
     QList<DataSet*> m_dataSets;
     QString m_source;
     QDateTime m_now;
+    QString m_selection;
 };
 
 }

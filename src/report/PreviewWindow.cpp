@@ -3,6 +3,7 @@
 #include "report/UiText.h"
 
 #include "os/Errors.h"
+#include "os/Clock.h"
 #include "os/FileDialogs.h"
 #include "report/Outputs.h"
 #include "report/PageView.h"
@@ -115,6 +116,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     bar->addWidget(closeButton);
 
     m_view = new PageView;
+    m_view->setObjectName(QStringLiteral("pageView"));
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("pageArea"));
     m_scroll->setWidget(m_view);
@@ -285,6 +287,7 @@ bool PreviewWindow::findNext(const QString& text)
         }
     }
     m_foundPage = m_foundItem = m_foundLine = -1;
+    refresh();
     m_status->setText(ui("[REP_TESTO_NON_TROVATO]", "Text not found"));
     QApplication::beep();
     return false;
@@ -297,10 +300,12 @@ void PreviewWindow::saveAs(Format format)
         {"pdf", "PDF (*.pdf)"}, {"txt", "Text (*.txt)"}, {"rtf", "RTF (*.rtf)"}, {"frp", "Prepared report (*.frp)"}};
     const Kind& kind = kinds[int(format)];
     QString base = m_report.title;
-    base.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\[\\]]")));
-    if (base.trimmed().isEmpty())
+    base.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\[\\]\\x00-\\x1f]")));
+    base = base.simplified();
+    if (base.isEmpty())
         base = QStringLiteral("report");
-    const QString suggestion = QDir::current().filePath(base.trimmed() + QLatin1Char('.') + QLatin1String(kind.extension));
+    base += QLatin1Char(' ') + Clock::current().now().date().toString(Qt::ISODate);
+    const QString suggestion = QDir::current().filePath(base + QLatin1Char('.') + QLatin1String(kind.extension));
     QString path = FileDialogs::current().saveFile(this, ui("[REP_SALVA]", "Save"), suggestion, QLatin1String(kind.filter));
     if (path.isEmpty())
         return;

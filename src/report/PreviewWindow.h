@@ -22,6 +22,10 @@ class PreviewWindow : public QDialog {
 public:
     enum class ZoomMode { FitWidth, WholePage, Percent };
     enum class Format { Pdf, Text, Rtf, Prepared };
+    struct Zoom {
+        ZoomMode mode = ZoomMode::FitWidth;
+        int percent = 100;
+    };
 
     PreviewWindow(PreparedReport report, std::function<QString(const QString&)> translate, QWidget* parent = nullptr);
 
@@ -29,11 +33,15 @@ public:
     int currentPage() const { return m_page; } // from 0
     void setCurrentPage(int page);
     void setZoom(ZoomMode mode, int percent = 100);
+    Zoom zoom() const { return {m_mode, m_percent}; }
     double pixelsPerMm() const { return m_scale; }
     // Finds the text after the last match, case-insensitively, wrapping round
-    // once; shows the page and marks the line. False (and a beep) when absent.
+    // once; shows the page and marks the line. False (and a beep) when absent,
+    // and the mark of the last match goes.
     bool findNext(const QString& text);
-    void saveAs(Format format);  // asks for a file name through FileDialogs
+    // Asks for a file name through FileDialogs, offering the printout's title
+    // and today's date ("Cellar inventory 2026-12-20.pdf").
+    void saveAs(Format format);
     void openPrepared();         // likewise
     void print();
 

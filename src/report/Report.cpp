@@ -64,13 +64,23 @@ void Report::setReportTemplate(ReportTemplate report, const QString& fileName)
     m_fileName = fileName;
 }
 
+QString Report::printoutTitle() const
+{
+    if (!m_template.title.trimmed().isEmpty())
+        return m_template.title.trimmed();
+    if (!m_fileName.isEmpty())
+        return QFileInfo(m_fileName).completeBaseName();
+    return m_title;
+}
+
 PreparedReport Report::prepare() const
 {
     const QString source = m_fileName.isEmpty() ? objectName() : QFileInfo(m_fileName).fileName();
     if (m_template.pageCount() == 0)
         throw AppError(QStringLiteral("Report \"%1\" has no pages").arg(source));
     Preparer preparer(m_template, m_dataSets, source, Clock::current().now());
-    return preparer.prepare(m_title);
+    preparer.setSelection(m_selection);
+    return preparer.prepare(printoutTitle());
 }
 
 void Report::showPreparedReport(PreparedReport pages, QWidget* parent)
@@ -78,7 +88,9 @@ void Report::showPreparedReport(PreparedReport pages, QWidget* parent)
     PreviewWindow preview(std::move(pages), m_translate, parent);
     preview.setWindowTitle(m_title);
     preview.setWindowState(Qt::WindowMaximized);
+    preview.setZoom(m_previewZoom.mode, m_previewZoom.percent);
     Modal::run(preview);
+    m_previewZoom = preview.zoom();
 }
 
 void Report::prepareAndPreview(QWidget* parent)

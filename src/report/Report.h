@@ -1,5 +1,6 @@
 #pragma once
 #include "report/DataSet.h"
+#include "report/PreviewWindow.h"
 #include "report/Prepared.h"
 #include "report/Template.h"
 
@@ -48,9 +49,19 @@ public:
     void setUiTranslator(Translate translate) { m_translate = std::move(translate); }
     const Translate& uiTranslator() const { return m_translate; }
 
+    // What the rows about to be printed were chosen by, in the user's words;
+    // the templates print it as [SELECTION]. Empty: everything.
+    void setSelection(const QString& selection) { m_selection = selection; }
+    QString selection() const { return m_selection; }
+
+    // What the prepared pages are called (their PDF's title, the name exports
+    // are offered under): the template's title, else its file's name, else
+    // the component's title.
+    QString printoutTitle() const;
     // Throws AppError with the engine's message when the template cannot be run.
     PreparedReport prepare() const;
-    // The modal, maximized preview; the pages are dropped when it closes.
+    // The modal, maximized preview; the pages are dropped when it closes. It
+    // opens at the zoom the last one was left at.
     void showPreparedReport(PreparedReport pages, QWidget* parent = nullptr);
     // Prepares and previews; a failure beeps and shows the engine's message,
     // opens no preview and returns normally.
@@ -63,9 +74,11 @@ public:
 private:
     QString m_title;
     QString m_fileName;
+    QString m_selection;
     ReportTemplate m_template;
     QList<DataSet*> m_dataSets;
     Translate m_translate;
+    PreviewWindow::Zoom m_previewZoom; // the next preview opens as the last one was left
 };
 
 }

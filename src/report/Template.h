@@ -139,6 +139,9 @@ public:
     int pageCount() const { return int(pages.size()); }
     TemplatePage& page(int index) { return pages.at(size_t(index)); }
     const TemplatePage& page(int index) const { return pages.at(size_t(index)); }
+    // What the printout is called: the title of its PDF and the name its
+    // exports are offered under. Empty: the template file's name serves.
+    QString title;
     std::vector<TemplatePage> pages;
 };
 

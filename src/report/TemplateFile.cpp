@@ -160,6 +160,7 @@ public:
             fail(QStringLiteral("the file is not a report template (it starts with <%1>)").arg(m_xml.name().toString()));
         Attributes root(m_xml, failer());
         double version = root.number("version", 0, 0, 1e9);
+        report.title = root.text("title");
         root.finish();
         if (version < 1)
             fail(QStringLiteral("the report template has no version"));
@@ -402,6 +403,7 @@ public:
         m_xml.writeStartDocument();
         m_xml.writeStartElement(QStringLiteral("report"));
         m_xml.writeAttribute(QStringLiteral("version"), QString::number(formatVersion));
+        attr("title", report.title);
         for (const TemplatePage& page : report.pages)
             writePage(page);
         m_xml.writeEndElement();

@@ -76,14 +76,17 @@ double TextMeasure::width(int font, const QString& text) const
 
 QStringList TextMeasure::breakLines(int font, const QString& text, double widthMm, bool wrap)
 {
-    if (!text.contains(QLatin1Char('\n')) && !wrap)
-        return {text};
     QStringList lines;
     Metrics& m = *m_metrics.at(size_t(font));
     const double widthPx = widthMm / mmPerPixel;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        if (!wrap || paragraph.isEmpty() || m.metrics.horizontalAdvance(paragraph) <= widthPx) {
+        if (paragraph.isEmpty() || m.metrics.horizontalAdvance(paragraph) <= widthPx) {
             lines << paragraph;
+            continue;
+        }
+        if (!wrap) {
+            // Cut at the box's edge, never drawn over the neighbour.
+            lines << m.metrics.elidedText(paragraph, Qt::ElideRight, std::max(0.0, widthPx));
             continue;
         }
         QTextLayout layout(paragraph, m.font, &m_device);

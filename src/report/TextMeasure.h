@@ -30,7 +30,8 @@ public:
     int font(const FontSpec& font);
     double lineHeight(int font) const;
     double width(int font, const QString& text) const;
-    // Breaks at line feeds and, with wrap, at word boundaries to fit widthMm.
+    // Breaks at line feeds and, with wrap, at word boundaries to fit widthMm;
+    // without wrap, a line too long for widthMm is cut short with an ellipsis.
     QStringList breakLines(int font, const QString& text, double widthMm, bool wrap);
 
 private:

@@ -40,8 +40,6 @@ RowCaches& caches()
 
 // A window that does not exist yet reads as an empty control.
 QString textOf(const QLineEdit* edit) { return edit ? edit->text() : QString(); }
-QString textOf(const QComboBox* list) { return list ? list->currentText() : QString(); }
-double daysOf(const DateEdit* edit) { return edit ? edit->days() : 0.0; }
 
 // The seven lookup lists of the wine-card window with their columns, in the
 // order in which they are rebuilt.
@@ -131,10 +129,7 @@ bool TMainForm::SchedeFilterRecord(db::Table& table)
         const TSelezioneForm* form = program.SelezioneForm;
         if (!form)
             return true;
-        const data::CardSelection selection{textOf(form->selGruppo), textOf(form->selfornitore),
-                                            textOf(form->selproduttore), textOf(form->seltipologia),
-                                            form->incarta && form->incarta->isChecked()};
-        return caches().selection.accepts(selection, table);
+        return caches().selection.accepts(form->cardSelection(), table);
     }
     default:
         return true;
@@ -146,8 +141,7 @@ bool TMainForm::giornaleFilterRecord(db::Table& table)
     const TSelezioneForm* form = Program::current().SelezioneForm;
     if (!form)
         return true;
-    const data::DateRange range{daysOf(form->dadata), daysOf(form->adata)};
-    return range.contains(table.field(QStringLiteral("Data")).asDateTime());
+    return form->journalDays().contains(table.field(QStringLiteral("Data")).asDateTime());
 }
 
 void TMainForm::popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list)

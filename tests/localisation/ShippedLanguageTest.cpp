@@ -114,7 +114,7 @@ QStringList sqlStringLiterals(const QString& sql)
 QStringList tokensIn(const QString& text)
 {
     static const QRegularExpression token(R"(\[[A-Z&][A-Z0-9_&]*\](?! (?:ASC|DESC)\b))");
-    static const QStringList reportVariables{"[DATE]", "[TIME]", "[TOTALPAGES]"};
+    static const QStringList reportVariables{"[DATE]", "[TIME]", "[TOTALPAGES]", "[SELECTION]"};
     QStringList found;
     for (const auto& m : token.globalMatch(text)) {
         const QString name = m.captured(0).remove(u'&');

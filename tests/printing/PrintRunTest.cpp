@@ -3,6 +3,7 @@
 
 #include "cards/EnocellForm.h"
 #include "os/Errors.h"
+#include "report/DisplayFormat.h"
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
@@ -184,6 +185,49 @@ private slots:
         QCOMPARE(entries, (QStringList{"", "Bianchi", "Bollicine", "Rossi", "Rosati"}));
         // Choosing the empty entry lifts the restriction.
         QCOMPARE(cellar.print(FreeOrder, [](TSelezioneForm& w) { w.selGruppo->setCurrentIndex(0); }).lines, byName);
+    }
+
+    void thePrintoutSaysWhatItHolds()
+    {
+        // The list templates with the selection line of the shipped ones above the rows.
+        Cellar cellar([](TempDataDir& dir) {
+            seedJournal(dir);
+            for (const char* file : {"lista.frf", "diario.frf"}) {
+                QFile f(dir.file(file));
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QString xml = QString::fromUtf8(f.readAll());
+                f.close();
+                xml.replace("<band name=\"MasterData1\"",
+                            "<band type=\"reportTitle\" y=\"0\" height=\"5\"/><text x=\"10\" y=\"0\" width=\"150\" "
+                            "height=\"5\">[SELECTION]</text>\n<band name=\"MasterData1\"");
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(xml.toUtf8());
+            }
+        });
+        const QString separator = QString::fromUtf8(" · ");
+        Preview p = cellar.print(FreeOrder, [](TSelezioneForm& w) {
+            w.selGruppo->setEditText("Rossi");
+            w.selproduttore->setEditText("Conterno");
+            w.incarta->setChecked(true);
+        });
+        QCOMPARE(p.lines, (QStringList{"Group: Rossi" + separator + "Producer: Conterno" + separator + "Wine list only", "Barolo"}));
+        // A journal printout says only what narrows it: its days.
+        const QString from = report::formatValue(QDate(2026, 2, 1)), to = report::formatValue(QDate(2026, 3, 5));
+        p = cellar.print(Journal);
+        QCOMPARE(p.lines.value(0), from + QString::fromUtf8(" – ") + to);
+        p = cellar.print(Journal, [](TSelezioneForm& w) { w.adata->clear(); });
+        QCOMPARE(p.lines.value(0), "From date: " + from);
+        p = cellar.print(Journal, [](TSelezioneForm& w) { w.dadata->clear(); w.adata->clear(); });
+        QCOMPARE(p.lines.value(0), QStringLiteral("second"));
+        // The choice kept from the first run is printed again, and nothing once lifted.
+        p = cellar.print(FreeOrder, [](TSelezioneForm& w) { w.selproduttore->setEditText(""); });
+        QCOMPARE(p.lines, (QStringList{"Group: Rossi" + separator + "Wine list only", "Barolo"}));
+        p = cellar.print(FreeOrder, [](TSelezioneForm& w) {
+            w.selGruppo->setEditText("");
+            w.noincarta->setChecked(true);
+        });
+        QCOMPARE(p.lines, byName);
+        QVERIFY(cellar.main().frReport1.selection().isEmpty());
     }
 
     void theUserPicksTheSortOrder()

@@ -20,7 +20,8 @@ QString printed(const QString& text, const QString& format = QString())
     MemoryDataSet config("intestazione", {"Utente"});
     config.addRow({"Enoteca Al Ponte"});
     TextObject object;
-    object.rect = QRectF(10, 10, 190, 8);
+    // Wide enough that no text is cut at its edge.
+    object.rect = QRectF(10, 10, 100000, 8);
     object.wordWrap = false;
     object.format = format;
     object.setText(text);

@@ -2,10 +2,12 @@
 #include "Helpers.h"
 #include "TestMain.h"
 #include "localisation/TemplateWalk.h"
+#include "os/Clock.h"
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
 #include "report/MemoryDataSet.h"
 #include "report/Outputs.h"
+#include "report/PageView.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 #include "widgets/MessageBox.h"
@@ -252,6 +254,79 @@ second</text>
         QVERIFY(QString::fromUtf8(exports::read(dir.filePath("out.txt"))).contains("Wine 60"));
         QVERIFY(exports::rtfIsWellFormed(exports::read(dir.filePath("out.rtf"))));
         QCOMPARE(m_files.lastFilter, QString("Prepared report (*.frp);;All files (*)"));
+    }
+
+    void exportsAreNamedAfterThePrintoutAndTheZoomIsKept()
+    {
+        FixedClock clock(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+        Clock::install(&clock);
+        MemoryDataSet data("Schede", {"Descrizione"});
+        data.addRow({QString("Barolo")});
+        Report report;
+        report.setTitle("Print preview");
+        report.setDataSets({&data});
+        ReportTemplate t = helpers::page(R"(<band type="masterData" y="0" height="10" dataSet="Schede"/>
+            <text x="10" y="0" width="100" height="10">[Schede."Descrizione"]</text>)");
+        t.title = "Cellar inventory";
+        report.setReportTemplate(std::move(t));
+        QTemporaryDir dir;
+        m_files.answers = {dir.filePath("out.pdf")};
+        m_modal.scripts << [&](QDialog& dialog) {
+            auto& preview = static_cast<PreviewWindow&>(dialog);
+            QCOMPARE(preview.windowTitle(), QString("Print preview"));
+            preview.saveAs(PreviewWindow::Format::Pdf);
+            QCOMPARE(QFileInfo(m_files.lastDir).fileName(), QString("Cellar inventory 2026-12-20.pdf"));
+            // A search that finds nothing takes the mark off the last match.
+            auto* view = preview.findChild<QWidget*>("pageView");
+            QVERIFY(preview.findNext("barolo"));
+            QVERIFY(!static_cast<PageView*>(view)->highlightRect().isNull());
+            QVERIFY(!preview.findNext("Chianti"));
+            QVERIFY(static_cast<PageView*>(view)->highlightRect().isNull());
+            preview.setZoom(PreviewWindow::ZoomMode::Percent, 150);
+            preview.findChild<QToolButton*>("btnClose")->click();
+        };
+        m_modal.scripts << [&](QDialog& dialog) {
+            auto& preview = static_cast<PreviewWindow&>(dialog);
+            QCOMPARE(preview.zoom().mode, PreviewWindow::ZoomMode::Percent);
+            QCOMPARE(preview.pixelsPerMm(), preview.logicalDpiX() / 25.4 * 1.5);
+            preview.findChild<QToolButton*>("btnClose")->click();
+        };
+        report.prepareAndPreview();
+        report.prepareAndPreview();
+        Clock::install(nullptr);
+        QCOMPARE(m_modal.shown.size(), 2);
+        // The PDF's own title is the printout's (Qt writes it as UTF-16).
+        const QByteArray pdf = exports::read(dir.filePath("out.pdf"));
+        QByteArray utf16;
+        for (QChar c : QString("Cellar inventory")) {
+            utf16 += char(0);
+            utf16 += char(c.unicode());
+        }
+        QVERIFY(pdf.contains(utf16) || pdf.contains("(Cellar inventory)"));
+    }
+
+    void plainTextKeepsColumnsAligned()
+    {
+        // Three columns whose texts vary in length, one too long for its box.
+        MemoryDataSet data("Schede", {"Descrizione", "Anno", "Quantita"});
+        data.addRow({QString("Barolo"), QString("2019"), 6.0});
+        data.addRow({QString("Verdicchio dei Castelli di Jesi Classico Superiore Riserva"), QString("2021"), 120.0});
+        data.addRow({QString("Gavi"), QString(""), 1234.0});
+        Report report;
+        report.setDataSets({&data});
+        report.setReportTemplate(helpers::page(R"(<band type="masterData" y="0" height="6" dataSet="Schede"/>
+            <text x="10" y="0" width="40" height="6" wrap="false">[Schede."Descrizione"]</text>
+            <text x="50" y="0" width="15" height="6" wrap="false">[Schede."Anno"]</text>
+            <text x="65" y="0" width="20" height="6" align="right" wrap="false">[Schede."Quantita"]</text>)"));
+        const QStringList rows = toPlainText(report.prepare()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY2(rows[0].startsWith("Barolo "), qPrintable(rows[0]));
+        QVERIFY2(rows[1].contains(QString::fromUtf8("…")), qPrintable(rows[1])); // cut at its box, as printed
+        const qsizetype year = rows[0].indexOf("2019");
+        QCOMPARE(rows[1].indexOf("2021"), year);
+        QCOMPARE(rows[0].size(), rows[2].size()); // numbers end in one column
+        QCOMPARE(rows[1].size(), rows[2].size());
+        QVERIFY(rows[2].endsWith("1234"));
     }
 
     void printingGoesThroughThePrinterDialog()

@@ -52,7 +52,7 @@ const QHash<QString, QString> testValues{
     {"[STAMPE]", "Print preview"},       {"[REP_TOTALE_GENERALE]", "Grand total"}, {"[REP_PAGINA]", "Page"},
     {"[REP_TOTALE]", "Total"},           {"[DESCRIZIONE]", "Wine"},                {"[REP_CARTA_DEI_VINI]", "Wine List"},
     {"[REP_VINI_ELENCATI]", "Wines:"},   {"[REP_VINI_DA_RIORDINARE]", "To reorder:"}, {"[DEGUSTAZIONE]", "Tasting notes"},
-    {"[REP_TOTALI]", "Totals"},          {"[PUNTI1]", "Eye"},
+    {"[REP_TOTALI]", "Totals"},          {"[PUNTI1]", "Eye"},                      {"[REP_INVENTARIO]", "Cellar inventory"},
 };
 
 struct Data {
@@ -166,7 +166,7 @@ private slots:
         PreparedReport out = run("inventario.frf", data, Translator(testValues));
         const QString text = joinedText(out);
         QVERIFY(out.pageCount() >= 1);
-        QCOMPARE(out.title, QString("Print preview"));
+        QCOMPARE(out.title, QString("Cellar inventory")); // the template's title, not the preview's caption
         QVERIFY(inOrder(text, column(*data.schede, "Descrizione")));
         QVERIFY(text.contains("Enoteca Al Ponte"));
         QVERIFY(text.contains("Wine "));
