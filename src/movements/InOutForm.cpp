@@ -66,6 +66,8 @@ TfrmInOut::TfrmInOut(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     buildComponents();
+    // No card is chosen until the person picks one.
+    setMovementsEnabled(false);
     setFixedSize(406, 306);
     // Centred on the screen until the user has placed it (the placement kept
     // in the layout file wins from then on).
@@ -154,6 +156,7 @@ void TfrmInOut::buildComponents()
 
     connect(ckdescrizione, &QLineEdit::textChanged, this, guard::wrap([this] { ckdescrizioneChange(); }));
     connect(DBGrid1, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
+    connect(&mainForm().Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
     connect(BitBtn1, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
 }
@@ -175,6 +178,10 @@ void TfrmInOut::FormShow()
     // list always matches the box.
     if (!ckdescrizione->text().isEmpty())
         main.Schede.first();
+    // The boxes are kept as they were left only while they still belong to
+    // the card that is current now.
+    m_following = true;
+    currentCardChanged();
 }
 
 void TfrmInOut::done(int result)
@@ -185,6 +192,7 @@ void TfrmInOut::done(int result)
 
 void TfrmInOut::FormClose()
 {
+    m_following = false;
     TMainForm& main = mainForm();
     main.FilterMode = ' ';
     main.Schede.setFiltered(false);
@@ -202,19 +210,43 @@ void TfrmInOut::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+qint64 TfrmInOut::currentCardId() const
+{
+    db::Table& cards = mainForm().Schede;
+    return cards.isOpen() && cards.currentRow() >= 0 ? cards.field("ID").asInteger() : -1;
+}
+
 void TfrmInOut::fillFromCurrentCard()
 {
     db::Table& cards = mainForm().Schede;
     PrAcq->setValue(cards.field("Prezzo_Acq").asFloat());
     PrVen->setValue(cards.field("Prezzo_Ven").asFloat());
     Quant->setValue(1);
-    setMovementsEnabled(true);
+    m_chosenCard = currentCardId();
+    setMovementsEnabled(m_chosenCard >= 0);
 }
 
 void TfrmInOut::clearBoxes()
 {
     for (CurrencyEdit* box : {PrAcq, PrVen, Quant})
         box->setValue(0);
+    m_chosenCard = -1;
+}
+
+void TfrmInOut::currentCardChanged()
+{
+    // The boxes only ever hold the prices of the card a movement would act
+    // on. Moving through the list (arrow keys, Page Down, a click) chooses the
+    // card moved to; any other move (the search, the end of a movement)
+    // leaves no card chosen until one is.
+    if (!m_following || currentCardId() == m_chosenCard)
+        return;
+    if (DBGrid1->hasFocus() && currentCardId() >= 0) {
+        fillFromCurrentCard();
+        return;
+    }
+    clearBoxes();
+    setMovementsEnabled(false);
 }
 
 void TfrmInOut::setMovementsEnabled(bool enabled)

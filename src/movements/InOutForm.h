@@ -50,9 +50,14 @@ private:
     void buildComponents();
     void FormShow();
     void FormClose();
+    qint64 currentCardId() const; // -1 when there is none
+    void currentCardChanged();
     void fillFromCurrentCard();
     void clearBoxes();
     void setMovementsEnabled(bool enabled);
     void recordMovement(bool isLoad);
     void finishMovement();
+
+    qint64 m_chosenCard = -1; // the card whose prices the boxes hold
+    bool m_following = false; // while shown, the boxes follow the current card
 };

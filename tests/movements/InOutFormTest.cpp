@@ -325,26 +325,55 @@ private slots:
         QCOMPARE(s.card(c.soave, "Quantita").toDouble(), 1.0);
     }
 
-    void arrowKeysAfterAClickMoveTheTargetCard()
+    void movingThroughTheListRefillsThePricesOfTheCardMovedTo_data()
     {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<int>("key");
+        QTest::newRow("click, then arrow down") << true << int(Qt::Key_Down);
+        QTest::newRow("click, then page down") << true << int(Qt::Key_PageDown);
+        QTest::newRow("search, Tab into the list, arrow down") << false << int(Qt::Key_Down);
+    }
+    void movingThroughTheListRefillsThePricesOfTheCardMovedTo()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(int, key);
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-        });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); });
         s.openWindow([&](TfrmInOut& w) {
-            drive::clickRow(w, 0); // the Barbera
             auto* grid = part(w, "DBGrid1");
-            grid->setFocus();
-            QTest::keyClick(grid, Qt::Key_Down);
-            QCOMPARE(mainForm().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
-            QCOMPARE(box(w, "PrAcq")->value(), 3.0); // not refilled by the keyboard
+            if (byClick) {
+                drive::clickRow(w, 0); // the Barbera
+                QCOMPARE(box(w, "PrAcq")->value(), 3.0);
+                grid->setFocus();
+            } else {
+                drive::type(part(w, "ckdescrizione"), "bar"); // the Barbera and the Barolo
+                QVERIFY(!button(w, "BitBtn1")->isEnabled());
+                QTest::keyClick(part(w, "ckdescrizione"), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), grid);
+            }
+            QTest::keyClick(grid, Qt::Key(key));
+            if (key == Qt::Key_PageDown)
+                QCOMPARE(mainForm().Schede.field("Descrizione").asString(), QStringLiteral("Soave Classico"));
+            else
+                QCOMPARE(mainForm().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+            QVERIFY(button(w, "BitBtn1")->isEnabled());
+            QCOMPARE(box(w, "Quant")->value(), 1.0);
+            drive::type(box(w, "Quant"), "2");
             drive::click(button(w, "BitBtn1"));
         });
-        QCOMPARE(s.journal("Descrizione").toString(), QStringLiteral("Barolo Cannubi"));
-        QCOMPARE(s.journal("Prezzo_acq").toDouble(), 3.0);
-        QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), 6.0);
-        QCOMPARE(s.card(c.barolo, "Prezzo_Acq").toDouble(), 3.0);
-        QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 6.5);
+        const bool toSoave = key == Qt::Key_PageDown;
+        const qint64 moved = toSoave ? c.soave : c.barolo;
+        const double ownPurchase = toSoave ? 2.0 : 4.0, ownSale = toSoave ? 5.0 : 9.0;
+        QCOMPARE(s.journalRows(), 1);
+        QCOMPARE(s.journal("Descrizione").toString(), s.card(moved, "Descrizione").toString());
+        QCOMPARE(s.journal("Prezzo_acq").toDouble(), ownPurchase);
+        QCOMPARE(s.journal("Prezzo_ven").toDouble(), ownSale);
+        QCOMPARE(s.card(moved, "Prezzo_Acq").toDouble(), ownPurchase);
+        QCOMPARE(s.card(moved, "Prezzo_Ven").toDouble(), ownSale);
+        QCOMPARE(s.card(moved, "Quantita").toDouble(), toSoave ? 2.0 : 7.0);
+        // The card left behind keeps its own prices and stock.
+        QCOMPARE(s.card(c.barbera, "Prezzo_Acq").toDouble(), 3.0);
+        QCOMPARE(s.card(c.barbera, "Prezzo_Ven").toDouble(), 6.5);
         QCOMPARE(s.card(c.barbera, "Quantita").toDouble(), 6.0);
     }
 
@@ -409,7 +438,8 @@ private slots:
     {
         MovementSession s;
         s.openWindow([&](TfrmInOut& w) {
-            QVERIFY(button(w, "BitBtn1")->isEnabled()); // as at every first opening
+            QVERIFY(!button(w, "BitBtn1")->isEnabled()); // no card to choose
+            QVERIFY(!button(w, "BitBtn2")->isEnabled());
             drive::type(box(w, "Quant"), "3");
             drive::click(button(w, "BitBtn1"));
             drive::click(button(w, "BitBtn2"));
@@ -426,7 +456,7 @@ private slots:
             c.fill(d);
         });
         s.openWindow([&](TfrmInOut& w) {
-            QVERIFY(button(w, "BitBtn1")->isEnabled());
+            QVERIFY(!button(w, "BitBtn1")->isEnabled()); // until a card is chosen
             QCOMPARE(box(w, "PrAcq")->text(), QString());
             drive::clickRow(w, 1);
             drive::click(button(w, "BitBtn1"));
