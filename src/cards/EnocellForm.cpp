@@ -261,14 +261,19 @@ void TfrmEnocell::FormShow()
 
 void TfrmEnocell::done(int result)
 {
-    // A card being edited is written as it stands (or abandoned when
-    // unchanged). When that fails, the message has been shown and the window
-    // stays open on the card, to be corrected or cancelled.
+    // A changed card goes through the same checks as Confirm, an unchanged
+    // one is abandoned. When the card is refused (or writing it fails), the
+    // message has been shown and the window stays open on the card, to be
+    // completed or cancelled.
     bool ended = false;
     guard::run([&] {
         commitPending();
-        cardTable().checkBrowseMode();
-        ended = true;
+        db::Table& t = cardTable();
+        if (t.isEditing() && !t.isModified()) {
+            t.cancel();
+            setEditLayout(false);
+        }
+        ended = !t.isEditing() || confirmCard();
     });
     if (!ended)
         return;
@@ -331,7 +336,11 @@ void TfrmEnocell::commitPending() { FieldBinding::commitAll(card); }
 
 void TfrmEnocell::actEsciExecute() { reject(); }
 
-void TfrmEnocell::actNuovoExecute() { startEdit(&db::Table::append); }
+void TfrmEnocell::actNuovoExecute()
+{
+    startEdit(&db::Table::append);
+    card->EditCODICE->setFocus();
+}
 
 void TfrmEnocell::actModificaExecute()
 {
@@ -358,7 +367,9 @@ void TfrmEnocell::actElencoExecute()
     schedeGrid->setFocus();
 }
 
-void TfrmEnocell::actConfermaExecute()
+void TfrmEnocell::actConfermaExecute() { confirmCard(); }
+
+bool TfrmEnocell::confirmCard()
 {
     // What was typed last belongs to the card before it is checked.
     card->EditCODICE->setFocus();
@@ -368,11 +379,12 @@ void TfrmEnocell::actConfermaExecute()
         setSellingPriceFromMarkup();
     if (t.field(QStringLiteral("Descrizione")).asString().isEmpty()) {
         mainForm().Mymsg.warning(mainForm().traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
-        return;
+        return false;
     }
     if (t.isEditing())
         t.post();
     setEditLayout(false);
+    return true;
 }
 
 void TfrmEnocell::actAnnullaExecute()

@@ -62,9 +62,10 @@ public:
 
     bool inEditLayout() const;
 
-    // Closing: the filter mode back to blank and the card filter off, which
-    // ends an edit in progress (a changed card is written, an unchanged one
-    // abandoned). Reached by btnEsci, Escape outside an edit and the close box.
+    // Closing: a changed card is confirmed as Confirm does (the window stays
+    // open when it is refused), an unchanged one abandoned; then the filter
+    // mode back to blank and the card filter off. Reached by btnEsci, Escape
+    // outside an edit and the close box.
     void done(int result) override;
 
 protected:
@@ -77,6 +78,8 @@ private:
     void translateTexts();
     void FormShow();
     void setEditLayout(bool edit);
+    // Confirm's steps; false when the card is refused and stays in editing.
+    bool confirmCard();
     // The edit layout, then the card table into editing.
     void startEdit(void (db::Table::*start)());
     // Writes what the boxes hold into the card being edited, as leaving them does.

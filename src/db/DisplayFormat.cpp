@@ -12,13 +12,21 @@ QString formatNumber(double value, const QString& format)
 {
     if (format.isEmpty())
         return QString::number(value, 'g', 15);
-    const bool twoDecimals = format.startsWith(QLatin1String("0.00"));
+    const bool upToTwo = format.startsWith(QLatin1String("0.##"));
+    const bool twoDecimals = upToTwo || format.startsWith(QLatin1String("0.00"));
     const double shown = twoDecimals ? std::round(value * 100.0) / 100.0 : std::round(value);
     if (shown == 0.0)
         return {};
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(shown, 'f', twoDecimals ? 2 : 0);
+    QString text = locale.toString(shown, 'f', twoDecimals ? 2 : 0);
+    if (upToTwo) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(locale.decimalPoint()))
+            text.chop(locale.decimalPoint().size());
+    }
+    return text;
 }
 
 QString displayValue(const QVariant& value, const QString& format, bool isDate)

@@ -54,8 +54,11 @@ void TMainForm::attachTableEvents()
     giornale.setRecordFilter([this](db::Table& t) { return giornaleFilterRecord(t); });
     Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});
     // How bound controls and grids show the card's numbers (zero as nothing).
-    for (const char* column : {"Quantita", "Ricarico", "Scorta", "Punti1", "Punti2", "Punti3"})
+    for (const char* column : {"Quantita", "Scorta", "Punti1", "Punti2", "Punti3"})
         Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("#"));
+    // A markup is a factor such as 1.8: rounded to a whole number it would
+    // not explain the selling price beside it.
+    Schede.setDisplayFormat(QStringLiteral("Ricarico"), QStringLiteral("0.##;;#"));
     for (const char* column : {"Prezzo_Acq", "Prezzo_Ven", "Prezzo_Bic"})
         Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("0.00;;#"));
     stampe.setSortedBy({QStringLiteral("[Ordine] ASC")});

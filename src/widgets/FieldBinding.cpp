@@ -12,6 +12,27 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+// A one-line box shows a pasted line break or tab as a blank; it keeps a
+// blank too, so that what is stored (searched, printed) is what was seen.
+void keepOnOneLine(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        static const QRegularExpression breaks(QStringLiteral("\r\n|[\r\n\t]"));
+        if (!text.contains(breaks))
+            return;
+        const auto flat = [](QString t) { return t.replace(breaks, QStringLiteral(" ")); };
+        const qsizetype cursor = flat(text.left(edit->cursorPosition())).size();
+        edit->selectAll();
+        edit->insert(flat(text));
+        edit->setCursorPosition(int(cursor));
+    });
+}
+
+}
 
 FieldBinding::FieldBinding(QWidget* control, Kind kind, db::Table& table, const QString& field)
     : QObject(control), m_control(control), m_kind(kind), m_table(table), m_field(field)
@@ -33,6 +54,7 @@ FieldBinding::FieldBinding(QWidget* control, Kind kind, db::Table& table, const 
 FieldBinding* FieldBinding::bind(QLineEdit* edit, db::Table& table, const QString& field)
 {
     auto* b = new FieldBinding(edit, Kind::Line, table, field);
+    keepOnOneLine(edit);
     connect(edit, &QLineEdit::editingFinished, b, [b] { guard::run([b] { b->commit(); }); });
     return b;
 }
@@ -42,6 +64,7 @@ FieldBinding* FieldBinding::bind(QComboBox* combo, db::Table& table, const QStri
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     auto* b = new FieldBinding(combo, Kind::Combo, table, field);
+    keepOnOneLine(combo->lineEdit());
     connect(combo->lineEdit(), &QLineEdit::editingFinished, b, [b] { guard::run([b] { b->commit(); }); });
     connect(combo, &QComboBox::activated, b, [b] { guard::run([b] { b->commit(); }); });
     return b;

@@ -153,6 +153,11 @@ private slots:
         QTest::newRow("negative price") << -2.0 << "0.00;;#" << "-2" + sep + "00";
         QTest::newRow("zero price") << 0.0 << "0.00;;#" << "";
         QTest::newRow("quantity") << 12.0 << "0;;#" << "12";
+        QTest::newRow("markup, one decimal") << 1.8 << "0.##;;#" << "1" + sep + "8";
+        QTest::newRow("markup, whole") << 2.0 << "0.##;;#" << "2";
+        QTest::newRow("markup, rounded to two") << 2.345678 << "0.##;;#" << "2" + sep + "35";
+        QTest::newRow("markup, tens kept") << 10.0 << "0.##;;#" << "10";
+        QTest::newRow("markup, zero") << 0.001 << "0.##;;#" << "";
     }
     void displayFormats()
     {

@@ -1,3 +1,4 @@
+#include "ScopedTimeZone.h"
 #include "TestMain.h"
 
 #include "os/Clock.h"
@@ -11,9 +12,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace {
 
@@ -47,28 +45,6 @@ struct Form {
     QLineEdit* before;
     DateEdit* date;
     QLineEdit* after;
-};
-
-// A time zone far from the build machine's, for the length of one test.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
 };
 
 const QLocale kItalian(QLocale::Italian, QLocale::Italy);
@@ -118,7 +94,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, stored);
         QFETCH(bool, refused);
-        TimeZone far(zone.constData());
+        ScopedTimeZone far(zone.constData());
         Form form(locale);
         form.date->setDate(before);
         QSignalSpy refusals(form.date, &DateEdit::refused);
@@ -171,7 +147,7 @@ private slots:
     void calendarOpensOnTheBoxDateElseTodayOfTheClock()
     {
         // Late on 20 December in the far east: the clock's day, not the machine's.
-        TimeZone far("Pacific/Kiritimati");
+        ScopedTimeZone far("Pacific/Kiritimati");
         Form form(kItalian);
         QToolButton* button = nullptr;
         for (QToolButton* b : form.date->findChildren<QToolButton*>())
