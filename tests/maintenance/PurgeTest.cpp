@@ -1,11 +1,12 @@
 #include "RunningProgram.h"
 #include "TestMain.h"
 
-#include "db/DateValue.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "widgets/DateEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QToolButton>
 
 // The journal purge as the user runs it from the maintenance window, with the
@@ -41,7 +42,7 @@ private slots:
     void purge_data()
     {
         QTest::addColumn<QString>("journalKind");
-        QTest::addColumn<QString>("day"); // empty: no date chosen
+        QTest::addColumn<QString>("day"); // typed in an Italian locale; empty: no date chosen
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<bool>("asked");
@@ -49,15 +50,20 @@ private slots:
 
         const QStringList dated = {"OLD", "YESTERDAY", "TODAY", "TODAY_EVENING", "TOMORROW"};
         QTest::newRow("today's date takes today's rows and every undated one")
-            << "with undated" << "2026-03-10" << true << QStringList{"TOMORROW"} << true << true;
+            << "with undated" << "10/03/2026" << true << QStringList{"TOMORROW"} << true << true;
         QTest::newRow("a day before every row removes nothing")
-            << "dated" << "2026-02-01" << true << dated << true << true;
-        QTest::newRow("undated rows go with any day") << "with undated" << "2026-02-01" << true << dated << true << true;
-        QTest::newRow("an empty journal") << "empty" << "2026-03-10" << true << QStringList() << true << true;
+            << "dated" << "01022026" << true << dated << true << true;
+        QTest::newRow("undated rows go with any day") << "with undated" << "1/2/26" << true << dated << true << true;
+        QTest::newRow("an empty journal") << "empty" << "10032026" << true << QStringList() << true << true;
+        QTest::newRow("a typed year before every row removes nothing")
+            << "dated" << "15062025" << true << dated << true << true;
+        QTest::newRow("a day that does not exist does nothing")
+            << "dated" << "31/02/2026" << true << dated << false << false;
+        QTest::newRow("a text that is no date does nothing") << "dated" << "1003" << true << dated << false << false;
         QTest::newRow("no date does nothing")
             << "with undated" << "" << true << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << false << false;
         QTest::newRow("No keeps everything")
-            << "with undated" << "2026-03-10" << false << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << true
+            << "with undated" << "10/03/2026" << false << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << true
             << false;
     }
 
@@ -69,6 +75,8 @@ private slots:
         QFETCH(QStringList, left);
         QFETCH(bool, asked);
         QFETCH(bool, confirmed);
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
 
         RunningProgram run([&](TempDataDir& dir) {
             for (const auto& [code, date] : journal(journalKind))
@@ -81,9 +89,13 @@ private slots:
         run.modal.scripts << [&](QDialog& dialog) {
             auto& form = static_cast<TManutenzioneForm&>(dialog);
             QVERIFY(form.DateEdit1->isEmpty()); // empty when the window is first opened
-            if (!day.isEmpty())
-                form.DateEdit1->setDays(db::toDays(QDate::fromString(day, Qt::ISODate)));
-            QTest::mouseClick(form.btnPulizia, Qt::LeftButton);
+            form.activateWindow();
+            form.DateEdit1->setFocus();
+            QTest::keyClicks(form.DateEdit1, day);
+            // Tab leaves the date box whatever it holds.
+            QTest::keyClick(form.DateEdit1, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form.btnPulizia);
+            QTest::keyClick(form.btnPulizia, Qt::Key_Space);
         };
         run.main().findChild<QAction*>("Manutenzione1")->trigger();
         QCOMPARE(run.modal.shown.size(), 1);

@@ -329,14 +329,16 @@ private slots:
     {
         QTest::addColumn<bool>("byClick");
         QTest::addColumn<int>("key");
-        QTest::newRow("click, then arrow down") << true << int(Qt::Key_Down);
-        QTest::newRow("click, then page down") << true << int(Qt::Key_PageDown);
-        QTest::newRow("search, Tab into the list, arrow down") << false << int(Qt::Key_Down);
+        QTest::addColumn<bool>("load");
+        QTest::newRow("click, arrow down, load") << true << int(Qt::Key_Down) << true;
+        QTest::newRow("click, page down, load") << true << int(Qt::Key_PageDown) << true;
+        QTest::newRow("search, Tab into the list, arrow down, unload") << false << int(Qt::Key_Down) << false;
     }
     void movingThroughTheListRefillsThePricesOfTheCardMovedTo()
     {
         QFETCH(bool, byClick);
         QFETCH(int, key);
+        QFETCH(bool, load);
         Cellar c;
         MovementSession s([&](TempDataDir& d) { c.fill(d); });
         s.openWindow([&](TfrmInOut& w) {
@@ -359,7 +361,7 @@ private slots:
             QVERIFY(button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "Quant")->value(), 1.0);
             drive::type(box(w, "Quant"), "2");
-            drive::click(button(w, "BitBtn1"));
+            drive::click(button(w, load ? "BitBtn1" : "BitBtn2"));
         });
         const bool toSoave = key == Qt::Key_PageDown;
         const qint64 moved = toSoave ? c.soave : c.barolo;
@@ -370,7 +372,8 @@ private slots:
         QCOMPARE(s.journal("Prezzo_ven").toDouble(), ownSale);
         QCOMPARE(s.card(moved, "Prezzo_Acq").toDouble(), ownPurchase);
         QCOMPARE(s.card(moved, "Prezzo_Ven").toDouble(), ownSale);
-        QCOMPARE(s.card(moved, "Quantita").toDouble(), toSoave ? 2.0 : 7.0);
+        QCOMPARE(s.journal("Causale").toString(), load ? "C" : "S");
+        QCOMPARE(s.card(moved, "Quantita").toDouble(), toSoave ? 2.0 : load ? 7.0 : 3.0);
         // The card left behind keeps its own prices and stock.
         QCOMPARE(s.card(c.barbera, "Prezzo_Acq").toDouble(), 3.0);
         QCOMPARE(s.card(c.barbera, "Prezzo_Ven").toDouble(), 6.5);
