@@ -4,6 +4,7 @@
 #include "db/LockFile.h"
 #include "db/Statement.h"
 #include "os/Errors.h"
+#include "os/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,9 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUuid>
-#include <fcntl.h>
+#include <algorithm>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -51,15 +53,6 @@ public:
 private:
     sqlite3* m_handle = nullptr;
 };
-
-void syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 QString engineMessage(const QString& path, const AppError& e)
 {
@@ -100,6 +93,41 @@ void requireWholeFile(sqlite3* handle, const QString& path)
     Statement(handle, QStringLiteral("COMMIT")).exec();
     if (size < pages * pageSize)
         throw AppError(QStringLiteral("the file is damaged: it was cut short (%1 bytes of %2)").arg(size).arg(pages * pageSize));
+}
+
+qint64 pragmaNumber(sqlite3* handle, const char* pragma)
+{
+    Statement st(handle, QLatin1String(pragma));
+    return st.step() ? st.integer(0) : 0;
+}
+
+// The free pages are what a compaction gives back; a few are left alone,
+// as the next writes take them anyway, and copying a large cellar costs its
+// user seconds at every start.
+bool worthCompacting(sqlite3* handle)
+{
+    const qint64 pageSize = pragmaNumber(handle, "PRAGMA page_size");
+    const qint64 pages = pragmaNumber(handle, "PRAGMA page_count");
+    const qint64 freeBytes = pragmaNumber(handle, "PRAGMA freelist_count") * pageSize;
+    constexpr qint64 kAlwaysWorthIt = 1 << 20;
+    return freeBytes > 0 && freeBytes >= std::min(kAlwaysWorthIt, std::max(pageSize, pages * pageSize / 20));
+}
+
+void checkTables(sqlite3* handle, const QList<RequiredTable>& required)
+{
+    for (const RequiredTable& table : required) {
+        Statement info(handle, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.bind(1, table.name);
+        QStringList present;
+        while (info.step())
+            present << info.text(0).toLower();
+        if (present.isEmpty())
+            throw AppError(QStringLiteral("it is not an Enocell cellar (it has no table %1)").arg(table.name));
+        for (const QString& column : table.columns)
+            if (!present.contains(column.toLower()))
+                throw AppError(QStringLiteral("it is not an Enocell cellar (its table %1 has no column %2)")
+                                   .arg(table.name, column));
+    }
 }
 
 }
@@ -267,13 +295,16 @@ void Database::rollback()
     emit rolledBack();
 }
 
-void Database::checkIntegrity(const QString& path)
+void Database::checkIntegrity(const QString& path, const QList<RequiredTable>& required)
 {
     requireDatabaseFile(path);
     try {
         requireWritable(path); // a repair may have to write
         RawConnection conn(path);
         requireWholeFile(conn.handle(), path);
+        // A sound file of some other program would pass the check below and
+        // be taken for the cellar.
+        checkTables(conn.handle(), required);
         // The check looks every row up in each of its table's indexes, all
         // over the file: with the connection's usual small page cache the
         // same pages are read again and again, and a journal of a million
@@ -324,7 +355,13 @@ bool Database::compact(const QString& path)
     return true;
 }
 
-void Database::compact(const QString& path, const ExclusiveUse& held)
+QString Database::compactionFileFor(const QString& path)
+{
+    const QFileInfo info(path);
+    return (info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath()) + QStringLiteral(".compacting");
+}
+
+QString Database::compact(const QString& path, const ExclusiveUse& held)
 {
     Q_ASSERT(held.held());
     Q_UNUSED(held);
@@ -334,12 +371,33 @@ void Database::compact(const QString& path, const ExclusiveUse& held)
     } catch (const AppError& e) {
         throw AppError(engineMessage(path, e));
     }
-    const QString temp = path + QStringLiteral(".compacting");
-    if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        throw AppError(QStringLiteral("Cannot compact %1: the temporary file %2 is in the way").arg(path, temp));
+    FileSystem& fs = FileSystem::current();
+    // A link is followed: renaming the copy over the link itself would leave
+    // the real file behind, unchanged from then on, and the cellar forked.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString temp = compactionFileFor(path);
+    struct stat status {};
+    const bool hardLinked = ::stat(QFile::encodeName(target).constData(), &status) == 0 && status.st_nlink > 1;
     try {
         {
             RawConnection conn(path);
+            if (!worthCompacting(conn.handle()))
+                return {};
+            // A file with other names keeps its inode, or the other names
+            // would keep the old contents: compacted in place, through the
+            // rollback journal, which is as safe against a crash.
+            if (hardLinked) {
+                Statement(conn.handle(), QStringLiteral("VACUUM")).exec();
+                return {};
+            }
+            if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+                return QStringLiteral("The database %1 was not compacted: it is a link to %2, and its folder %3 "
+                                      "cannot take the compacted copy")
+                    .arg(path, target, folder);
+            if (QFileInfo::exists(temp) && !fs.remove(temp))
+                throw AppError(QStringLiteral("the temporary file %1 is in the way").arg(temp));
             Statement st(conn.handle(), QStringLiteral("VACUUM INTO ?"));
             st.bind(1, temp);
             st.exec();
@@ -350,14 +408,19 @@ void Database::compact(const QString& path, const ExclusiveUse& held)
             if (!st.step() || st.text(0) != QLatin1String("ok"))
                 throw AppError(QStringLiteral("the compacted copy failed its check"));
         }
-        syncPath(temp, false);
-        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        // The copy's bytes reach the disk before its new name does, and the
+        // name before anything else is written.
+        if (!fs.sync(temp))
+            throw AppError(QStringLiteral("the compacted copy could not be written to the disk"));
+        if (!fs.rename(temp, target))
             throw AppError(QStringLiteral("the compacted copy could not be moved into place"));
-        syncPath(QFileInfo(path).absolutePath(), true);
+        fs.syncFolder(folder);
     } catch (const AppError& e) {
-        QFile::remove(temp);
+        if (QFileInfo::exists(temp))
+            fs.remove(temp);
         throw AppError(engineMessage(path, e));
     }
+    return {};
 }
 
 }

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -10,6 +11,12 @@ struct sqlite3;
 namespace db {
 
 class LockFile;
+
+// A table a database must have, with at least these columns.
+struct RequiredTable {
+    QString name;
+    QStringList columns;
+};
 
 // The one connection to the cellar database. The file is opened shared for
 // reading and writing; while it is open a lock file with the database's name
@@ -46,15 +53,22 @@ public:
     // The integrity check; throws the engine's message for a damaged file and
     // leaves it untouched. Opening it for the check also rolls back a crashed
     // writer's unfinished transaction, so the file is consistent afterwards.
-    static void checkIntegrity(const QString& path);
+    // With `required`, a file without those tables and columns is refused too.
+    static void checkIntegrity(const QString& path, const QList<RequiredTable>& required = {});
     // Writes a compacted copy beside the file and renames it over the file only
     // once it is complete and checked, so the database is never missing. Does
     // nothing and returns false while anybody has the database open; those
     // opening it meanwhile wait for the compaction to end.
     static bool compact(const QString& path);
     class ExclusiveUse;
-    // The same under the caller's own exclusive use of the database.
-    static void compact(const QString& path, const ExclusiveUse& held);
+    // The same under the caller's own exclusive use of the database. A file
+    // with few free pages is left as it is. A symbolic link is followed and
+    // its target compacted beside it; a file with several hard links is
+    // compacted in place. Returns why it was not compacted when the user
+    // should know (a link into a folder that cannot take the copy), else "".
+    static QString compact(const QString& path, const ExclusiveUse& held);
+    // The temporary file a compaction of `path` writes (beside a link's target).
+    static QString compactionFileFor(const QString& path);
     // Throws unless `path` names a non-empty regular file.
     static void requireDatabaseFile(const QString& path);
 

@@ -6,6 +6,7 @@
 #include "shell/HintStatusBar.h"
 #include "shell/NewCellar.h"
 #include "shell/Pictures.h"
+#include "shell/StartupHousekeeping.h"
 #include "os/Errors.h"
 #include "shell/Program.h"
 #include "shell/StartStep.h"
@@ -148,19 +149,34 @@ void TMainForm::FormCreate()
     };
     DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
     convertAccessDatabase(DataDir, translationTable, this);
-    housekeeping(report);
+    const bool unchecked = housekeeping(report);
+    // A file the start did not check (its lock file was there) fails only
+    // here: the message says as much as the check's would, and why.
+    const auto opening = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const AppError& e) {
+            if (!unchecked)
+                throw;
+            throw AppError(housekeeping::unusableDespiteLockFile(DataDir, e.message()));
+        }
+    };
     report(StartStep::Opening);
-    DB.open();
-    intestazione.open();
-    stampe.open();
-    buildPrintMenu();
-    stampe.close();
+    opening([this] {
+        DB.open();
+        intestazione.open();
+        stampe.open();
+        buildPrintMenu();
+        stampe.close();
+    });
     translateMenus(this, [this](const QString& text) { return traduci(text); });
     const QString owner = intestazione.field("Utente").asString();
     setWindowTitle(applicationTitle() + QStringLiteral(" - ") + owner);
     StatusLine->ownerPanel()->setText(owner);
-    Schede.open();
-    giornale.open();
+    opening([this] {
+        Schede.open();
+        giornale.open();
+    });
 }
 
 void TMainForm::buildPrintMenu()

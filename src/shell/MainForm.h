@@ -93,7 +93,8 @@ protected:
 
 private:
     void FormCreate();
-    void housekeeping(const StartStepReport& report);
+    // True when the lock file said the database is in use, so nothing was checked.
+    bool housekeeping(const StartStepReport& report);
     void attachTableEvents();
     void buildMenu();
     void buildClientArea();

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
@@ -27,6 +28,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(bytes);
+}
+
+// Rows written and deleted again leave free pages for a compaction to give back.
+void leaveFreePages(const TempDataDir& dir)
+{
+    dir.exec("CREATE TABLE Scratch (t TEXT)");
+    dir.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+             "INSERT INTO Scratch SELECT printf('%.2000c', 'x') FROM n");
+    dir.exec("DROP TABLE Scratch");
 }
 
 }
@@ -109,16 +119,20 @@ private slots:
     {
         TempDataDir dir(true);
         dir.exec("DELETE FROM Giornale");
+        leaveFreePages(dir);
         const qint64 cards = dir.scalar("SELECT count(*) FROM Schede").toLongLong();
+        const qint64 size = QFileInfo(dir.databasePath()).size();
         db::Database::checkIntegrity(dir.databasePath());
         db::Database::compact(dir.databasePath());
         QCOMPARE(dir.scalar("SELECT count(*) FROM Schede").toLongLong(), cards);
+        QVERIFY(QFileInfo(dir.databasePath()).size() < size);
         QVERIFY(!QFile::exists(dir.databasePath() + ".compacting"));
     }
 
     void compactionFailingMidwayLeavesTheOriginal()
     {
         TempDataDir dir(true);
+        leaveFreePages(dir);
         const QByteArray before = digest(dir.databasePath());
         // Something in the way of the temporary copy makes the compaction fail.
         QDir(dir.path()).mkdir("enocell.mdb.compacting");

@@ -1,10 +1,14 @@
 #include "TestMain.h"
 #include "ShellFiles.h"
 
+#include "ReadOnlyFolder.h"
+
 #include "shell/MainForm.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +47,44 @@ void leaveFreePages(const TempDataDir& dir)
 }
 
 qint64 freePages(const TempDataDir& dir) { return dir.scalar("PRAGMA freelist_count").toLongLong(); }
+qint64 freePages(const QString& path) { return count(path, "PRAGMA freelist_count"); }
+
+// The bytes of a sound SQLite file made by `sql`.
+QByteArray databaseBytes(const char* sql)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("made.db");
+    sqlite3* h = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &h);
+    const bool made = sqlite3_exec(h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(h);
+    QFile f(path);
+    return made && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The size the file would have after SQLite's own VACUUM, found on a copy.
+qint64 vacuumedSize(const QString& path)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy.db");
+    QFile::copy(path, copy);
+    sqlite3* h = nullptr;
+    sqlite3_open(QFile::encodeName(copy).constData(), &h);
+    sqlite3_exec(h, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    return QFileInfo(copy).size();
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QStringList leftovers(const QString& folder)
+{
+    return QDir(folder).entryList({"*.copying", "*.compacting"}, QDir::AllEntries | QDir::System);
+}
 
 }
 
@@ -61,6 +103,7 @@ private slots:
         QVERIFY(f.startMessages.isEmpty());
         QCOMPARE(cardCount(f.dir.file(kBackup)), 1);
         QCOMPARE(freePages(f.dir), 0);
+        QCOMPARE(QFileInfo(f.dir.databasePath()).size(), vacuumedSize(f.dir.databasePath()));
         QVERIFY(QFile::exists(f.dir.file(kLock))); // the program now holds the database
         f.program.reset();
         QVERIFY(!QFile::exists(f.dir.file(kLock)));
@@ -79,6 +122,145 @@ private slots:
         QCOMPARE(fileDigest(f.dir.databasePath()), before);
         QCOMPARE(fileDigest(f.dir.file(kBackup)), QCryptographicHash::hash("old backup", QCryptographicHash::Sha256));
         QVERIFY(freePages(f.dir) > 0);
+    }
+
+    // A file with nothing to give back is not rewritten at every start.
+    void compactDatabaseIsLeftAsItIs()
+    {
+        ino_t before = 0;
+        RunningProgram f([&](TempDataDir& d) {
+            addCard(d, {{"Descrizione", "Barolo"}});
+            d.exec("VACUUM");
+            before = inode(d.databasePath());
+        });
+        QVERIFY(started(f));
+        QVERIFY(f.startMessages.isEmpty());
+        QCOMPARE(inode(f.dir.databasePath()), before);
+        QCOMPARE(cardCount(f.dir.file(kBackup)), 1);
+    }
+
+    // A cellar kept elsewhere and linked into the data directory stays the
+    // one the program works on: compacted where it lives, the link kept.
+    void linkedDatabaseIsCompactedWhereItLives_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("symbolic link") << true;
+        QTest::newRow("hard link") << false;
+    }
+    void linkedDatabaseIsCompactedWhereItLives()
+    {
+        QFETCH(bool, symbolic);
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath("cellar.mdb");
+        RunningProgram f([&](TempDataDir& d) {
+            addCard(d, {{"Descrizione", "Barolo"}});
+            leaveFreePages(d);
+            QVERIFY(QFile::rename(d.databasePath(), real));
+            if (symbolic)
+                QVERIFY(QFile::link(real, d.databasePath()));
+            else
+                QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(d.databasePath()).constData()), 0);
+        });
+        QVERIFY(started(f));
+        QVERIFY(f.startMessages.isEmpty());
+        if (symbolic)
+            QCOMPARE(QFileInfo(f.dir.databasePath()).symLinkTarget(), real);
+        else
+            QCOMPARE(inode(f.dir.databasePath()), inode(real));
+        QCOMPARE(freePages(real), 0);
+        QCOMPARE(cardCount(f.dir.file(kBackup)), 1);
+        QVERIFY(leftovers(f.dir.path()).isEmpty());
+        QVERIFY(leftovers(elsewhere.path()).isEmpty());
+        // What the program writes reaches the real file.
+        f.main().DB.execute(R"(UPDATE "Schede" SET "Note" = 'seen')");
+        QCOMPARE(count(real, "SELECT count(*) FROM Schede WHERE Note = 'seen'"), 1);
+    }
+
+    // Where the linked file's folder cannot take the compacted copy, the
+    // compaction is skipped with a message and the start goes on.
+    void linkIntoReadOnlyFolderIsNotCompacted()
+    {
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath("cellar.mdb");
+        QByteArray before;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        RunningProgram f([&](TempDataDir& d) {
+            leaveFreePages(d);
+            QVERIFY(QFile::rename(d.databasePath(), real));
+            QVERIFY(QFile::link(real, d.databasePath()));
+            before = fileDigest(real);
+            readOnly = std::make_unique<ReadOnlyFolder>(elsewhere.path());
+        });
+        const bool held = readOnly->held();
+        readOnly.reset();
+        if (!held)
+            QSKIP("this file system cannot make a folder read-only for this user");
+        QVERIFY(started(f));
+        QCOMPARE(f.startMessages.size(), 1);
+        QVERIFY2(f.startMessages.first().contains("not compacted"), qPrintable(f.startMessages.first()));
+        QVERIFY(f.startMessages.first().contains(elsewhere.path()));
+        QVERIFY(QFileInfo(f.dir.databasePath()).isSymLink());
+        QCOMPARE(fileDigest(real), before);
+        QVERIFY(freePages(real) > 0);
+    }
+
+    // A killed start leaves its half-made copies (each as large as the
+    // cellar), and its lock file too; the next start removes them.
+    void leftoversOfAKilledStartAreRemoved_data()
+    {
+        QTest::addColumn<bool>("lockFileLeft");
+        QTest::newRow("lock file left") << true;
+        QTest::newRow("no lock file") << false;
+    }
+    void leftoversOfAKilledStartAreRemoved()
+    {
+        QFETCH(bool, lockFileLeft);
+        RunningProgram f([&](TempDataDir& d) {
+            writeFile(d.file(kBackup + ".copying"), QByteArray(100000, 'c'));
+            writeFile(d.file(kDatabase + ".compacting"), QByteArray(100000, 'k'));
+            if (lockFileLeft)
+                writeFile(d.file(kLock), "");
+        });
+        QVERIFY(started(f));
+        QVERIFY(f.startMessages.isEmpty());
+        QVERIFY(leftovers(f.dir.path()).isEmpty());
+    }
+
+    // The old backup goes only when a whole copy takes its place: here the
+    // copy cannot be made (something that is not a file holds its
+    // temporary name), and the old backup stays.
+    void failedCopyKeepsTheOldBackup()
+    {
+        RunningProgram f([](TempDataDir& d) {
+            writeFile(d.file(kBackup), "old backup");
+            QVERIFY(QDir(d.path()).mkpath(kBackup + ".copying/busy"));
+        });
+        QVERIFY(started(f));
+        QCOMPARE(fileDigest(f.dir.file(kBackup)), QCryptographicHash::hash("old backup", QCryptographicHash::Sha256));
+    }
+
+    // With a lock file left by a crash the start checks nothing; a damaged
+    // file then fails on opening, and the message says as much as the
+    // check's would, and that the lock file may be stale.
+    void damagedFileWithStaleLockFileSaysWhy()
+    {
+        RunningProgram f([&](TempDataDir& d) {
+            QVERIFY(QFile::copy(d.databasePath(), d.file(kBackup)));
+            QFile db(d.databasePath());
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            QByteArray bytes = db.readAll();
+            for (qsizetype i = 4096; i < bytes.size(); i += 7)
+                bytes[i] = char(0xA5);
+            db.seek(0);
+            db.write(bytes);
+            db.close();
+            writeFile(d.file(kLock), "");
+        });
+        QVERIFY(!started(f));
+        QCOMPARE(f.startMessages.size(), 1);
+        const QString message = f.startMessages.first();
+        for (const QString& part : {f.dir.databasePath(), f.dir.file(kBackup), f.dir.file(kLock), QString("crash")})
+            QVERIFY2(message.contains(part), qPrintable(message));
     }
 
     // A backup that can be neither deleted nor replaced (here a folder in its
@@ -115,6 +297,14 @@ private slots:
         QTest::newRow("damaged") << damaged << "cannot be used";
         QTest::newRow("not a database") << QByteArray("this is not a database, just some text") << "cannot be used";
         QTest::newRow("missing") << QByteArray() << "Could not find file";
+        // Sound SQLite files that are no cellar pass the integrity check.
+        QTest::newRow("another program's file")
+            << databaseBytes("CREATE TABLE Clienti (Nome TEXT); INSERT INTO Clienti VALUES ('Rossi');")
+            << "it is not an Enocell cellar (it has no table Configurazione)";
+        TempDataDir lacking;
+        lacking.exec(R"(ALTER TABLE "Schede" DROP COLUMN "Prezzo_Acq")");
+        QTest::newRow("a column missing") << readFileBytes(lacking.databasePath())
+                                          << "its table Schede has no column Prezzo_Acq";
     }
     void unusableDatabaseKeepsTheBackup()
     {
@@ -134,7 +324,12 @@ private slots:
         QCOMPARE(fileDigest(f.dir.file(kBackup)), backup);
         QCOMPARE(cardCount(f.dir.file(kBackup)), 0);
         QCOMPARE(QFile::exists(f.dir.databasePath()), !database.isEmpty());
+        if (!database.isEmpty()) {
+            QCOMPARE(fileDigest(f.dir.databasePath()), QCryptographicHash::hash(database, QCryptographicHash::Sha256));
+            QVERIFY2(f.startMessages.first().contains("backup"), qPrintable(f.startMessages.first()));
+        }
         QVERIFY(!QFile::exists(f.dir.file(kLock)));
+        QVERIFY(leftovers(f.dir.path()).isEmpty());
     }
 
     // A writer that died inside a transaction leaves its pages half written
@@ -175,14 +370,16 @@ private slots:
 
     void readOnlyDataDirectoryIsRefused()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
         QByteArray before;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
         RunningProgram f([&](TempDataDir& d) {
             before = fileDigest(d.databasePath());
-            QFile::setPermissions(d.path(), QFile::ReadOwner | QFile::ExeOwner);
+            readOnly = std::make_unique<ReadOnlyFolder>(d.path());
         });
-        QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const bool held = readOnly->held();
+        readOnly.reset();
+        if (!held)
+            QSKIP("this file system cannot make a folder read-only for this user");
         QVERIFY(!started(f));
         QCOMPARE(f.startMessages.size(), 1);
         QVERIFY(f.startMessages.first().contains("read-only"));

@@ -20,10 +20,9 @@
 #include "db/Table.h"
 #include "movements/StockMovement.h"
 #include "os/Errors.h"
+#include "shell/StartupHousekeeping.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -37,26 +36,17 @@ void say(char letter)
     }
 }
 
-// The housekeeping of the program's start: skipped while the lock file says
-// the database is in use; otherwise the check (which also rolls back what a
-// killed writer left unfinished), the backup copied beside its place and
-// renamed over it as the main window's trasferisci does, and the compaction.
-void housekeeping(const QString& dataDir)
+// The program's own start-up housekeeping, each step told as it begins.
+void startHousekeeping(const QString& dataDir)
 {
-    const QString database = dataDir + QStringLiteral("enocell.mdb");
-    if (QFileInfo::exists(db::Database::lockFileFor(database)))
-        return;
-    say(crash_plan::step::Check);
-    db::Database::checkIntegrity(database);
-    say(crash_plan::step::Backup);
-    const QString backup = dataDir + QStringLiteral("enocell_backup.mdb");
-    const QString partial = backup + QStringLiteral(".copying");
-    QFile::remove(backup);
-    QFile::remove(partial);
-    if (QFile::copy(database, partial) && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(backup).constData()) != 0)
-        QFile::remove(partial);
-    say(crash_plan::step::Compact);
-    db::Database::compact(database);
+    housekeeping::run(dataDir, [](StartStep step) {
+        switch (step) {
+        case StartStep::Checking: say(crash_plan::step::Check); break;
+        case StartStep::BackingUp: say(crash_plan::step::Backup); break;
+        case StartStep::Compacting: say(crash_plan::step::Compact); break;
+        case StartStep::Opening: break;
+        }
+    });
 }
 
 class Session {
@@ -74,7 +64,10 @@ public:
     void someStep()
     {
         const int roll = pick(100);
-        if (roll < 50)
+        // An empty cellar has no card to move or edit: it gets one first.
+        if (m_cards.recordCount() == 0)
+            newCard();
+        else if (roll < 50)
             movement();
         else if (roll < 78)
             editCard();
@@ -156,7 +149,7 @@ private:
     int added = 0;
     say(crash_plan::step::Ready);
     for (;;) {
-        housekeeping(dataDir);
+        startHousekeeping(dataDir);
         {
             Session session(dataDir, random, seed, added);
             for (int steps = 1 + int(random() % 12); steps > 0; --steps)

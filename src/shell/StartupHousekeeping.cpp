@@ -1,0 +1,97 @@
+#include "shell/StartupHousekeeping.h"
+
+#include "data/CellarSchema.h"
+#include "db/Database.h"
+#include "os/Errors.h"
+#include "os/FileSystem.h"
+
+#include <QFileInfo>
+#include <unistd.h>
+
+namespace housekeeping {
+namespace {
+
+QString databaseIn(const QString& dataDir) { return dataDir + QStringLiteral("enocell.mdb"); }
+QString backupIn(const QString& dataDir) { return dataDir + QStringLiteral("enocell_backup.mdb"); }
+
+QString backupKept(const QString& dataDir)
+{
+    const QString backup = backupIn(dataDir);
+    return QFileInfo(backup).isFile() ? QStringLiteral(" The last backup, %1, is kept as it was.").arg(backup) : QString();
+}
+
+// What a killed start left half made (a backup copy, a compacted copy, each
+// the size of the database); only called while nobody has the database open.
+void removeLeftovers(const QString& dataDir)
+{
+    FileSystem& fs = FileSystem::current();
+    for (const QString& leftover :
+         {partialCopyName(backupIn(dataDir)), db::Database::compactionFileFor(databaseIn(dataDir))})
+        if (QFileInfo(leftover).isFile())
+            fs.remove(leftover);
+}
+
+}
+
+Outcome run(const QString& dataDir, const StartStepReport& report)
+{
+    const QString database = databaseIn(dataDir);
+    // Without write access nothing could be kept: not the lock file, the
+    // backup, the compaction, nor a single change.
+    if (::access(QFile::encodeName(dataDir).constData(), W_OK) != 0)
+        throw AppError(QStringLiteral("The data directory %1 is read-only: Enocell needs to write its database, "
+                                      "lock file and backup there")
+                           .arg(dataDir));
+    // Somebody has the database open (or a crashed run left its lock file):
+    // nothing is copied or compacted. When nobody holds it, what a killed
+    // start left behind goes now rather than at the start after the next.
+    if (QFileInfo::exists(db::Database::lockFileFor(database))) {
+        if (QFileInfo::exists(database)) {
+            const db::Database::ExclusiveUse alone(database);
+            if (alone.held())
+                removeLeftovers(dataDir);
+        }
+        return {true, {}};
+    }
+    // The whole sequence holds the database alone, so nobody who opens it in
+    // between writes during the copy or into a file the compaction replaces.
+    db::Database::requireDatabaseFile(database);
+    const db::Database::ExclusiveUse alone(database);
+    if (!alone.held())
+        return {true, {}};
+    removeLeftovers(dataDir);
+    // Checked before the last backup is replaced, so a damaged file, or one
+    // that is no cellar, never takes the place of a good copy. Opening it for
+    // the check also rolls back what a crashed writer left unfinished, so the
+    // copy taken next is consistent.
+    if (report)
+        report(StartStep::Checking);
+    try {
+        db::Database::checkIntegrity(database, data::cellarTables());
+    } catch (const AppError& e) {
+        throw AppError(e.message() + backupKept(dataDir));
+    }
+    if (report)
+        report(StartStep::BackingUp);
+    // The old backup is replaced only by a whole copy; a failure is ignored.
+    copyReplacing(database, backupIn(dataDir));
+    if (report)
+        report(StartStep::Compacting);
+    return {false, db::Database::compact(database, alone)};
+}
+
+QString unusableDespiteLockFile(const QString& dataDir, const QString& failure)
+{
+    const QString database = databaseIn(dataDir);
+    QString message = failure;
+    if (!message.contains(database))
+        message = QStringLiteral("The database %1 cannot be used: %2").arg(database, failure);
+    if (!message.endsWith(QLatin1Char('.')))
+        message += QLatin1Char('.');
+    return message + backupKept(dataDir)
+           + QStringLiteral(" Its lock file %1 may be left from a crash: while it is there, the start neither checks "
+                            "nor backs up the database")
+                 .arg(db::Database::lockFileFor(database));
+}
+
+}
