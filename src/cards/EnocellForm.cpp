@@ -106,7 +106,10 @@ TfrmEnocell::TfrmEnocell(QWidget* parent) : QDialog(parent)
     actConferma->setShortcut(QKeySequence::Save);
     addAction(actConferma);
     addAction(actAnnulla);
-    for (auto [action, button] : {std::pair{actConferma, card->btnConferma}, std::pair{actAnnulla, card->btnAnnulla}}) {
+    for (const auto& pair : {std::pair{actConferma, card->btnConferma}, std::pair{actAnnulla, card->btnAnnulla}}) {
+        // Named copies: clang 14 cannot capture a structured binding in a lambda.
+        QAction* action = pair.first;
+        QPushButton* button = pair.second;
         connect(action, &QAction::changed, button, [action, button] {
             button->setVisible(action->isVisible());
             button->setEnabled(action->isEnabled());

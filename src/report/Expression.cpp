@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -173,9 +174,11 @@ struct Call : Node {
         switch (fn) {
         case Fn::Format: return formatValue(first, formatValue(args.at(1)->eval(c)));
         case Fn::Round: {
-            int decimals = args.size() > 1 ? int(toNumber(args.at(1)->eval(c))) : 0;
-            decimals = qBound(0, decimals, 10);
-            double scale = std::pow(10.0, decimals);
+            // Bounded while still a double: a number of decimals beyond int's
+            // range (or not a number) has no int to convert to.
+            const double wanted = args.size() > 1 ? toNumber(args.at(1)->eval(c)) : 0;
+            const int decimals = std::isnan(wanted) ? 0 : int(std::clamp(wanted, 0.0, 10.0));
+            const double scale = std::pow(10.0, decimals);
             return std::round(toNumber(first) * scale) / scale;
         }
         case Fn::Abs: return std::fabs(toNumber(first));

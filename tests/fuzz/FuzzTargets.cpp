@@ -10,31 +10,109 @@
 #include "report/TemplateFile.h"
 
 #include <QDateTime>
+#include <memory>
 
 namespace fuzz_targets {
 
 void languageFile(const QByteArray& bytes)
 {
-    // The first half is the file, the second the texts to translate.
-    const qsizetype half = bytes.size() / 2;
-    TranslationTable table(splitLines(decodeUtf8OrWindows1252(QByteArrayView(bytes).first(half))));
-    const QString texts = decodeUtf8OrWindows1252(QByteArrayView(bytes).sliced(half));
+    // The file up to a NUL byte, the texts to translate after it; without one,
+    // the file's own lines are the texts, so a whole language file is a seed.
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArrayView file = nul < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(nul);
+    TranslationTable table(splitLines(decodeUtf8OrWindows1252(file)));
+    const QString texts = decodeUtf8OrWindows1252(nul < 0 ? file : QByteArrayView(bytes).sliced(nul + 1));
     for (const QString& text : splitLines(texts))
         (void)table.translate(text);
     (void)table.translate(texts);
 }
 
-void reportTemplate(const QByteArray& bytes)
+namespace {
+
+// The datasets a print run gives a template, with every column the tables have
+// and rows that hold what a cellar may: nulls, extreme numbers and dates, long
+// words, line breaks.
+enum class Kind { Id, Text, Number, Date, Flag };
+struct Column {
+    const char* name;
+    Kind kind;
+};
+
+constexpr Column cardColumns[] = {
+    {"ID", Kind::Id}, {"Codice", Kind::Text}, {"Descrizione", Kind::Text}, {"Composizione", Kind::Text},
+    {"Anno", Kind::Text}, {"Gradi", Kind::Text}, {"Produttore", Kind::Text}, {"Fornitore", Kind::Text},
+    {"Zona", Kind::Text}, {"Regione", Kind::Text}, {"Gruppo", Kind::Text}, {"Tipologia", Kind::Text},
+    {"Capacita", Kind::Text}, {"Collocazione", Kind::Text}, {"Quantita", Kind::Number}, {"Prezzo_Acq", Kind::Number},
+    {"Ricarico", Kind::Number}, {"Prezzo_Ven", Kind::Number}, {"Prezzo_Bic", Kind::Number}, {"Incarta", Kind::Flag},
+    {"Ultimo_carico", Kind::Date}, {"Scadenza", Kind::Date}, {"Scorta", Kind::Number}, {"Degustazione", Kind::Text},
+    {"Punti1", Kind::Number}, {"Punti2", Kind::Number}, {"Punti3", Kind::Number}, {"Note", Kind::Text},
+    {"Pronto", Kind::Number}, {"Valore", Kind::Number}};
+constexpr Column journalColumns[] = {
+    {"ID", Kind::Id}, {"Causale", Kind::Text}, {"Data", Kind::Date}, {"Codice", Kind::Text},
+    {"Descrizione", Kind::Text}, {"Anno", Kind::Text}, {"Quantita", Kind::Number}, {"Prezzo_acq", Kind::Number},
+    {"Prezzo_ven", Kind::Number}};
+constexpr Column settingsColumns[] = {{"Utente", Kind::Text}, {"Ricarico", Kind::Number}};
+
+constexpr int sampleRows = 5;
+
+QVariant sample(Kind kind, int row)
+{
+    switch (kind) {
+    case Kind::Id:
+        return row + 1;
+    case Kind::Text: {
+        const QVariant texts[sampleRows] = {
+            QVariant(), QStringLiteral("Barolo Cannubi"), QString(400, QLatin1Char('W')),
+            QStringLiteral("Prima riga\nseconda riga\r\nterza\r"), QString()};
+        return texts[row];
+    }
+    case Kind::Number: {
+        const QVariant numbers[sampleRows] = {QVariant(), 12.5, 1.7976931348623157e308, -1e300, -0.0};
+        return numbers[row];
+    }
+    case Kind::Date: {
+        const QVariant dates[sampleRows] = {QVariant(), QDate(2026, 12, 20), QDate(9999, 12, 31),
+                                            QDateTime(QDate(100, 1, 1), QTime(23, 59, 59)), QDate(1899, 12, 30)};
+        return dates[row];
+    }
+    case Kind::Flag:
+        return row == 0 ? QVariant() : QVariant(row % 2 == 1);
+    }
+    return {};
+}
+
+template<size_t N>
+std::unique_ptr<report::MemoryDataSet> dataSet(const char* name, const Column (&columns)[N], int rows)
+{
+    QStringList names;
+    for (const Column& c : columns)
+        names << QLatin1String(c.name);
+    auto data = std::make_unique<report::MemoryDataSet>(QLatin1String(name), names);
+    for (int row = 0; row < rows; ++row) {
+        QVariantList values;
+        for (const Column& c : columns)
+            values << sample(c.kind, row);
+        data->addRow(values);
+    }
+    return data;
+}
+
+}
+
+bool reportTemplate(const QByteArray& bytes)
 {
     try {
         const report::ReportTemplate parsed = report::TemplateFile::parse(bytes, QStringLiteral("fuzz.frf"));
         (void)report::TemplateFile::serialize(parsed);
-        report::MemoryDataSet cards(QStringLiteral("Schede"), {QStringLiteral("Descrizione"), QStringLiteral("Quantita")});
-        for (int i = 0; i < 3; ++i)
-            cards.addRow({QStringLiteral("Wine %1").arg(i), i * 2.5});
-        report::Preparer preparer(parsed, {&cards}, QStringLiteral("fuzz.frf"), QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+        const auto cards = dataSet("Schede", cardColumns, sampleRows);
+        const auto journal = dataSet("giornale", journalColumns, sampleRows);
+        const auto settings = dataSet("intestazione", settingsColumns, 1);
+        report::Preparer preparer(parsed, {cards.get(), journal.get(), settings.get()}, QStringLiteral("fuzz.frf"),
+                                  QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
         (void)preparer.prepare(QStringLiteral("fuzz"));
+        return true;
     } catch (const AppError&) {
+        return false;
     }
 }
 

@@ -74,6 +74,9 @@ private slots:
         row("format function", "[FORMAT(Prezzo_Acq * 1000, '#,##0.00')]", "", "4,500.00");
         row("object format", "[Prezzo_Acq]", "0.00", "4.50");
         row("round", "[ROUND(2 / 3, 2)]", "", "0.67");
+        // Decimals are kept within 0 to 10, also beyond what an int holds.
+        row("round to too many decimals", "[ROUND(2 / 3, 5000000000)]", "", "0.6666666667");
+        row("round to too few decimals", "[ROUND(2.5, -5000000000)]", "", "3");
         row("upper", "[UPPER(Descrizione)]", "", "BAROLO CANNUBI");
         row("token without value", "[REP_TITOLO]", "", "[REP_TITOLO]");
         row("token named like a field", "[DESCRIZIONE] [Descrizione]", "", "[DESCRIZIONE] Barolo Cannubi");
