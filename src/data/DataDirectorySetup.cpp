@@ -34,10 +34,16 @@ DataDirectorySetup::DataDirectorySetup(QString shareDir) : m_share(std::move(sha
 
 QString DataDirectorySetup::shippedDataDirectory()
 {
-    const QString installed = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/enocell"));
-    if (QFileInfo::exists(installed + QStringLiteral("/db/schema.sql")))
-        return QDir::cleanPath(installed);
-    return QStringLiteral(ENOCELL_SHARE_DIR);
+    // The programs of a build (and its tests) sit in the build folder or one
+    // folder below it and read the source tree's share/. An installed program
+    // reads only what was installed with it, found from its own folder so the
+    // prefix may move; were that missing, falling back to a source tree would
+    // hide the fault and tie the program to a folder it may lose.
+    const QString programDir = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QString buildDir = QFileInfo(QStringLiteral(ENOCELL_BUILD_DIR)).canonicalFilePath();
+    if (!buildDir.isEmpty() && (programDir == buildDir || QFileInfo(programDir).path() == buildDir))
+        return QStringLiteral(ENOCELL_SHARE_DIR);
+    return QDir::cleanPath(QDir(programDir).absoluteFilePath(QStringLiteral(ENOCELL_INSTALLED_SHARE)));
 }
 
 void DataDirectorySetup::createDatabase(const QString& path, bool withDemoCellar) const

@@ -18,7 +18,7 @@ public:
     // Copies the language files, templates and manuals into `dir`.
     void copyShippedFiles(const QString& dir) const;
 
-    // The installed share folder, or the source tree's when run from a build.
+    // The installed share folder, or the source tree's for a program of the build.
     static QString shippedDataDirectory();
 
 private:
