@@ -1,6 +1,7 @@
 #include "cards/PartnerDocument.h"
 
 #include "os/Errors.h"
+#include "os/FileNames.h"
 #include "os/Shell.h"
 
 #include <QDir>
@@ -58,7 +59,8 @@ QString partnerDocumentPath(const QString& dataDir, const QString& name)
     const QString reduced = pulisci_nome(name);
     if (reduced.isEmpty())
         return {};
-    return dataDir + QStringLiteral("archivi/") + reduced + QStringLiteral(".rtf");
+    // Documents made on Windows may be "Rossi.RTF" in "Archivi".
+    return FileNames::resolveCase(dataDir + QStringLiteral("archivi/") + reduced + QStringLiteral(".rtf"));
 }
 
 QByteArray rtfParagraph(const QString& text)

@@ -13,7 +13,7 @@ namespace cards {
 QString pulisci_nome(const QString& name);
 
 // The path of a name's document, or an empty string when the name reduces to
-// nothing.
+// nothing; a document or folder there in another case is the one used.
 QString partnerDocumentPath(const QString& dataDir, const QString& name);
 
 // A rich-text file whose one paragraph is `text`.

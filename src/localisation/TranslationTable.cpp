@@ -3,6 +3,7 @@
 #include "localisation/TextDecoding.h"
 #include "localisation/TextLines.h"
 #include "os/Errors.h"
+#include "os/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,8 +55,9 @@ void TranslationTable::rebuildIndex()
     }
 }
 
-void TranslationTable::load(const QString& path)
+void TranslationTable::load(const QString& name)
 {
+    const QString path = FileNames::resolveCase(name);
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file %1").arg(path));
@@ -69,8 +71,9 @@ void TranslationTable::load(const QString& path)
     rebuildIndex();
 }
 
-void TranslationTable::save(const QString& path) const
+void TranslationTable::save(const QString& name) const
 {
+    const QString path = FileNames::resolveCase(name); // rewrites the file that load found
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("Cannot create file %1").arg(path));

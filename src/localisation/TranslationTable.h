@@ -12,13 +12,15 @@ public:
 
     // Replaces the whole content with the lines of the file. Lines end at CR,
     // LF or CR LF; a NUL byte ends the text; UTF-8 when valid, otherwise
-    // Windows-1252. Throws AppError("Cannot open file <path>"), leaving the
-    // table as it was, when the file cannot be read.
-    void load(const QString& path);
+    // Windows-1252. A name missing as spelt is looked for in any case
+    // (FileNames::resolveCase). Throws AppError("Cannot open file <path>"),
+    // leaving the table as it was, when the file cannot be read.
+    void load(const QString& name);
 
     // Writes every line followed by CR LF, in UTF-8, replacing the file only
-    // once it is completely written. Throws AppError("Cannot create file <path>").
-    void save(const QString& path) const;
+    // once it is completely written; a file of that name in another case is
+    // the one replaced. Throws AppError("Cannot create file <path>").
+    void save(const QString& name) const;
 
     // The first "[" and the first "]" of the text delimit its token; the token
     // (with every "&" removed, names compared without regard to case) is

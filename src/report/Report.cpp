@@ -2,6 +2,7 @@
 
 #include "os/Clock.h"
 #include "os/Errors.h"
+#include "os/FileNames.h"
 #include "report/DesignerDocument.h"
 #include "report/DesignerWindow.h"
 #include "report/Preparer.h"
@@ -32,11 +33,13 @@ QString Report::withExtension(const QString& name)
 QString Report::locate(const QString& name)
 {
     const QString file = withExtension(name);
-    if (QDir::isAbsolutePath(file))
-        return QFileInfo(file).isFile() ? file : QString();
+    if (QDir::isAbsolutePath(file)) {
+        const QString candidate = FileNames::resolveCase(file);
+        return QFileInfo(candidate).isFile() ? candidate : QString();
+    }
     const QStringList places{QDir::currentPath(), QCoreApplication::applicationDirPath()};
     for (const QString& place : places) {
-        const QString candidate = QDir(place).filePath(file);
+        const QString candidate = FileNames::resolveCase(QDir(place).filePath(file));
         if (QFileInfo(candidate).isFile())
             return candidate;
     }

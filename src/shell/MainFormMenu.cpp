@@ -6,6 +6,7 @@
 #include "localisation/LanguageChange.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "os/FileNames.h"
 #include "os/Shell.h"
 #include "shell/Program.h"
 #include "widgets/Modal.h"
@@ -28,7 +29,10 @@ void TMainForm::Manutenzione1Click()
     Modal::run(*Program::current().ManutenzioneForm);
 }
 
-void TMainForm::Manuale1Click() { Shell::current().open(DataDir + traduci(QStringLiteral("[MANUALE]"))); }
+void TMainForm::Manuale1Click()
+{
+    Shell::current().open(FileNames::resolveCase(DataDir + traduci(QStringLiteral("[MANUALE]"))));
+}
 
 void TMainForm::VendorSiteClick() { openVendorSite(); }
 

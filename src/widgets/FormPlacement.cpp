@@ -1,5 +1,7 @@
 #include "widgets/FormPlacement.h"
 
+#include "os/FileNames.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -62,7 +64,7 @@ bool FormPlacement::parseFourNumbers(const QVariant& stored, int out[4])
 
 bool FormPlacement::restore()
 {
-    QSettings ini(m_iniPath, QSettings::IniFormat);
+    QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     if (ini.value(QStringLiteral("FormVersion"), kVersion).toInt() < kVersion)
         return false;
@@ -101,7 +103,7 @@ void FormPlacement::save()
     }
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
 
-    QSettings ini(m_iniPath, QSettings::IniFormat);
+    QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     ini.setValue(QStringLiteral("FormVersion"), kVersion);
     ini.setValue(QStringLiteral("Flags"), flags);
@@ -118,14 +120,14 @@ void FormPlacement::save()
 
 QVariant FormPlacement::value(const QString& key, const QVariant& defaultValue) const
 {
-    QSettings ini(m_iniPath, QSettings::IniFormat);
+    QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     return ini.value(key, defaultValue);
 }
 
 void FormPlacement::setValue(const QString& key, const QVariant& value)
 {
-    QSettings ini(m_iniPath, QSettings::IniFormat);
+    QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     ini.setValue(key, value);
     ini.endGroup();

@@ -71,6 +71,18 @@ private slots:
         QVERIFY(w.errors().isEmpty());
     }
 
+    void aDocumentMadeOnWindowsIsFoundInAnyCase()
+    {
+        CardWindow w([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Barolo"}, {"Produttore", "Rossi"}}); });
+        const QString document = w.run.dir.dataDir() + "archivi/Rossi.RTF";
+        writeFile(document, "{\\rtf1 written on Windows\\par}");
+        w.open([&](TfrmEnocell&) { w.click("BitBtn2"); });
+        QCOMPARE(w.shell.opened, QStringList{document});
+        QCOMPARE(contents(document), QByteArray("{\\rtf1 written on Windows\\par}"));
+        QCOMPARE(QDir(w.run.dir.dataDir() + "archivi").entryList(QDir::Files), QStringList{"Rossi.RTF"});
+        QVERIFY(w.errors().isEmpty());
+    }
+
     void aNameWithoutLettersDoesNothingAndAMissingFolderIsReported()
     {
         CardWindow w([](TempDataDir& dir) {

@@ -1,0 +1,53 @@
+#include "os/FileNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace FileNames {
+
+namespace {
+
+bool present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The entry of `dir` named `name` without regard to case; empty when none.
+QString caseVariant(const QString& dir, const QString& name)
+{
+    QString chosen;
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (chosen.isEmpty() || entry < chosen))
+            chosen = entry;
+    return chosen;
+}
+
+}
+
+QString resolveCase(const QString& path)
+{
+    if (path.isEmpty() || present(path))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        const QString folder = i == 0 ? QStringLiteral(".") : resolved.isEmpty() ? QStringLiteral("/") : resolved;
+        const auto joined = [&](const QString& name) { return i == 0 ? name : resolved + QLatin1Char('/') + name; };
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || present(joined(part))) {
+            resolved = joined(part);
+            continue;
+        }
+        const QString variant = caseVariant(folder, part);
+        if (variant.isEmpty()) // nothing can exist below a missing part
+            return joined(parts.mid(i).join(QLatin1Char('/')));
+        resolved = joined(variant);
+    }
+    return resolved;
+}
+
+}

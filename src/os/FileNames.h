@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// A data directory copied over from Windows holds its files in whatever case
+// they were made ("GIORNALE.FRF", "Archivi/Rossi.RTF"), and Windows never
+// minded; here the program asks for its own spelling and must still find them.
+namespace FileNames {
+
+// The path to use for `path`: `path` itself when it exists; otherwise each
+// missing part of it, folders included, is replaced by the entry of its
+// folder whose name differs only in case, the first of them in code-unit
+// order when there are several. Parts that match nothing are kept as given,
+// so a file about to be created still lands in the folder that was found.
+QString resolveCase(const QString& path);
+
+}
