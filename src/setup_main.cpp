@@ -2,9 +2,12 @@
 // enocell-setup --import OLD.mdb DIR: makes it from the Windows program's Access database.
 #include "data/AccessImport.h"
 #include "data/DataDirectorySetup.h"
+#include "localisation/TranslationTable.h"
 #include "os/Errors.h"
+#include "printing/CatalogueConversion.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <cstdio>
 
@@ -20,12 +23,20 @@ int usage()
     return 2;
 }
 
-void printImported(const AccessImport::Result& result)
+void printImported(const AccessImport::Result& result, const CatalogueConversion& catalogue, const QString& dir)
 {
     for (const auto& [table, rows] : result.rowsPerTable)
         std::printf("%s: %lld rows\n", qPrintable(table), static_cast<long long>(rows));
     if (!result.ignored.isEmpty())
         std::printf("Not used: %s\n", qPrintable(result.ignored.join(QStringLiteral(", "))));
+    // In the language the new data directory starts in.
+    TranslationTable language;
+    try {
+        language.load(QDir(dir).filePath(QStringLiteral("language.ini")));
+    } catch (const AppError&) {
+    }
+    for (const QString& line : catalogue.summary([&language](const QString& text) { return language.translate(text); }))
+        std::printf("%s\n", qPrintable(line));
 }
 
 }
@@ -44,9 +55,12 @@ int main(int argc, char** argv)
             return usage();
     const QString dir = args.last();
     try {
-        if (import)
-            printImported(AccessImport().makeDataDirectory(args.first(), dir));
-        else
+        if (import) {
+            AccessImport importer;
+            CatalogueConversion catalogue;
+            importer.setCatalogueStep(&catalogue);
+            printImported(importer.makeDataDirectory(args.first(), dir), catalogue, dir);
+        } else
             DataDirectorySetup().make(dir, demo);
     } catch (const AppError& e) {
         std::fprintf(stderr, "enocell-setup: %s\n", e.what());

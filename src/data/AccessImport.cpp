@@ -313,7 +313,7 @@ AccessImport::AccessImport(Progress progress, DataDirectorySetup setup)
 
 bool AccessImport::isAccessFile(const QString& path) { return jet::hasAccessHeader(path); }
 
-AccessImport::Result AccessImport::writeChecked(jet::Source& source, const QString& path) const
+AccessImport::Result AccessImport::writeChecked(jet::Source& source, const QString& path, const QString& dataDir) const
 {
     Result result;
     m_setup.createEmptyDatabase(path);
@@ -330,6 +330,8 @@ AccessImport::Result AccessImport::writeChecked(jet::Source& source, const QStri
             db::Transaction transaction(out);
             for (TablePlan& plan : plans)
                 result.rowsPerTable.append({plan.name, copier.copy(plan, out.handle())});
+            if (m_catalogue)
+                m_catalogue->convertRows(out, dataDir);
             transaction.commit();
             copier.finish();
         }
@@ -347,7 +349,7 @@ AccessImport::Result AccessImport::writeDatabase(jet::Source& source, const QStr
         throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(target));
     const QString temp = convertingName(target);
     clearWay(temp);
-    Result result = writeChecked(source, temp);
+    Result result = writeChecked(source, temp, QFileInfo(target).path());
     if (!QFile::rename(temp, target)) {
         QFile::remove(temp);
         throw AppError(QStringLiteral("Cannot create file %1").arg(target));
@@ -366,7 +368,7 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path) const
     Result result;
     {
         jet::AccessFile source(path);
-        result = writeChecked(source, temp);
+        result = writeChecked(source, temp, QFileInfo(path).path());
     }
     try {
         result.keptAs = keepOriginal(path);
@@ -381,6 +383,15 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path) const
         throw AppError(QStringLiteral("The converted database cannot take the name %1; the Access database is left as it was")
                            .arg(path));
     }
+    // The cellar is converted by now: what fails from here on is told, not thrown.
+    const QString dir = QFileInfo(path).path();
+    if (m_catalogue)
+        m_catalogue->convertFiles(dir);
+    try {
+        m_setup.copyShippedFiles(dir);
+    } catch (const AppError& e) {
+        result.notDone << e.message();
+    }
     return result;
 }
 
@@ -394,6 +405,8 @@ AccessImport::Result AccessImport::makeDataDirectory(const QString& accessPath, 
         jet::AccessFile source(accessPath);
         result = writeDatabase(source, QDir(dir).filePath(QStringLiteral("enocell.mdb")));
     }
+    if (m_catalogue)
+        m_catalogue->convertFiles(dir);
     m_setup.copyShippedFiles(dir);
     return result;
 }

@@ -1,6 +1,8 @@
 #include "data/DataDirectorySetup.h"
 
+#include "db/Statement.h"
 #include "os/Errors.h"
+#include "os/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,12 +94,42 @@ void DataDirectorySetup::copyShippedFiles(const QString& dir) const
         const QDir source(m_share + QLatin1Char('/') + folder);
         for (const QFileInfo& file : source.entryInfoList(QDir::Files)) {
             const QString destination = target.filePath(file.fileName());
-            if (!QFileInfo::exists(destination) && !QFile::copy(file.absoluteFilePath(), destination))
+            if (!QFileInfo::exists(FileNames::resolveCase(destination))
+                && !QFile::copy(file.absoluteFilePath(), destination))
                 throw AppError(QStringLiteral("Cannot create file %1").arg(destination));
         }
     }
-    if (!target.exists(QStringLiteral("archivi")) && !target.mkpath(QStringLiteral("archivi")))
+    if (!QFileInfo(FileNames::resolveCase(target.filePath(QStringLiteral("archivi")))).isDir()
+        && !target.mkpath(QStringLiteral("archivi")))
         throw AppError(QStringLiteral("Cannot create the folder %1").arg(target.filePath(QStringLiteral("archivi"))));
+}
+
+DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
+{
+    const QByteArray script = readShipped(m_share + QStringLiteral("/db/schema.sql"))
+        + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(":memory:", &handle) != SQLITE_OK) {
+        sqlite3_close(handle);
+        throw AppError(QStringLiteral("Not enough memory to read the shipped catalogue"));
+    }
+    Catalogue catalogue;
+    try {
+        runScript(handle, script, m_share + QStringLiteral("/db/catalogue.sql"));
+        db::Statement printouts(handle, QStringLiteral("SELECT \"Stampa\", \"Ordine\", \"Tracciato\", \"Ordinamento\", "
+                                                       "\"Selezione\" FROM \"Stampe\" ORDER BY \"Ordine\", \"ID\""));
+        while (printouts.step())
+            catalogue.printouts.append({printouts.text(0), printouts.text(2), printouts.text(3), printouts.text(4),
+                                        int(printouts.integer(1))});
+        db::Statement orders(handle, QStringLiteral("SELECT \"ID\", \"Indice\", \"Ordine\" FROM \"Indici\" ORDER BY \"ID\""));
+        while (orders.step())
+            catalogue.sortOrders.append({orders.integer(0), orders.text(1), orders.text(2)});
+    } catch (...) {
+        sqlite3_close(handle);
+        throw;
+    }
+    sqlite3_close(handle);
+    return catalogue;
 }
 
 void DataDirectorySetup::make(const QString& dir, bool withDemoCellar) const

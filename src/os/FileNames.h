@@ -13,4 +13,9 @@ namespace FileNames {
 // so a file about to be created still lands in the folder that was found.
 QString resolveCase(const QString& path);
 
+// Renames `from` to `to` unless something already has the name `to`, in one
+// step, so that no file is ever replaced. False, with errno set, when not
+// renamed.
+bool renameWithoutReplacing(const QString& from, const QString& to);
+
 }

@@ -150,7 +150,7 @@ void PrintRun::loadTemplate(const Printout& printout)
 {
     report::Report& report = m_form.frReport1;
     report.setTitle(m_form.traduci(report.title()));
-    report.loadFromFile(m_form.DataDir + printout.templateFile);
+    loadReportTemplate(m_form, m_form.DataDir + printout.templateFile);
     translateTemplate(report, [this](const QString& text) { return m_form.traduci(text); });
 }
 

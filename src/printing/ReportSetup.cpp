@@ -1,8 +1,13 @@
 #include "printing/ReportSetup.h"
 
+#include "os/Errors.h"
 #include "printing/TableDataSet.h"
+#include "report/WindowsTemplate.h"
 #include "shell/MainForm.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QObject>
 
 namespace {
@@ -32,4 +37,27 @@ void setUpReport(TMainForm& form)
         sets = new MainFormDataSets(form);
     form.frReport1.setDataSets({&sets->cards, &sets->journal, &sets->settings});
     form.frReport1.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
+}
+
+void loadReportTemplate(TMainForm& form, const QString& name)
+{
+    using namespace report;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(Report::withExtension(name)).fileName());
+    const QString path = Report::locate(name);
+    if (!path.isEmpty() && WindowsTemplate::isOne(path))
+        throw AppError(form.traduci(QStringLiteral("[ERR_MODELLO_WINDOWS]")).arg(shown));
+    if (path.isEmpty()) {
+        // Where the engine would have looked for it, the kept Windows copy.
+        const QString file = Report::withExtension(name);
+        const QStringList places = QDir::isAbsolutePath(file)
+            ? QStringList{file}
+            : QStringList{QDir::current().filePath(file), QDir(QCoreApplication::applicationDirPath()).filePath(file)};
+        for (const QString& place : places) {
+            const QString kept = WindowsTemplate::keptCopyOf(place);
+            if (!kept.isEmpty())
+                throw AppError(form.traduci(QStringLiteral("[ERR_MODELLO_WINDOWS_CONSERVATO]"))
+                                   .arg(shown, QFileInfo(kept).fileName()));
+        }
+    }
+    form.frReport1.loadFromFile(path.isEmpty() ? name : path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class TMainForm;
 
 // Gives the main window's report component what every report, preview and
@@ -9,3 +10,9 @@ class TMainForm;
 // language applies; the table adapters are made once and live with the
 // component.
 void setUpReport(TMainForm& form);
+
+// Loads the template `name` into the report component as the engine does
+// (".frf" added, the current directory first, any case). A template made for
+// the Windows program, or kept under a new name when the cellar was
+// converted, is refused with a message that names it and says how to mend it.
+void loadReportTemplate(TMainForm& form, const QString& name);

@@ -11,7 +11,7 @@ void printTastingCard()
 {
     TMainForm& form = mainForm();
     report::Report& report = form.frReport1;
-    report.loadFromFile(QStringLiteral("scheda.frf"));
+    loadReportTemplate(form, QStringLiteral("scheda.frf"));
     report.setTitle(form.traduci(report.title()));
     translateTemplate(report, [&form](const QString& text) { return form.traduci(text); });
     setUpReport(form);

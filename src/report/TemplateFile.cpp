@@ -2,6 +2,7 @@
 
 #include "os/Errors.h"
 #include "report/Outputs.h"
+#include "report/WindowsTemplate.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -550,7 +551,12 @@ ReportTemplate load(const QString& path)
         throw AppError(QStringLiteral("Cannot open file %1").arg(path));
     if (file.size() > maxFileBytes)
         throw AppError(QStringLiteral("Report template \"%1\" is larger than %2 MB").arg(path).arg(maxFileBytes >> 20));
-    return parse(file.readAll(), path);
+    const QByteArray bytes = file.readAll();
+    if (WindowsTemplate::startsLikeOne(bytes))
+        throw AppError(QStringLiteral("Report template \"%1\" was made for the Windows program and cannot be read here: "
+                                      "it must be redrawn in the designer")
+                           .arg(path));
+    return parse(bytes, path);
 }
 
 QByteArray serialize(const ReportTemplate& report)

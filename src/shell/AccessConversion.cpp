@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
+#include "printing/CatalogueConversion.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ApplicationTitle.h"
 
@@ -14,7 +15,8 @@
 
 namespace {
 
-QString summary(const AccessImport::Result& result, const TranslationTable& language)
+QString summary(const AccessImport::Result& result, const CatalogueConversion& catalogue,
+                const TranslationTable& language)
 {
     QStringList lines{language.translate(QStringLiteral("[ACCESS_CONVERTITO]"))};
     for (const auto& [table, rows] : result.rowsPerTable)
@@ -24,6 +26,9 @@ QString summary(const AccessImport::Result& result, const TranslationTable& lang
                 + result.ignored.join(QStringLiteral(", "));
     lines << language.translate(QStringLiteral("[ACCESS_CONSERVATO]")) + QLatin1Char(' ')
             + QDir::toNativeSeparators(result.keptAs);
+    lines << catalogue.summary([&language](const QString& text) { return language.translate(text); });
+    if (!result.notDone.isEmpty())
+        lines << language.translate(QStringLiteral("[ACCESS_NON_FATTO]")) << result.notDone;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -48,10 +53,12 @@ void convertAccessDatabase(const QString& dataDir, const TranslationTable& langu
     progress.setCancelButton(nullptr); // the program cannot start on a half-converted file
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(1000);
-    const AccessImport import([&progress](qint64 done, qint64 total) {
+    AccessImport import([&progress](qint64 done, qint64 total) {
         progress.setMaximum(int(total));
         progress.setValue(int(done));
     });
+    CatalogueConversion catalogue;
+    import.setCatalogueStep(&catalogue);
     AccessImport::Result result;
     try {
         result = import.convertInPlace(database);
@@ -60,5 +67,5 @@ void convertAccessDatabase(const QString& dataDir, const TranslationTable& langu
                            .arg(QDir::toNativeSeparators(database), e.message()));
     }
     progress.reset();
-    MessageBox::current().show(MessageBox::Kind::Notice, title, summary(result, language), parent);
+    MessageBox::current().show(MessageBox::Kind::Notice, title, summary(result, catalogue, language), parent);
 }
