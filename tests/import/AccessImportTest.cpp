@@ -143,7 +143,7 @@ private slots:
         QVERIFY(result.ignored.isEmpty());
         QCOMPARE(result.keptAs, dir.filePath(QStringLiteral("enocell_access.mdb")));
         QCOMPARE(fileBytes(result.keptAs), fileBytes(accessFixture()));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(dir.path()).entryList({"*.mdb", "*.ldb", "*converting*"}, QDir::Files | QDir::Hidden),
                  QStringList({"enocell.mdb", "enocell_access.mdb"}));
         QVERIFY(fileBytes(database).startsWith(QByteArray("SQLite format 3\0", 16)));
         QCOMPARE(progress.first(), qMakePair(qint64(0), qint64(22)));

@@ -379,6 +379,40 @@ private slots:
         QCOMPARE(form.Schede.sortedBy(), order);
     }
 
+    // A template of the Windows program, as it is or kept by the conversion
+    // under a new name, is named in a message that says how to mend it.
+    void aWindowsTemplateIsNamedAndNotRun_data()
+    {
+        QTest::addColumn<QString>("file");    // Tracciato
+        QTest::addColumn<QString>("onDisk");  // the Windows program's file in the data directory
+        QTest::addColumn<QString>("message");
+        QTest::newRow("as it is") << "etichette" << "ETICHETTE.FRF"
+                                  << "The report template etichette.frf was made for the Windows program";
+        QTest::newRow("kept") << "etichette.frf" << "etichette.old.frf"
+                              << "The report template etichette.frf was made for the Windows program and this "
+                                 "program cannot read it; it is kept as etichette.old.frf";
+    }
+    void aWindowsTemplateIsNamedAndNotRun()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, onDisk);
+        QFETCH(QString, message);
+        Cellar cellar([&](TempDataDir& dir) {
+            seedCellar(dir);
+            QFile old(dir.file(onDisk));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("FRF\x02 labels");
+            addPrintout(dir, 30, file, "*", "C");
+        });
+        cellar.modal.scripts = {confirm()};
+        printEntry(cellar.main(), 30)->trigger();
+        QCOMPARE(cellar.modal.shown.size(), 1); // no preview
+        QCOMPARE(cellar.box.texts().size(), 1);
+        QVERIFY2(cellar.box.texts().first().startsWith(message), qPrintable(cellar.box.texts().first()));
+        QVERIFY2(cellar.box.texts().first().contains("edraw it in the report designer"), qPrintable(cellar.box.texts().first()));
+        cellar.verifyPutBack("after a Windows template");
+    }
+
     // Catalogue rows that cannot be printed as they stand: a message, and the
     // window does not open or nothing is loaded.
     void unsoundCatalogueRows_data()
