@@ -7,6 +7,7 @@
 #include "db/Statement.h"
 #include "db/Table.h"
 #include "os/Errors.h"
+#include "os/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -276,9 +278,9 @@ private:
 // Keeps the Access file under the first free "<name>_access[_n].mdb" without
 // ever replacing a file: a second name for the same file where the file
 // system allows it, a copy otherwise.
-QString keepOriginal(const QString& path)
+QString keepOriginal(const QString& path, const QString& namedAfter)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(namedAfter);
     const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral("_access"));
     const QByteArray source = QFile::encodeName(path);
     for (int n = 1; n < 100000; ++n) {
@@ -295,6 +297,13 @@ QString keepOriginal(const QString& path)
         throw AppError(QStringLiteral("Cannot keep the Access database %1 as %2").arg(path, kept));
     }
     throw AppError(QStringLiteral("Cannot keep the Access database %1: no free name").arg(path));
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 void requireAccessFile(const QString& path)
@@ -357,34 +366,42 @@ AccessImport::Result AccessImport::writeDatabase(jet::Source& source, const QStr
     return result;
 }
 
-AccessImport::Result AccessImport::convertInPlace(const QString& path) const
+AccessImport::Result AccessImport::convertInPlace(const QString& path, const QString& target) const
 {
+    const QString database = target.isEmpty() ? path : target;
     requireAccessFile(path);
     // Nobody else starts on the file while it is converted.
-    db::LockFile lock(db::Database::lockFileFor(path));
+    db::LockFile lock(db::Database::lockFileFor(database));
     lock.acquire();
-    const QString temp = convertingName(path);
+    const QString temp = convertingName(database);
     clearWay(temp);
     Result result;
     {
         jet::AccessFile source(path);
-        result = writeChecked(source, temp, QFileInfo(path).path());
+        result = writeChecked(source, temp, QFileInfo(database).path());
     }
     try {
-        result.keptAs = keepOriginal(path);
+        result.keptAs = keepOriginal(path, database);
     } catch (...) {
         QFile::remove(temp);
         throw;
     }
-    // One step replaces the old file by the new one under its name.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+    // One step puts the new file in place: over the old one under its name,
+    // or beside it under the name the program uses, never over anything else.
+    const bool placed = database == path
+        ? std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0
+        : FileNames::renameWithoutReplacing(temp, database);
+    if (!placed) {
         QFile::remove(result.keptAs);
         QFile::remove(temp);
         throw AppError(QStringLiteral("The converted database cannot take the name %1; the Access database is left as it was")
-                           .arg(path));
+                           .arg(database));
     }
+    // The old name in another case goes when the kept file is the same file.
+    if (database != path && sameFile(path, result.keptAs))
+        QFile::remove(path);
     // The cellar is converted by now: what fails from here on is told, not thrown.
-    const QString dir = QFileInfo(path).path();
+    const QString dir = QFileInfo(database).path();
     if (m_catalogue)
         m_catalogue->convertFiles(dir);
     try {

@@ -51,7 +51,10 @@ public:
     // file is kept unchanged beside it as "<name>_access.mdb", or the first
     // free "<name>_access_2.mdb", "<name>_access_3.mdb", ... Then the shipped
     // files the folder lacks are added; a failure there is told in notDone.
-    Result convertInPlace(const QString& path) const;
+    // With a `target`, the converted database takes that name instead (the
+    // program's own spelling of a name found in another case), and the Access
+    // file is kept beside it, named after it.
+    Result convertInPlace(const QString& path, const QString& target = {}) const;
     // Makes the data directory `dir` (created when missing, holding no
     // database yet) from the Access file `accessPath`, which stays untouched,
     // with the shipped language files, templates and manuals.

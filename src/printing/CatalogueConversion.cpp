@@ -225,7 +225,7 @@ QStringList CatalogueConversion::summary(const std::function<QString(const QStri
     const auto section = [&](const char* heading, const QStringList& items) {
         if (items.isEmpty())
             return;
-        lines << translate(QLatin1String(heading));
+        lines << QString() << translate(QLatin1String(heading));
         for (const QString& item : items)
             lines << QStringLiteral("  ") + item;
     };

@@ -40,8 +40,9 @@ public:
     void convertRows(db::Database& database, const QString& dataDir) override;
     void convertFiles(const QString& dataDir) override;
     const Result& result() const { return m_result; }
-    // What was done, for the conversion's closing message: one heading per
-    // kind of change, then one line per change. Nothing when nothing changed.
+    // What was done, for the conversion's closing message: a blank line and a
+    // heading per kind of change, then one line per change. Nothing when
+    // nothing changed.
     QStringList summary(const std::function<QString(const QString&)>& translate) const;
 
 private:

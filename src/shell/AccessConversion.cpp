@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
+#include "os/FileNames.h"
 #include "printing/CatalogueConversion.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ApplicationTitle.h"
@@ -36,15 +37,18 @@ QString summary(const AccessImport::Result& result, const CatalogueConversion& c
 
 void convertAccessDatabase(const QString& dataDir, const TranslationTable& language, QWidget* parent)
 {
+    // Copied from Windows, the file may well be "ENOCELL.MDB"; it becomes
+    // "enocell.mdb", the name the program opens.
     const QString database = dataDir + QStringLiteral("enocell.mdb");
-    if (!AccessImport::isAccessFile(database))
+    const QString found = FileNames::resolveCase(database);
+    if (!AccessImport::isAccessFile(found))
         return;
-    const QString lock = db::Database::lockFileFor(database);
+    const QString lock = FileNames::resolveCase(db::Database::lockFileFor(found));
     if (QFileInfo::exists(lock))
         throw AppError(QStringLiteral("%1 is still an Access database of the Windows program and %2 says that it is "
                                       "in use. Close the program that has it open, or delete %2 if none has, and "
                                       "start again to convert it")
-                           .arg(QDir::toNativeSeparators(database), QDir::toNativeSeparators(lock)));
+                           .arg(QDir::toNativeSeparators(found), QDir::toNativeSeparators(lock)));
 
     const QString title = applicationTitle();
     QProgressDialog progress(parent);
@@ -61,10 +65,10 @@ void convertAccessDatabase(const QString& dataDir, const TranslationTable& langu
     import.setCatalogueStep(&catalogue);
     AccessImport::Result result;
     try {
-        result = import.convertInPlace(database);
+        result = import.convertInPlace(found, database);
     } catch (const AppError& e) {
         throw AppError(QStringLiteral("The Access database %1 could not be converted, and no file was changed. %2")
-                           .arg(QDir::toNativeSeparators(database), e.message()));
+                           .arg(QDir::toNativeSeparators(found), e.message()));
     }
     progress.reset();
     MessageBox::current().show(MessageBox::Kind::Notice, title, summary(result, catalogue, language), parent);

@@ -3,6 +3,7 @@
 #include "data/DataDirectorySetup.h"
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
+#include "os/FileNames.h"
 #include "widgets/ApplicationTitle.h"
 #include "widgets/MessageBox.h"
 
@@ -33,7 +34,7 @@ bool cellarIn(const QString& dataDir)
     // With a backup left, a new empty cellar would take its place at the next
     // start: the missing database is reported instead, and the backup kept.
     for (const char* name : {"enocell.mdb", "enocell_backup.mdb"}) {
-        const QFileInfo file(dataDir + QLatin1String(name));
+        const QFileInfo file(FileNames::resolveCase(dataDir + QLatin1String(name))); // "ENOCELL.MDB" from Windows too
         if (file.exists() || file.isSymLink())
             return true;
     }

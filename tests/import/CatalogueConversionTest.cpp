@@ -19,7 +19,7 @@ const QMap<QString, QByteArray> kWindowsTemplates{
 };
 
 // A data directory as the person moving in has it: the old cellar, the
-// language file (named in capitals when copied over) and the old templates. "copied over" converts at the start,
+// language file and the old templates. "copied over" converts at the start,
 // "imported" is made by enocell-setup --import in a folder holding the old
 // templates, the Access file elsewhere.
 void seedOldDirectory(TempDataDir& dir, bool imported)
@@ -30,8 +30,9 @@ void seedOldDirectory(TempDataDir& dir, bool imported)
     for (auto t = kWindowsTemplates.begin(); t != kWindowsTemplates.end(); ++t)
         writeBytes(dir.file(t.key()), t.value());
     if (!imported) {
-        QVERIFY(QFile::copy(accessFixture(), dir.databasePath()));
-        QVERIFY(QFile::rename(dir.file("language.ini"), dir.file("LANGUAGE.INI"))); // as Windows may name it
+        // Named in capitals, as Windows may name them.
+        QVERIFY(QFile::copy(accessFixture(), dir.file("ENOCELL.MDB")));
+        QVERIFY(QFile::rename(dir.file("language.ini"), dir.file("LANGUAGE.INI")));
         return;
     }
     AccessImport import;
@@ -120,15 +121,16 @@ private slots:
 
         if (!imported) {
             QCOMPARE(fileBytes(dir.file("enocell_access.mdb")), fileBytes(accessFixture()));
-            QCOMPARE(QDir(dir.path()).entryList({"language.ini"}), QStringList{"LANGUAGE.INI"});
+            QCOMPARE(QDir(dir.path()).entryList({"*.mdb", "language.ini"}).join(" "),
+                     QString("enocell.mdb enocell_access.mdb enocell_backup.mdb LANGUAGE.INI"));
             QCOMPARE(running.startMessages.size(), 1);
             const QString notice = running.startMessages.first();
             for (const char* told : {"Printouts that now use the templates that come with this program:\n"
                                      "  Wine list: carta \u2192 cartavini.frf\n"
-                                     "  Giornale movimenti: giornale.FRF \u2192 giornale.frf\n"
+                                     "  Giornale movimenti: giornale.FRF \u2192 giornale.frf\n\n"
                                      "Printouts added to the Print menu:\n"
-                                     "  Under-stock list\n  Due-date list\n  Stock valuation\n"
-                                     "Sort orders added for them:\n  By due date\n  By group\n",
+                                     "  Under-stock list\n  Due-date list\n  Stock valuation\n\n"
+                                     "Sort orders added for them:\n  By due date\n  By group\n\n",
                                      "kept under a new name:\n"
                                      "  carta.frf \u2192 carta.old.frf\n"
                                      "  giornale.FRF \u2192 giornale.old.FRF\n"
