@@ -2,9 +2,14 @@
 
 #include "data/CardColumns.h"
 #include "db/Collation.h"
+#include "db/Database.h"
+#include "db/Statement.h"
 #include "os/Errors.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace data {
 namespace {
@@ -52,6 +57,40 @@ QString distinctValuesSql(const QString& tableName, const QString& fieldName)
     // as one value, and orders the values the way the lists are kept.
     const QString column = QStringLiteral("\"%1\" COLLATE %2").arg(QLatin1String(*field), QLatin1String(db::kCollation));
     return QStringLiteral("SELECT DISTINCT %1 FROM \"%2\" ORDER BY %1").arg(column, QLatin1String(kCardTable));
+}
+
+std::vector<QStringList> readLookupLists(db::Database& database)
+{
+    QStringList columns;
+    for (const char* name : kLookupFields)
+        columns << QStringLiteral("\"%1\"").arg(QLatin1String(name));
+    db::Statement st(database.handle(), QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
+                                             .arg(columns.join(QLatin1Char(',')), QLatin1String(kCardTable)));
+    // Each stored spelling once, compared as bytes before anything is
+    // decoded: a cellar repeats a few thousand values over every card.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::vector<std::unordered_set<std::string, Hash, std::equal_to<>>> seen(kLookupFields.size());
+    std::vector<QStringList> values(kLookupFields.size());
+    while (st.step()) {
+        for (size_t c = 0; c < kLookupFields.size(); ++c) {
+            const int col = int(c);
+            // A null value is an empty item, like an empty text.
+            const auto [utf8, size] = st.isNull(col) ? std::pair<const char*, int>("", 0) : st.rawText(col);
+            const std::string_view text(utf8, size_t(size));
+            if (seen[c].find(text) != seen[c].end())
+                continue;
+            seen[c].emplace(text);
+            values[c] << QString::fromUtf8(utf8, size);
+        }
+    }
+    std::vector<QStringList> lists;
+    lists.reserve(values.size());
+    for (QStringList& v : values)
+        lists.push_back(lookupItems(std::move(v)));
+    return lists;
 }
 
 }

@@ -1,6 +1,11 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+namespace db {
+class Database;
+}
 
 // The lookup lists of the wine-card window: the values in use for a column,
 // kept in the cellar's text order (letters without regard to case), each value
@@ -23,5 +28,10 @@ QStringList lookupItems(QStringList values);
 // built from the program's own spelling of them, never from the text given:
 // anything else throws AppError.
 QString distinctValuesSql(const QString& tableName, const QString& fieldName);
+
+// The seven lookup lists, in the order of kLookupFields, from one pass over
+// the cards: the same items as seven queries of distinctValuesSql, the
+// spelling kept for case variants being the one of the lowest card ID.
+std::vector<QStringList> readLookupLists(db::Database& database);
 
 }

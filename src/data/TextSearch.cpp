@@ -116,21 +116,42 @@ bool TextSearch::matches(std::span<const QString> fields)
     return joinedMatches();
 }
 
-bool TextSearch::matchesCard(db::Table& cards)
+bool TextSearch::narrowsTo(const QString& text) const
 {
-    if (m_folded.isEmpty())
-        return true;
+    return foldAscii(text).contains(m_folded);
+}
+
+void TextSearch::joinCard(db::Table& cards)
+{
     m_joinedLength = 0;
     // Each field gives its stored text, never a display form. The value is
     // read in place: converting it to a string first would copy it again.
     for (int column : m_columns.of(cards)) {
-        const QVariant& value = cards.currentValue(column); // read in place: no copy per field
+        const QVariant& value = cards.currentValue(column);
         if (value.metaType() == QMetaType::fromType<QString>())
             join(*static_cast<const QString*>(value.constData()));
         else if (!value.isNull())
             join(value.toString());
     }
-    return joinedMatches();
+    foldInPlace(m_joined.data(), m_joinedLength);
+}
+
+bool TextSearch::matchesCard(db::Table& cards)
+{
+    if (m_folded.isEmpty())
+        return true;
+    if (cards.hasRowText())
+        return contains(cards.rowText(), m_folded);
+    joinCard(cards);
+    return contains(QStringView(m_joined.data(), qsizetype(m_joinedLength)), m_folded);
+}
+
+QString TextSearch::cardText(db::Table& cards)
+{
+    // One joiner for the rows of every table that keeps the text.
+    static TextSearch joiner;
+    joiner.joinCard(cards);
+    return QString(reinterpret_cast<const QChar*>(joiner.m_joined.data()), qsizetype(joiner.m_joinedLength));
 }
 
 }

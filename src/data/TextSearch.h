@@ -30,12 +30,21 @@ public:
     QString text() const { return m_text; }
     bool isEmpty() const { return m_folded.isEmpty(); }
 
+    // Whether every card that `text` matches is also matched by the text
+    // set now: `text` holds it, ASCII letters without regard to case.
+    bool narrowsTo(const QString& text) const;
+
     bool matches(std::span<const QString> fields);
-    // The search fields of the row that `cards` is reading or showing.
+    // The search fields of the row that `cards` is reading or showing: its
+    // row text when the table keeps one made by cardText(), which saves
+    // joining and folding the fields again at every pass.
     bool matchesCard(db::Table& cards);
+    // The search fields of the row joined and folded, for a table to keep.
+    static QString cardText(db::Table& cards);
 
 private:
     void join(QStringView field);
+    void joinCard(db::Table& cards);
     bool joinedMatches(); // folds the joined text first
 
     QString m_text;

@@ -220,6 +220,7 @@ void Database::open()
         }
         m_handle = raw;
     }
+    ++m_openings;
     m_lock = lock.release();
 }
 
@@ -256,7 +257,7 @@ quint64 Database::changeStamp(const QString& table) const
     // data_version moves only when another connection commits.
     Statement st(m_handle, QStringLiteral("PRAGMA data_version"));
     const quint64 others = st.step() ? quint64(st.integer(0)) : 0;
-    return (others << 32) + m_writes.value(table.toLower());
+    return (m_openings << 56) ^ ((others << 32) + m_writes.value(table.toLower()));
 }
 
 void Database::begin()

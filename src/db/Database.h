@@ -40,8 +40,9 @@ public:
     int execute(const QString& sql, const QVariantList& values = {});
     // Tells the tables over `table` that its rows changed outside them.
     void noteWrite(const QString& table);
-    // Changes whenever this connection wrote `table` or another process
-    // committed anything; tables compare it to decide whether to re-read.
+    // Changes whenever this connection wrote `table`, another process
+    // committed anything, or the database was opened again; tables and lists
+    // compare it to decide whether to re-read.
     quint64 changeStamp(const QString& table) const;
 
     void begin();
@@ -82,6 +83,7 @@ private:
     sqlite3* m_handle = nullptr;
     LockFile* m_lock = nullptr;
     int m_depth = 0;
+    quint64 m_openings = 0;
     QHash<QString, quint64> m_writes;
 };
 

@@ -48,6 +48,7 @@ FieldKind kindOf(const QString& declared, bool primaryKey, int* width)
 Table::Table(Database& db, QString tableName, QObject* parent)
     : QObject(parent), m_db(db), m_tableName(std::move(tableName))
 {
+    refreshCalculated();
     connect(&m_db, &Database::rolledBack, this, &Table::onRolledBack);
 }
 
@@ -242,6 +243,7 @@ void Table::applySortKeys(const QStringList& keys)
 {
     QStringList sql;
     QStringList kept;
+    std::vector<SortColumn> columns;
     static const QRegularExpression shape(
         QStringLiteral("^\\s*\\[?([^\\[\\]\\s]+)\\]?\\s*(ASC|DESC)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& key : keys) {
@@ -258,13 +260,15 @@ void Table::applySortKeys(const QStringList& keys)
             QString part = quoted(c.name);
             if (c.kind == FieldKind::Text)
                 part += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
-            part += m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral(" DESC")
-                                                                                           : QStringLiteral(" ASC");
+            const bool descending = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            part += descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
             sql << part;
+            columns.push_back({index, descending});
         }
     }
     m_sortKeys = kept;
     m_sortSql = sql;
+    m_sortColumns = std::move(columns);
 }
 
 void Table::setFiltered(bool on)
@@ -310,7 +314,6 @@ Table::Row Table::readRow(Statement& st, int firstColumn)
             row.values[i] = st.integer(col);
         }
     }
-    computeCalculated(row);
     return row;
 }
 
@@ -340,6 +343,7 @@ QString Table::pooledText(int column, const char* utf8, int size)
 
 void Table::computeCalculated(Row& row)
 {
+    row.calcPass = m_calcPass;
     if (!onCalcFields || m_storedCount == m_columns.size())
         return;
     const bool wasInCalc = m_inCalc;
@@ -351,10 +355,61 @@ void Table::computeCalculated(Row& row)
     } catch (...) {
         m_inCalc = wasInCalc;
         m_calcTarget = previous;
+        row.calcPass = 0;
         throw;
     }
     m_inCalc = wasInCalc;
     m_calcTarget = previous;
+}
+
+void Table::refreshCalculated()
+{
+    static quint64 passes = 0; // the program's tables all live in the GUI thread
+    m_calcPass = ++passes;
+}
+
+const Table::Row& Table::calculated(Row& row)
+{
+    if (row.calcPass != m_calcPass && &row != m_calcTarget)
+        computeCalculated(row);
+    return row;
+}
+
+void Table::setRowText(RowText make)
+{
+    m_rowText = std::move(make);
+    for (auto& [id, row] : m_cache) {
+        row.hasText = false;
+        row.text.clear();
+    }
+    m_buffer.hasText = false;
+}
+
+const QString& Table::rowText()
+{
+    static const QString none;
+    Row* row = readingRow();
+    if (!row || !m_rowText)
+        return none;
+    if (!row->hasText) {
+        row->text = m_rowText(*this);
+        row->hasText = true;
+    }
+    return row->text;
+}
+
+Table::Row* Table::readingRow() const
+{
+    if (m_inCalc && m_calcTarget)
+        return m_calcTarget;
+    if (m_judged)
+        return m_judged;
+    auto* self = const_cast<Table*>(this);
+    if (isEditing())
+        return &self->m_buffer;
+    if (m_pos < 0 || m_pos >= int(m_ids.size()))
+        return nullptr;
+    return self->rowById(m_ids[size_t(m_pos)]);
 }
 
 Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored)
@@ -379,7 +434,7 @@ Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored)
     return row;
 }
 
-const Table::Row* Table::rowById(qint64 id)
+Table::Row* Table::rowById(qint64 id)
 {
     auto it = m_cache.find(id);
     if (it != m_cache.end())
@@ -394,17 +449,18 @@ const Table::Row* Table::rowById(qint64 id)
     return &m_cache.emplace(id, std::move(row)).first->second;
 }
 
-void Table::reloadIfStale(bool withRows)
+bool Table::reloadIfStale(bool withRows)
 {
     const quint64 stamp = m_db.changeStamp(m_tableName);
     const bool fresh = m_loaded && stamp == m_stamp;
+    const bool reread = !fresh || m_orderStale;
     if (!fresh) {
         m_cache.clear();
         m_pools.clear();
         m_cacheComplete = false;
         m_fetch.reset();
     }
-    if (!fresh || m_orderStale) {
+    if (reread) {
         // The order alone: rows already held stay valid under a new order.
         std::vector<qint64> ids;
         ids.reserve(m_allIds.size());
@@ -418,8 +474,11 @@ void Table::reloadIfStale(bool withRows)
         m_stamp = stamp;
         m_loaded = true;
     }
-    if (withRows)
+    if (withRows && !m_cacheComplete && m_loaded && m_allIds.size() <= m_cacheCapacity) {
         loadWholeTable();
+        return true;
+    }
+    return reread;
 }
 
 void Table::loadWholeTable()
@@ -449,50 +508,73 @@ void Table::loadWholeTable()
     m_stamp = stamp;
 }
 
+void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
+{
+    std::vector<qint64> accepted;
+    auto judge = [this](Row* row) {
+        m_judged = row;
+        bool ok = false;
+        try {
+            ok = m_filter(*this);
+        } catch (...) {
+            m_judged = nullptr;
+            throw;
+        }
+        m_judged = nullptr;
+        return ok;
+    };
+    if (m_cacheComplete && inOrderOfAll) {
+        // The rows in the order shown, looked up once per order rather than
+        // once per pass: a lookup per row costs as much as the filter's own
+        // work.
+        if (m_rowsInOrder.size() != m_allIds.size()) {
+            m_rowsInOrder.clear();
+            m_rowsInOrder.reserve(m_allIds.size());
+            for (qint64 id : m_allIds)
+                m_rowsInOrder.push_back(&m_cache[id]);
+        }
+        for (size_t i = 0; i < m_allIds.size(); ++i)
+            if (judge(m_rowsInOrder[i]))
+                accepted.push_back(m_allIds[i]);
+    } else if (m_cacheComplete) {
+        for (qint64 id : candidates) {
+            auto it = m_cache.find(id);
+            if (it != m_cache.end() && judge(&it->second))
+                accepted.push_back(id);
+        }
+    } else {
+        Statement st(m_db.handle(),
+                     QStringLiteral("SELECT %1 FROM %2%3").arg(selectColumns(), quoted(m_tableName), orderByClause()));
+        while (st.step()) {
+            Row row = readRow(st, 1);
+            if (judge(&row))
+                accepted.push_back(st.integer(0));
+        }
+    }
+    m_ids = std::move(accepted);
+}
+
 void Table::rebuild(bool keepPosition)
 {
     const qint64 keptId = (keepPosition && m_pos >= 0 && m_pos < int(m_ids.size())) ? m_ids[size_t(m_pos)] : -1;
+    refreshCalculated();
+    const bool filtering = m_filtered && m_filter;
+    // Asked before anything is read, while the filter's inputs of the last
+    // pass are still known to it.
+    const bool narrows = filtering && m_shownByFilter && m_filterNarrows && m_filterNarrows();
     // The rows themselves are read only for the filter; a table shown
     // unfiltered reads the rows it shows, when it shows them.
-    reloadIfStale(m_filtered && m_filter);
-    if (!m_filtered || !m_filter) {
+    const bool reread = reloadIfStale(filtering);
+    m_shownByFilter = false;
+    if (!filtering) {
         m_ids = m_allIds;
+    } else if (narrows && !reread && m_cacheComplete) {
+        const std::vector<qint64> shown = m_ids;
+        judgeRows(shown, false);
+        m_shownByFilter = true;
     } else {
-        m_ids.clear();
-        auto judge = [this](const Row* row) {
-            m_judged = row;
-            bool accepted = false;
-            try {
-                accepted = m_filter(*this);
-            } catch (...) {
-                m_judged = nullptr;
-                throw;
-            }
-            m_judged = nullptr;
-            return accepted;
-        };
-        if (m_cacheComplete) {
-            // The rows in the order shown, looked up once per order rather
-            // than once per pass: a lookup per row costs as much as the
-            // filter's own work.
-            if (m_rowsInOrder.size() != m_allIds.size()) {
-                m_rowsInOrder.clear();
-                m_rowsInOrder.reserve(m_allIds.size());
-                for (qint64 id : m_allIds)
-                    m_rowsInOrder.push_back(&m_cache[id]);
-            }
-            for (size_t i = 0; i < m_allIds.size(); ++i)
-                if (judge(m_rowsInOrder[i]))
-                    m_ids.push_back(m_allIds[i]);
-        } else {
-            Statement st(m_db.handle(), QStringLiteral("SELECT %1 FROM %2%3")
-                                            .arg(selectColumns(), quoted(m_tableName), orderByClause()));
-            while (st.step()) {
-                Row row = readRow(st, 1);
-                if (judge(&row))
-                    m_ids.push_back(st.integer(0));
-            }
-        }
+        judgeRows(m_allIds, true);
+        m_shownByFilter = true;
     }
     int pos = m_ids.empty() ? -1 : 0;
     if (keptId >= 0) {
@@ -614,8 +696,12 @@ QVariant Table::valueAt(int row, int column)
 {
     if (row < 0 || row >= int(m_ids.size()) || column < 0 || column >= m_columns.size())
         return {};
-    const Row* r = (row == m_pos && m_state == TableState::Edit) ? &m_buffer : rowById(m_ids[size_t(row)]);
-    return r && size_t(column) < r->values.size() ? r->values[size_t(column)] : QVariant();
+    Row* r = (row == m_pos && m_state == TableState::Edit) ? &m_buffer : rowById(m_ids[size_t(row)]);
+    if (!r || size_t(column) >= r->values.size())
+        return {};
+    if (m_columns.at(column).calculated)
+        calculated(*r);
+    return r->values[size_t(column)];
 }
 
 const QVariant& Table::currentValue(int column) const
@@ -623,17 +709,12 @@ const QVariant& Table::currentValue(int column) const
     static const QVariant none;
     if (column < 0 || column >= m_columns.size())
         return none;
-    const size_t c = size_t(column);
-    auto from = [c](const Row* row) -> const QVariant& { return row && c < row->values.size() ? row->values[c] : none; };
-    if (m_inCalc && m_calcTarget)
-        return from(m_calcTarget);
-    if (m_judged)
-        return from(m_judged);
-    if (isEditing())
-        return from(&m_buffer);
-    if (m_pos < 0 || m_pos >= int(m_ids.size()))
+    Row* row = readingRow();
+    if (!row || size_t(column) >= row->values.size())
         return none;
-    return from(const_cast<Table*>(this)->rowById(m_ids[size_t(m_pos)]));
+    if (m_columns.at(column).calculated)
+        const_cast<Table*>(this)->calculated(*row);
+    return row->values[size_t(column)];
 }
 
 void Table::writeCurrent(int column, const QVariant& normalised)
@@ -651,7 +732,8 @@ void Table::writeCurrent(int column, const QVariant& normalised)
         throw AppError(QStringLiteral("%1: the field '%2' cannot be modified").arg(m_tableName, c.name));
     m_buffer.values[size_t(column)] = normalised;
     m_modified = true;
-    computeCalculated(m_buffer);
+    m_buffer.calcPass = 0; // filled again when next read
+    m_buffer.hasText = false;
     emit fieldChanged(column);
 }
 
@@ -663,10 +745,11 @@ void Table::startNewRow(bool atEnd)
     m_buffer.values.resize(m_columns.size());
     m_insertAt = atEnd || m_pos < 0 ? int(m_ids.size()) : m_pos;
     m_state = TableState::Insert;
+    refreshCalculated();
     try {
         if (onNewRecord)
             onNewRecord(*this);
-        computeCalculated(m_buffer);
+        calculated(m_buffer);
     } catch (...) {
         m_state = TableState::Browse;
         throw;
@@ -699,6 +782,7 @@ void Table::edit()
     m_cache[id] = fresh;
     m_buffer = std::move(fresh);
     m_modified = false;
+    refreshCalculated();
     m_state = TableState::Edit;
     emit stateChanged();
     emit currentChanged();
@@ -796,27 +880,83 @@ void Table::post()
     Row stored = fetchRow(id);
     if (stored.values.empty())
         stored = m_buffer;
-    m_cache[id] = std::move(stored);
     const bool inserted = m_state == TableState::Insert;
     if (inserted) {
         const int at = std::clamp(m_insertAt, 0, int(m_ids.size()));
         const auto allAt = at < int(m_ids.size()) ? std::find(m_allIds.begin(), m_allIds.end(), m_ids[size_t(at)])
                                                   : m_allIds.end();
         m_allIds.insert(allAt, id);
-        m_rowsInOrder.clear();
         m_ids.insert(m_ids.begin() + at, id);
         m_pos = at;
         m_eof = m_bof = false;
     }
+    m_rowsInOrder.clear();
+    const int placed = placeInOrder(id, stored);
+    const bool moved = inserted || placed != m_pos;
+    if (placed >= 0)
+        m_pos = placed;
+    m_cache[id] = std::move(stored);
+    refreshCalculated();
     m_state = TableState::Browse;
     m_modified = false;
     m_buffer = Row();
-    if (inserted)
+    if (moved)
         emit viewReset();
     emit stateChanged();
     emit currentChanged();
     if (onAfterPost)
         onAfterPost(*this);
+}
+
+std::vector<QVariant> Table::sortValues(const Row& row) const
+{
+    std::vector<QVariant> keys;
+    for (const SortColumn& key : m_sortColumns)
+        keys.push_back(size_t(key.column) < row.values.size() ? row.values[size_t(key.column)] : QVariant());
+    return keys;
+}
+
+// The order of the statements' ORDER BY: the keys in turn, null first, texts
+// in the cellar's text order, then the row id.
+int Table::compareRows(const std::vector<QVariant>& keysA, qint64 idA, const Row& b, qint64 idB) const
+{
+    for (size_t k = 0; k < m_sortColumns.size(); ++k) {
+        const SortColumn& key = m_sortColumns[k];
+        const QVariant& x = keysA[k];
+        const QVariant& y = size_t(key.column) < b.values.size() ? b.values[size_t(key.column)] : QVariant();
+        int c = 0;
+        if (x.isNull() || y.isNull())
+            c = int(!x.isNull()) - int(!y.isNull());
+        else if (m_columns.at(key.column).kind == FieldKind::Text)
+            c = compareText(x.toString(), y.toString());
+        else {
+            const double dx = x.toDouble(), dy = y.toDouble();
+            c = (dx > dy) - (dx < dy);
+        }
+        if (c != 0)
+            return key.descending ? -c : c;
+    }
+    return (idA > idB) - (idA < idB);
+}
+
+int Table::placeInOrder(qint64 id, const Row& row)
+{
+    const std::vector<QVariant> keys = sortValues(row);
+    // Rows that another process deleted meanwhile sort first; the order is
+    // read again at the next rebuild anyway.
+    auto place = [&](std::vector<qint64>& ids) -> int {
+        const auto found = std::find(ids.begin(), ids.end(), id);
+        if (found == ids.end())
+            return -1;
+        ids.erase(found);
+        const auto at = std::partition_point(ids.begin(), ids.end(), [&](qint64 other) {
+            const Row* r = rowById(other);
+            return !r || compareRows(keys, id, *r, other) > 0;
+        });
+        return int(ids.insert(at, id) - ids.begin());
+    };
+    place(m_allIds);
+    return place(m_ids);
 }
 
 void Table::cancel()

@@ -25,10 +25,18 @@ enum class TableState { Inactive, Browse, Edit, Insert };
 //
 // The rows shown are the table's ids in the sort order, narrowed by the filter
 // when it is on. They are rebuilt when the table is opened, re-sorted,
-// filtered on or off, or moved to its first row. Row values come from a cache:
-// a table small enough is read into it whole the first time the filter or a
-// search needs every row; until then, and for larger tables, it holds the rows
-// that were read.
+// filtered on or off, or moved to its first row; a row posted moves to its
+// place in that order at once. Row values come from a cache: a table small
+// enough is read into it whole the first time the filter or a search needs
+// every row; until then, and for larger tables, it holds the rows that were
+// read.
+//
+// Calculated fields are not kept with the row: the calc-fields event fills
+// them again for a row read in a later pass than the one that filled them. A
+// pass is a rebuild of the rows shown, an edit, or a call to
+// refreshCalculated() (a grid repaint, a report), so a value that depends on
+// the time stays current while the event need ask for the time only once per
+// pass.
 class Table : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +67,25 @@ public:
 
     // Calculated columns, filled by the calc-fields event for every row read.
     void addCalculatedField(const QString& name, FieldKind kind);
+    // Starts a new pass: calculated fields read from now on are filled again.
+    void refreshCalculated();
+    // The current pass; no two passes of any tables have the same number.
+    quint64 calcPass() const { return m_calcPass; }
+
+    // A text made from each row once per reading of the row from the
+    // database, not once per pass: for a search that joins and folds the same
+    // fields of every row at every pass. Only stored fields may be read.
+    using RowText = std::function<QString(Table&)>;
+    void setRowText(RowText make);
+    bool hasRowText() const { return bool(m_rowText); }
+    // The text of the row the fields are read from.
+    const QString& rowText();
+
+    // Asked before a filtered pass: whether the filter now accepts only rows
+    // it accepted in the last pass (a search text made longer). When so, and
+    // neither the rows nor their order changed since, the pass judges only the
+    // rows shown instead of every row.
+    void setFilterNarrows(std::function<bool()> narrows) { m_filterNarrows = std::move(narrows); }
     void setDisplayFormat(const QString& column, const QString& format);
     // Tables of at most this many rows are held whole in memory; larger ones
     // keep only the rows read lately.
@@ -123,6 +150,13 @@ signals:
 private:
     struct Row {
         std::vector<QVariant> values;
+        quint64 calcPass = 0; // the pass the calculated values were filled in
+        QString text;          // the row text, once made
+        bool hasText = false;
+    };
+    struct SortColumn {
+        int column;
+        bool descending;
     };
 
     void loadColumns();
@@ -134,10 +168,20 @@ private:
     void rebuild(bool keepPosition = false);
     // Re-reads the order of the rows when they changed or were re-sorted;
     // with `withRows`, also every row of a table small enough to be held whole.
-    void reloadIfStale(bool withRows);
+    // Returns whether the order or the rows were read again.
+    bool reloadIfStale(bool withRows);
+    void judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll);
+    // The row the fields are read from (the one judged, being calculated,
+    // edited, or the current one), or null.
+    Row* readingRow() const;
+    const Row& calculated(Row& row);
+    int compareRows(const std::vector<QVariant>& keysA, qint64 idA, const Row& b, qint64 idB) const;
+    std::vector<QVariant> sortValues(const Row& row) const;
+    // Moves a posted row to its place in the sort order; returns its position.
+    int placeInOrder(qint64 id, const Row& row);
     void loadWholeTable();
     void computeCalculated(Row& row);
-    const Row* rowById(qint64 id);
+    Row* rowById(qint64 id);
     Row readRow(Statement& st, int firstColumn);
     Row fetchRow(qint64 id, std::vector<QVariant>* stored = nullptr);
     void onRolledBack();
@@ -157,6 +201,7 @@ private:
     QString m_rowIdSql;
     QStringList m_sortKeys;
     QStringList m_sortSql;
+    std::vector<SortColumn> m_sortColumns;
     bool m_filtered = false;
     RecordFilter m_filter;
 
@@ -171,14 +216,18 @@ private:
     // The cached row of each of m_allIds while the cache is complete; emptied
     // whenever the ids or the rows held change, and made again when needed.
     // (A map's elements stay in place as it grows.)
-    std::vector<const Row*> m_rowsInOrder;
+    std::vector<Row*> m_rowsInOrder;
     bool m_cacheComplete = false;
     size_t m_cacheCapacity = 250000;
     quint64 m_stamp = 0;
     bool m_loaded = false;
     bool m_orderStale = false;
 
-    const Row* m_judged = nullptr; // row under the record filter
+    quint64 m_calcPass = 0;
+    RowText m_rowText;
+    std::function<bool()> m_filterNarrows;
+    bool m_shownByFilter = false; // the rows shown are the last filtered pass
+    Row* m_judged = nullptr; // row under the record filter
     bool m_inCalc = false;
     Row* m_calcTarget = nullptr;
     Row m_buffer;

@@ -37,6 +37,11 @@ QVariant TableDataSet::value(const QString& field) const
     return at.time() == QTime(0, 0) ? QVariant(at.date()) : QVariant(at);
 }
 
-void TableDataSet::beginReport() { m_row = m_table.currentRow(); }
+void TableDataSet::beginReport()
+{
+    m_row = m_table.currentRow();
+    // A printout is one pass: calculated values of the moment it starts.
+    m_table.refreshCalculated();
+}
 
 void TableDataSet::endReport() { m_row = m_table.currentRow(); }

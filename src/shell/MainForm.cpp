@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "data/TextSearch.h"
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
 #include "shell/AccessConversion.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <limits>
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
@@ -52,6 +54,11 @@ void TMainForm::attachTableEvents()
     Schede.onBeforeDelete = [this](db::Table& t) { SchedeBeforeDelete(t); };
     Schede.onAfterPost = [this](db::Table& t) { SchedeAfterPost(t); };
     Schede.setRecordFilter([this](db::Table& t) { return SchedeFilterRecord(t); });
+    Schede.setFilterNarrows([this] { return SchedeFilterNarrows(); });
+    Schede.setRowText(&data::TextSearch::cardText);
+    // Every card is held in memory, however many: the search and the list
+    // work on all of them at every pass.
+    Schede.setCacheCapacity(std::numeric_limits<size_t>::max());
     giornale.setRecordFilter([this](db::Table& t) { return giornaleFilterRecord(t); });
     Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});
     // How bound controls and grids show the card's numbers (zero as nothing).

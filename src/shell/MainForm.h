@@ -60,8 +60,12 @@ public:
     void SchedeAfterPost(db::Table& table);
     bool SchedeFilterRecord(db::Table& table);
     bool giornaleFilterRecord(db::Table& table);
+    // Whether the card search now accepts only cards it accepted in the last
+    // pass: the same window's search text made longer.
+    bool SchedeFilterNarrows();
     void popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list);
-    // Rebuilds the seven lookup lists of the wine-card window.
+    // Rebuilds the seven lookup lists of the wine-card window, when the cards
+    // changed since they were last built.
     void FormActivate();
 
     // Menu handlers.
@@ -103,5 +107,8 @@ private:
 
     QMenu* m_printMenu = nullptr;
     bool m_created = false;
+    char m_lastFilterMode = ' ';
+    bool m_listsBuilt = false;
+    quint64 m_listsStamp = 0;
     FormPlacement FormStorage1{this, QStringLiteral("MAIN")};
 };

@@ -30,6 +30,9 @@ struct RowCaches {
     data::TextSearch search;
     data::CardSelectionFilter selection;
     data::CardCalculatedFields calculated;
+    // The time is asked once per pass over the cards, not once per card.
+    QDateTime now;
+    quint64 nowPass = 0;
 };
 
 RowCaches& caches()
@@ -40,6 +43,14 @@ RowCaches& caches()
 
 // A window that does not exist yet reads as an empty control.
 QString textOf(const QLineEdit* edit) { return edit ? edit->text() : QString(); }
+
+// The search box of the window that the filter mode belongs to.
+QString searchText(const Program& program, char mode)
+{
+    if (mode == 'S')
+        return textOf(program.frmEnocell ? program.frmEnocell->ricerca : nullptr);
+    return textOf(program.frmInOut ? program.frmInOut->ckdescrizione : nullptr);
+}
 
 // The seven lookup lists of the wine-card window with their columns, in the
 // order in which they are rebuilt.
@@ -92,7 +103,15 @@ void TMainForm::SchedeNewRecord(db::Table& table)
     table.field(QStringLiteral("Ricarico")).setAsFloat(markup);
 }
 
-void TMainForm::SchedeCalcFields(db::Table& table) { caches().calculated.fill(table, Clock::current().now()); }
+void TMainForm::SchedeCalcFields(db::Table& table)
+{
+    RowCaches& c = caches();
+    if (c.nowPass != table.calcPass() || !c.now.isValid()) {
+        c.now = Clock::current().now();
+        c.nowPass = table.calcPass();
+    }
+    c.calculated.fill(table, c.now);
+}
 
 void TMainForm::SchedeBeforeDelete(db::Table& table)
 {
@@ -121,8 +140,7 @@ bool TMainForm::SchedeFilterRecord(db::Table& table)
     case 'S':
     case 'M': {
         data::TextSearch& search = caches().search;
-        search.setText(FilterMode == 'S' ? textOf(program.frmEnocell ? program.frmEnocell->ricerca : nullptr)
-                                         : textOf(program.frmInOut ? program.frmInOut->ckdescrizione : nullptr));
+        search.setText(searchText(program, FilterMode));
         return search.matchesCard(table);
     }
     case 'P': {
@@ -134,6 +152,15 @@ bool TMainForm::SchedeFilterRecord(db::Table& table)
     default:
         return true;
     }
+}
+
+bool TMainForm::SchedeFilterNarrows()
+{
+    const char last = m_lastFilterMode;
+    m_lastFilterMode = FilterMode;
+    if ((FilterMode != 'S' && FilterMode != 'M') || FilterMode != last)
+        return false;
+    return caches().search.narrowsTo(searchText(Program::current(), FilterMode));
 }
 
 bool TMainForm::giornaleFilterRecord(db::Table& table)
@@ -169,6 +196,21 @@ void TMainForm::FormActivate()
     const TfrmEnocell* cards = Program::current().frmEnocell;
     if (!cards || !DB.isOpen())
         return;
-    for (const auto& [column, list] : lookupLists(*cards))
-        popola_lista(QStringLiteral("schede"), QString::fromLatin1(column).toLower(), list);
+    // The stamp is taken first: a change made while the lists are read is
+    // listed at the next activation.
+    const quint64 stamp = DB.changeStamp(QLatin1String(data::kCardTable));
+    if (m_listsBuilt && stamp == m_listsStamp)
+        return;
+    const std::vector<QStringList> lists = data::readLookupLists(DB);
+    size_t i = 0;
+    for (const auto& [column, list] : lookupLists(*cards)) {
+        if (list)
+            changeItemsKeepingText(*list, [&] {
+                list->clear();
+                list->addItems(lists[i]);
+            });
+        ++i;
+    }
+    m_listsBuilt = true;
+    m_listsStamp = stamp;
 }

@@ -54,6 +54,13 @@ DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* p
     followTable();
 }
 
+void DBGrid::paintEvent(QPaintEvent* event)
+{
+    // Calculated values shown are those of the moment of painting.
+    m_model->table().refreshCalculated();
+    QTableView::paintEvent(event);
+}
+
 void DBGrid::setRowHeight(int pixels)
 {
     // The header would otherwise keep rows at least as high as its font wants.

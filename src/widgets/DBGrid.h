@@ -14,6 +14,9 @@ public:
     TableModel* tableModel() const { return m_model; }
     void setRowHeight(int pixels);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     // A cell was clicked (after the table moved to its row).
     void cellClicked(int row, int column);

@@ -95,6 +95,22 @@ private slots:
         t.cards.setRecordFilter([&](db::Table& cards) { return search.matchesCard(cards); });
         t.cards.setFiltered(true);
         QCOMPARE(t.cards.recordCount(), found ? 1 : 0);
+        // The same through the text the table keeps for each card.
+        t.cards.setRowText(&data::TextSearch::cardText);
+        t.cards.first();
+        QCOMPARE(t.cards.recordCount(), found ? 1 : 0);
+    }
+
+    void textSearchNarrowsOnlyToTextsHoldingThePreviousOne()
+    {
+        data::TextSearch search;
+        search.setText("ross");
+        QVERIFY(search.narrowsTo("Rosso"));
+        QVERIFY(search.narrowsTo("barolo ROSSi"));
+        QVERIFY(!search.narrowsTo("ros"));
+        QVERIFY(!search.narrowsTo(QString::fromUtf8("rÒsso"))); // accents are not folded
+        search.setText("");
+        QVERIFY(search.narrowsTo("x"));
     }
 
     void textSearchFoldsOnlyAsciiLetters()

@@ -259,6 +259,30 @@ private slots:
         QCOMPARE(itemsOf(producers), (QStringList{"Conterno"}));
     }
 
+    // Activation rebuilds the lists only after a change to the cards, by this
+    // program or by another one on the same file.
+    void listsAreRebuiltOnlyWhenTheCardsChanged()
+    {
+        RunningProgram p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}}); });
+        TMainForm& m = p.main();
+        QComboBox* producers = p.program->frmEnocell->EDITProduttore;
+        m.FormActivate();
+        producers->addItem(QStringLiteral("marker")); // gone only if the list is rebuilt
+        m.FormActivate();
+        QCOMPARE(itemsOf(producers), (QStringList{"Conterno", "marker"}));
+        p.dir.exec("INSERT INTO Schede (Descrizione, Produttore) VALUES ('Chianti', 'Antinori')");
+        m.FormActivate();
+        QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Conterno"}));
+        producers->addItem(QStringLiteral("marker"));
+        m.Schede.first(); // reads the card written outside
+        QVERIFY(moveToCard(m.Schede, "Chianti"));
+        m.Schede.edit();
+        m.Schede.field("Produttore").setAsString("Biondi Santi");
+        m.Schede.post();
+        m.FormActivate();
+        QCOMPARE(itemsOf(producers), (QStringList{"Biondi Santi", "Conterno"}));
+    }
+
     void lookupListPlacesNewValuesAndRefusesCaseVariants_data()
     {
         QTest::addColumn<QString>("value");

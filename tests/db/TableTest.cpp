@@ -189,6 +189,84 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, cards->field("Valore").setAsFloat(1)); // not outside the event
     }
 
+    // A calculated field is filled again in every later pass, not kept with the
+    // row as first read: a value that depends on the day follows the day.
+    void calculatedFieldsAreFilledAgainEachPass()
+    {
+        int day = 1;
+        int filled = 0;
+        cards->addCalculatedField(QStringLiteral("Pronto"), db::FieldKind::Integer);
+        cards->onCalcFields = [&](Table& t) {
+            ++filled;
+            t.field("Pronto").setAsInteger(day);
+        };
+        const int pronto = cards->columnIndex("Pronto");
+        cards->first();
+        QCOMPARE(cards->field("Pronto").asInteger(), 1);
+        day = 2;
+        QCOMPARE(cards->field("Pronto").asInteger(), 1); // same pass
+        cards->refreshCalculated();                      // a repaint, a report
+        QCOMPARE(cards->field("Pronto").asInteger(), 2);
+        QCOMPARE(cards->valueAt(3, pronto).toInt(), 2);
+        day = 3;
+        cards->first();
+        QCOMPARE(cards->valueAt(3, pronto).toInt(), 3);
+        // A filter that reads no calculated field costs no event.
+        cards->setRecordFilter([](Table& t) { return !t.field("Descrizione").asString().isEmpty(); });
+        filled = 0;
+        cards->setFiltered(true);
+        QCOMPARE(filled, 0);
+        cards->edit();
+        day = 4;
+        cards->field("Quantita").setAsFloat(3); // filled again while editing
+        QCOMPARE(cards->field("Pronto").asInteger(), 4);
+        cards->cancel();
+    }
+
+    // The row text is made once per row read from the database; a filter
+    // marked as narrowing judges only the rows shown, with the same result as
+    // a full pass.
+    void rowTextAndNarrowingPasses()
+    {
+        int made = 0, judged = 0;
+        cards->setRowText([&](Table& t) {
+            ++made;
+            return t.field("Descrizione").asString().toLower();
+        });
+        QString needle;
+        bool narrowing = false;
+        cards->setRecordFilter([&](Table& t) {
+            ++judged;
+            return t.rowText().contains(needle);
+        });
+        cards->setFilterNarrows([&] { return narrowing; });
+        cards->setFiltered(true);
+        QCOMPARE(made, 7);
+        needle = "r";
+        cards->first();
+        QCOMPARE(names(*cards), QString::fromUtf8("Arneis,àrneis,Barbera,barolo").split(','));
+        QCOMPARE(made, 7);
+        narrowing = true;
+        needle = "rn";
+        judged = 0;
+        cards->first();
+        QCOMPARE(judged, 4);
+        QCOMPARE(names(*cards), QString::fromUtf8("Arneis,àrneis").split(','));
+        // A row changed is made again; a change by another process reads every row.
+        cards->edit();
+        cards->field("Descrizione").setAsString(QStringLiteral("Arneis Roero"));
+        cards->post();
+        QCOMPARE(cards->rowText(), QStringLiteral("arneis roero"));
+        needle = "arneis r";
+        cards->first();
+        QCOMPARE(names(*cards), QStringList{"Arneis Roero"});
+        dir->exec("UPDATE Schede SET Descrizione = 'Arneis Rosso' WHERE Descrizione = 'Zibibbo'");
+        judged = 0;
+        cards->first();
+        QCOMPARE(judged, 7);
+        QCOMPARE(names(*cards), (QStringList{"Arneis Roero", "Arneis Rosso"}));
+    }
+
     void postAndCancelOfInsertAndEdit()
     {
         QSignalSpy states(cards.get(), &Table::stateChanged);
@@ -200,10 +278,10 @@ private slots:
         QCOMPARE(cards->recordCount(), 7);
 
         cards->append();
-        cards->field("Descrizione").setAsString(QStringLiteral("Aggiunto"));
+        cards->field("Descrizione").setAsString(QStringLiteral("Vermentino"));
         cards->post();
         QCOMPARE(cards->recordCount(), 8);
-        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Aggiunto"));
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Vermentino"));
         QVERIFY(cards->field("ID").asInteger() > 0);
 
         cards->first();
@@ -225,6 +303,70 @@ private slots:
         cards->append();
         cards->first();
         QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 8);
+    }
+
+    // A row posted takes its place in the sort order at once, current and
+    // shown there, also in a filtered view and in a descending order.
+    void postedRowTakesItsSortedPlace_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<QString>("added");   // a new card's name, or empty
+        QTest::addColumn<QString>("renamed"); // the first card renamed to, or empty
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new card") << "Descrizione" << false << "Bianco" << "" << "Arneis,àrneis,Barbera,barolo,Bianco,Élite,etna,Zibibbo";
+        QTest::newRow("new card, accented") << "Descrizione" << false << "élan" << "" << "Arneis,àrneis,Barbera,barolo,élan,Élite,etna,Zibibbo";
+        QTest::newRow("new card, filtered") << "Descrizione" << true << "Bianco" << "" << "Arneis,àrneis,Barbera,barolo,Bianco,Élite";
+        QTest::newRow("renamed") << "Descrizione" << false << "" << "Falanghina" << "àrneis,Barbera,barolo,Élite,etna,Falanghina,Zibibbo";
+        QTest::newRow("renamed, filtered") << "Descrizione" << true << "" << "Bonarda" << "àrneis,Barbera,barolo,Bonarda,Élite";
+        QTest::newRow("descending") << "Descrizione DESC" << false << "Bianco" << "" << "Zibibbo,etna,Élite,Bianco,barolo,Barbera,àrneis,Arneis";
+        QTest::newRow("null key first") << "Codice" << false << "Nebbiolo" << "" << "Nebbiolo,Zibibbo,àrneis,Arneis,barolo,Barbera,Élite,etna";
+    }
+    void postedRowTakesItsSortedPlace()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, filtered);
+        QFETCH(QString, added);
+        QFETCH(QString, renamed);
+        QFETCH(QString, expected);
+        if (key == "Codice") {
+            // Every card but the new one has the same code: ties go by row id.
+            dir->exec("UPDATE Schede SET Codice = 'X'");
+        }
+        cards->setSortedBy({key});
+        // A filter that lets the first five names through (and anything new).
+        const QStringList before = names(*cards);
+        cards->setRecordFilter([&](Table& t) {
+            const QString name = t.field("Descrizione").asString();
+            const qsizetype at = before.indexOf(name);
+            return at < 0 || at < 5;
+        });
+        cards->setFiltered(filtered);
+        QSignalSpy resets(cards.get(), &Table::viewReset);
+        if (!added.isEmpty()) {
+            cards->first();
+            cards->insert();
+            cards->field("Descrizione").setAsString(added);
+        } else {
+            cards->first();
+            cards->edit();
+            cards->field("Descrizione").setAsString(renamed);
+        }
+        resets.clear();
+        cards->post();
+        QVERIFY(resets.count() >= 1); // grids follow the row
+        const QString posted = added.isEmpty() ? renamed : added;
+        QCOMPARE(cards->field("Descrizione").asString(), posted);
+        QStringList shown;
+        for (int row = 0; row < cards->recordCount(); ++row)
+            shown << cards->valueAt(row, cards->columnIndex("Descrizione")).toString();
+        QCOMPARE(shown, expected.split(','));
+        QCOMPARE(shown.indexOf(posted), cards->currentRow());
+        // The place is the one the database gives when the rows are read again.
+        if (!filtered) {
+            cards->first();
+            QCOMPARE(names(*cards), expected.split(','));
+        }
     }
 
     void deleteMovesToNextRow()

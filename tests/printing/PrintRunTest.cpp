@@ -96,6 +96,30 @@ const QStringList byName{"Arneis", "Barolo", "Champagne", "Dolcetto"};
 class PrintRunTest : public QObject {
     Q_OBJECT
 private slots:
+    // A program left open over midnight prints the days to the due date of
+    // the day it prints, with the band filter and the markers that follow.
+    void dueDateListFollowsTheDay()
+    {
+        constexpr int kDueDateList = 4; // the shipped catalogue's row
+        Cellar cellar([](TempDataDir& dir) {
+            addCard(dir, {{"Descrizione", "Barolo"}, {"Scadenza", "2026-03-11"}});
+            addCard(dir, {{"Descrizione", "Senza data"}});
+        });
+        // The row's marker and days, printed before the name with the due
+        // date between them.
+        auto rowOf = [](const Preview& p) {
+            const qsizetype at = p.lines.indexOf(QStringLiteral("Barolo"));
+            return at < 3 ? QStringList() : QStringList{p.lines.at(at - 3), p.lines.at(at - 1)};
+        };
+        cellar.clock.set(QDateTime(QDate(2026, 3, 10), QTime(23, 0)));
+        const Preview before = cellar.print(kDueDateList);
+        QCOMPARE(rowOf(before), (QStringList{QString::fromUtf8("○"), "0"}));
+        QVERIFY(!before.lines.contains(QStringLiteral("Senza data")));
+        cellar.clock.advanceMs(2 * 86400000LL); // the program stays open two days
+        const Preview after = cellar.print(kDueDateList);
+        QCOMPARE(rowOf(after), (QStringList{QString::fromUtf8("●"), "-1"}));
+    }
+
     void everyCardWithNoRestriction()
     {
         Cellar cellar;
