@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 // A small sheet of a wall calendar, drawn so that it looks the same on every theme.

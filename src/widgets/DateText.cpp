@@ -44,7 +44,8 @@ int fullYear(int typed, int digits, const QDate& today)
 QString displayFormat(const QLocale& locale)
 {
     const QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (format.contains(QLatin1String("ddd")) || format.contains(QLatin1String("MMM")) || order(locale).size() != 3)
+    // A weekday or a month name cannot be typed back as digits.
+    if (format.contains(QLatin1String("ddd")) || format.contains(QLatin1String("MMM")))
         return QStringLiteral("dd/MM/yyyy");
     QString shown;
     for (qsizetype i = 0; i < format.size();) {
