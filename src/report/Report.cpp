@@ -30,6 +30,21 @@ QString Report::withExtension(const QString& name)
     return name + QLatin1String(".frf");
 }
 
+namespace {
+QString& programFolderSet()
+{
+    static QString folder;
+    return folder;
+}
+}
+
+QString Report::programFolder()
+{
+    return programFolderSet().isEmpty() ? QCoreApplication::applicationDirPath() : programFolderSet();
+}
+
+void Report::setProgramFolder(const QString& folder) { programFolderSet() = folder; }
+
 QString Report::locate(const QString& name)
 {
     const QString file = withExtension(name);
@@ -37,7 +52,7 @@ QString Report::locate(const QString& name)
         const QString candidate = FileNames::resolveCase(file);
         return QFileInfo(candidate).isFile() ? candidate : QString();
     }
-    const QStringList places{QDir::currentPath(), QCoreApplication::applicationDirPath()};
+    const QStringList places{QDir::currentPath(), programFolder()};
     for (const QString& place : places) {
         const QString candidate = FileNames::resolveCase(QDir(place).filePath(file));
         if (QFileInfo(candidate).isFile())

@@ -33,6 +33,11 @@ public:
     QString fileName() const { return m_fileName; } // the file last loaded or saved
     static QString withExtension(const QString& name);
     static QString locate(const QString& name); // empty when found nowhere
+    // The folder looked in after the current directory: the program's own,
+    // unless one is set (tests set an empty one of their own, so that what
+    // lies beside the test program changes nothing). Empty restores it.
+    static QString programFolder();
+    static void setProgramFolder(const QString& folder);
 
     // The template's pages and objects, for the localisation walk and the designer.
     ReportTemplate& reportTemplate() { return m_template; }

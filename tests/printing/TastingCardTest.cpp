@@ -64,8 +64,7 @@ private slots:
     {
         RunningProgram running;
         QFile::remove(running.dir.file("scheda.frf"));
-        if (!report::Report::locate("scheda.frf").isEmpty())
-            QSKIP("a scheda.frf lies beside the test program");
+        QVERIFY(report::Report::locate("scheda.frf").isEmpty());
         QVERIFY_THROWS_EXCEPTION(AppError, printTastingCard());
         QVERIFY(running.modal.shown.isEmpty());
     }

@@ -115,7 +115,7 @@ private slots:
     {
         QTemporaryDir dir;
         InDirectory here(dir.path());
-        const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath("enocell-report-test.frf");
+        const QString besideProgram = QDir(Report::programFolder()).filePath("enocell-report-test.frf");
         writeTemplate(besideProgram, "beside the program");
         Report report;
         report.loadFromFile("enocell-report-test");

@@ -1,7 +1,10 @@
 #include "TestMain.h"
 #include "TestFont.h"
 
+#include "report/Report.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <memory>
@@ -24,6 +27,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(fontError));
         return 1;
     }
+    // Templates are looked for beside the program too: an empty folder of the
+    // tests' own stands in for the build folder the test program lies in.
+    QTemporaryDir programFolder;
+    if (!programFolder.isValid()) {
+        std::fprintf(stderr, "no temporary folder: %s\n", qPrintable(programFolder.errorString()));
+        return 1;
+    }
+    report::Report::setProgramFolder(programFolder.path());
     // "-c ClassName" runs one class; other arguments go to Qt Test.
     QStringList args = app.arguments();
     QString only;
