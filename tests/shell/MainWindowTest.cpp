@@ -165,6 +165,16 @@ private slots:
         QCOMPARE(shell.opened, QStringList({f.dir.dataDir() + "[MANUALE]"}));
     }
 
+    void manualNamedInCapitalsIsFound()
+    {
+        RunningProgram f([](TempDataDir& d) { QVERIFY(QFile::rename(d.file("manual.html"), d.file("MANUAL.HTML"))); });
+        RecordingShell shell;
+        Shell::install(&shell);
+        entry(f.main(), "Manuale1")->trigger();
+        Shell::install(nullptr);
+        QCOMPARE(shell.opened, QStringList({f.dir.dataDir() + "MANUAL.HTML"}));
+    }
+
     // The language file is not needed to work: its failure is shown and the
     // program carries on, its texts raw tokens, its tables open.
     void missingLanguageFileLeavesRawTokens()
