@@ -58,26 +58,27 @@ bool isToken(const QString& caption)
     return c.startsWith(QLatin1Char('[')) && c.endsWith(QLatin1Char(']'));
 }
 
+// A shipped printout's names by file (stems) or by caption: its own and
+// those the Windows program gave it.
+QStringList namesOf(const DataDirectorySetup::Printout& p, bool byFile)
+{
+    QStringList names{byFile ? stemOf(p.tracciato) : p.stampa};
+    for (const FormerName& f : kFormerNames)
+        if (p.tracciato == QLatin1String(f.shippedFile))
+            names << QLatin1String(byFile ? f.stem : f.caption);
+    return names;
+}
+
 // The shipped printout a row of the old catalogue stands for: by its file
 // first, then by its caption; -1 when none.
 int matchingPrintout(const Shipped& shipped, const OldRow& row)
 {
-    const QString stem = stemOf(row.file);
-    for (int i = 0; i < shipped.printouts.size(); ++i) {
-        const auto& p = shipped.printouts.at(i);
-        if (sameName(stem, stemOf(p.tracciato)))
-            return i;
-        for (const FormerName& f : kFormerNames)
-            if (p.tracciato == QLatin1String(f.shippedFile) && sameName(stem, QLatin1String(f.stem)))
-                return i;
-    }
-    for (int i = 0; i < shipped.printouts.size(); ++i) {
-        const auto& p = shipped.printouts.at(i);
-        if (sameName(row.caption.trimmed(), p.stampa))
-            return i;
-        for (const FormerName& f : kFormerNames)
-            if (p.tracciato == QLatin1String(f.shippedFile) && sameName(row.caption.trimmed(), QLatin1String(f.caption)))
-                return i;
+    for (const bool byFile : {true, false}) {
+        const QString name = byFile ? stemOf(row.file) : row.caption.trimmed();
+        for (int i = 0; i < shipped.printouts.size(); ++i)
+            for (const QString& shippedName : namesOf(shipped.printouts.at(i), byFile))
+                if (sameName(name, shippedName))
+                    return i;
     }
     return -1;
 }
