@@ -2,36 +2,23 @@
 
 #include <QString>
 #include <array>
+#include <memory>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace db {
 namespace {
 
-// For the Latin letters (up to U+024F) a table gives each character's base
-// letter, case folded, and whether it carries an accent; this spares the
-// decomposition of every text at every comparison while sorting.
-struct LatinTable {
-    std::array<char16_t, 0x250> base{};
-    std::array<char16_t, 0x250> secondary{}; // the character folded, accents kept
-    LatinTable()
-    {
-        for (char16_t c = 0; c < base.size(); ++c) {
-            const QString folded = QString(QChar(c)).toCaseFolded();
-            const QString decomposed = folded.normalized(QString::NormalizationForm_KD);
-            QChar first = decomposed.isEmpty() ? QChar(c) : decomposed.at(0);
-            if (first.category() == QChar::Mark_NonSpacing)
-                first = QChar(c);
-            base[c] = first.unicode();
-            secondary[c] = folded.size() == 1 ? folded.at(0).unicode() : c;
-        }
-    }
+// Each character has a primary key (its base letter, case folded, accents
+// dropped; 0 for a combining mark, which the primary order skips) and a
+// secondary key (the character case folded, accents kept). Texts compare by
+// their primary keys, then by their secondary keys. The keys of a block of
+// 256 characters are worked out the first time a text holds one of them, so a
+// comparison costs two table reads a character, whatever the script.
+struct Keys {
+    char32_t primary;
+    char32_t secondary;
 };
-
-const LatinTable& latin()
-{
-    static const LatinTable table;
-    return table;
-}
 
 bool isMark(QChar c)
 {
@@ -39,33 +26,129 @@ bool isMark(QChar c)
     return cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || cat == QChar::Mark_SpacingCombining;
 }
 
-// Base letter of every character with accents stripped, case folded.
-QString baseForm(QStringView s)
+Keys keysOf(char16_t c)
 {
-    QString decomposed = s.toString().normalized(QString::NormalizationForm_KD);
-    QString out;
-    out.reserve(decomposed.size());
-    for (QChar c : decomposed)
-        if (!isMark(c))
-            out.append(c);
-    return out.toCaseFolded();
+    const QChar ch(c);
+    if (ch.isSurrogate())
+        return {c, c};
+    if (isMark(ch))
+        return {0, c};
+    const QString folded = QString(ch).toCaseFolded();
+    const QString decomposed = folded.normalized(QString::NormalizationForm_KD);
+    QChar first = decomposed.isEmpty() ? ch : decomposed.at(0);
+    if (first.category() == QChar::Mark_NonSpacing)
+        first = ch;
+    return {first.unicode(), folded.size() == 1 ? folded.at(0).unicode() : c};
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+class KeyTable {
+public:
+    Keys operator[](char32_t c)
+    {
+        if (c >= 0x10000)
+            return {c, c}; // beyond the basic plane: the character itself
+        const size_t block = c >> 8;
+        std::call_once(m_made[block], [&] {
+            auto keys = std::make_unique<std::array<Keys, 256>>();
+            for (char16_t i = 0; i < 256; ++i)
+                (*keys)[i] = keysOf(char16_t((block << 8) | i));
+            m_blocks[block] = std::move(keys);
+        });
+        return (*m_blocks[block])[c & 0xff];
+    }
 
-int compareSlow(QStringView a, QStringView b)
+private:
+    std::array<std::once_flag, 256> m_made;
+    std::array<std::unique_ptr<std::array<Keys, 256>>, 256> m_blocks;
+};
+
+KeyTable& keys()
 {
-    if (int primary = sign(baseForm(a).compare(baseForm(b))))
+    static KeyTable table;
+    return table;
+}
+
+// Characters of a UTF-16 text, surrogate pairs joined.
+class Utf16Reader {
+public:
+    explicit Utf16Reader(QStringView s) : m_at(s.utf16()), m_end(s.utf16() + s.size()) {}
+    bool atEnd() const { return m_at == m_end; }
+    char32_t next()
+    {
+        const char16_t c = *m_at++;
+        if (QChar::isHighSurrogate(c) && m_at != m_end && QChar::isLowSurrogate(*m_at))
+            return QChar::surrogateToUcs4(c, *m_at++);
+        return c;
+    }
+
+private:
+    const char16_t* m_at;
+    const char16_t* m_end;
+};
+
+// Characters of a UTF-8 text as SQLite hands it over; a malformed byte reads
+// as U+FFFD.
+class Utf8Reader {
+public:
+    Utf8Reader(const unsigned char* s, int n) : m_at(s), m_end(s + n) {}
+    bool atEnd() const { return m_at == m_end; }
+    char32_t next()
+    {
+        const unsigned char lead = *m_at++;
+        if (lead < 0x80)
+            return lead;
+        const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
+        if (extra < 0 || m_end - m_at < extra)
+            return 0xfffd;
+        char32_t c = lead & (0x3f >> extra);
+        for (int i = 0; i < extra; ++i) {
+            if ((m_at[0] & 0xc0) != 0x80)
+                return 0xfffd;
+            c = (c << 6) | (*m_at++ & 0x3f);
+        }
+        return c;
+    }
+
+private:
+    const unsigned char* m_at;
+    const unsigned char* m_end;
+};
+
+template <class Reader>
+int comparePrimary(Reader a, Reader b)
+{
+    KeyTable& t = keys();
+    for (;;) {
+        char32_t ka = 0, kb = 0;
+        while (ka == 0 && !a.atEnd())
+            ka = t[a.next()].primary;
+        while (kb == 0 && !b.atEnd())
+            kb = t[b.next()].primary;
+        if (ka == 0 || kb == 0)
+            return (ka != 0) - (kb != 0);
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
+}
+
+template <class Reader>
+int compareSecondary(Reader a, Reader b)
+{
+    KeyTable& t = keys();
+    while (!a.atEnd() && !b.atEnd()) {
+        const char32_t ka = t[a.next()].secondary, kb = t[b.next()].secondary;
+        if (ka != kb)
+            return ka < kb ? -1 : 1;
+    }
+    return int(!a.atEnd()) - int(!b.atEnd());
+}
+
+template <class Reader>
+int compareKeys(Reader a, Reader b)
+{
+    if (const int primary = comparePrimary(a, b))
         return primary;
-    return sign(a.toString().toCaseFolded().compare(b.toString().toCaseFolded()));
-}
-
-bool allLatin(QStringView s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 0x250)
-            return false;
-    return true;
+    return compareSecondary(a, b);
 }
 
 int compareAscii(const unsigned char* a, int na, const unsigned char* b, int nb)
@@ -78,7 +161,7 @@ int compareAscii(const unsigned char* a, int na, const unsigned char* b, int nb)
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
-    return sign(na - nb);
+    return (na > nb) - (na < nb);
 }
 
 bool isAscii(const unsigned char* s, int n)
@@ -93,35 +176,15 @@ int collate(void*, int na, const void* a, int nb, const void* b)
 {
     auto pa = static_cast<const unsigned char*>(a);
     auto pb = static_cast<const unsigned char*>(b);
-    // Most cellar texts are plain ASCII: compare those without any conversion.
+    // Most cellar texts are plain ASCII: compare those without the tables.
     if (isAscii(pa, na) && isAscii(pb, nb))
         return compareAscii(pa, na, pb, nb);
-    return compareText(QString::fromUtf8(reinterpret_cast<const char*>(pa), na),
-                       QString::fromUtf8(reinterpret_cast<const char*>(pb), nb));
+    return compareKeys(Utf8Reader(pa, na), Utf8Reader(pb, nb));
 }
 
 }
 
-int compareText(QStringView a, QStringView b)
-{
-    if (!allLatin(a) || !allLatin(b))
-        return compareSlow(a, b);
-    const LatinTable& t = latin();
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = t.base[a[i].unicode()], cb = t.base[b[i].unicode()];
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t ca = t.secondary[a[i].unicode()], cb = t.secondary[b[i].unicode()];
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return 0;
-}
+int compareText(QStringView a, QStringView b) { return compareKeys(Utf16Reader(a), Utf16Reader(b)); }
 
 void registerCollation(sqlite3* handle)
 {

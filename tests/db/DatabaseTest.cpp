@@ -3,6 +3,7 @@
 
 #include "db/Collation.h"
 #include "db/Database.h"
+#include "db/Statement.h"
 #include "db/DisplayFormat.h"
 #include "os/Errors.h"
 
@@ -153,6 +154,41 @@ private slots:
         QVERIFY(db::compareText(u"Château", u"Chatelet") < 0);
         QVERIFY(db::compareText(u"Ωmega", u"ωmega") == 0); // beyond the Latin letters too
         QVERIFY(db::compareText(u"", u"a") < 0);
+        QVERIFY(db::compareText(u"Ἀθήνα", u"αθηνα") > 0);      // breathing and accent after the bare letters
+        QVERIFY(db::compareText(u"Ἀθήνα", u"αθηνω") < 0);      // ... but only between equal letters
+        QVERIFY(db::compareText(u"e\u0301lite", u"etna") < 0); // a combining accent is not a letter
+        QVERIFY(db::compareText(u"ЖАР", u"жар") == 0);
+    }
+
+    // The database's order and the program's comparison agree on every text,
+    // whatever its script, and sort it as one consistent order.
+    void textOrderInTheDatabaseIsTheProgramsOrder()
+    {
+        const QStringList texts = QString::fromUtf8(
+            "L’Arco,L'Arco,Larco,l’arco,—Riserva,Riserva — 2019,Prezzo €,prezzo e,Ωmega,ωmega,omega,Ölgrube,"
+            "Oelgrube,Жемчужина,жемчужина,Straße,Strasse,ﬁano,fiano,Fiano,😀 Vino,Vino 😀,Vino,vino,àrneis,"
+            "Arneis,e\u0301tna,étna,etna,,Zibibbo,中文,日本酒")
+                                    .split(',');
+        TempDataDir dir;
+        dir.exec("CREATE TABLE Words (Id INTEGER PRIMARY KEY, Word TEXT)");
+        for (const QString& t : texts)
+            dir.exec("INSERT INTO Words (Word) VALUES (?)", {t});
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        QStringList inDatabase;
+        {
+            db::Statement st(database.handle(), "SELECT Word FROM Words ORDER BY Word COLLATE ENOCELL, Id");
+            while (st.step())
+                inDatabase << st.text(0);
+        }
+        QStringList inProgram = texts;
+        std::stable_sort(inProgram.begin(), inProgram.end(),
+                         [](const QString& a, const QString& b) { return db::compareText(a, b) < 0; });
+        QCOMPARE(inDatabase, inProgram);
+        for (const QString& a : texts)
+            for (const QString& b : texts)
+                QCOMPARE(db::compareText(a, b), -db::compareText(b, a));
     }
 
     void displayFormats_data()
