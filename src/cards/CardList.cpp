@@ -3,6 +3,7 @@
 #include "db/Table.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -60,6 +61,34 @@ CardList::CardList(db::Table& cards, QWidget* parent) : DBGrid(cards, cardColumn
     setPalette(colours);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setMinimumSectionSize(24);
+    horizontalHeader()->setSortIndicatorShown(true);
+    // The header turns its arrow over at each click; the arrow shows the
+    // table's order, which a click sets ascending.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
+    connect(&cards, &db::Table::viewReset, this, [this] { showSortOrder(); });
+    showSortOrder();
+}
+
+void CardList::showSortOrder()
+{
+    const db::Table& cards = tableModel()->table();
+    int section = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (!cards.sortColumns().empty() && cards.isOpen()) {
+        const db::Table::SortColumn& first = cards.sortColumns().front();
+        const QString& field = cards.column(first.column).name;
+        const auto& columns = tableModel()->columns();
+        for (int i = 0; i < columns.size() && section < 0; ++i)
+            if (columns.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+                section = i;
+        order = first.descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    QHeaderView* header = horizontalHeader();
+    if (header->sortIndicatorSection() == section && header->sortIndicatorOrder() == order)
+        return;
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(section, order);
+    header->viewport()->update();
 }
 
 void CardList::fitDefaultWidths()

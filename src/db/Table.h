@@ -60,6 +60,12 @@ public:
     // error and leave the order as it was. Applied at once on an open table.
     void setSortedBy(const QStringList& keys);
     QStringList sortedBy() const { return m_sortKeys; }
+    // The sort keys as columns of the table (known once it is open).
+    struct SortColumn {
+        int column;
+        bool descending;
+    };
+    const std::vector<SortColumn>& sortColumns() const { return m_sortColumns; }
 
     void setRecordFilter(RecordFilter filter) { m_filter = std::move(filter); }
     void setFiltered(bool on);
@@ -154,10 +160,7 @@ private:
         QString text;          // the row text, once made
         bool hasText = false;
     };
-    struct SortColumn {
-        int column;
-        bool descending;
-    };
+
 
     void loadColumns();
     void indexColumns();

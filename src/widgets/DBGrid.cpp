@@ -4,6 +4,7 @@
 #include "widgets/ErrorGuard.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* parent)
     : QTableView(parent), m_model(new TableModel(table, std::move(columns), this))
@@ -77,9 +78,13 @@ void DBGrid::followTable()
     if (row < 0) {
         selectionModel()->clearSelection();
     } else if (currentIndex().row() != row) {
+        // Only the rows scroll to the current one: the columns stay where the
+        // user left them, also when the rows were read again.
+        const int left = horizontalScrollBar()->value();
         const QModelIndex at = m_model->index(row, std::max(0, currentIndex().column()));
         selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(at);
+        horizontalScrollBar()->setValue(left);
     }
     m_moving = false;
 }

@@ -4,6 +4,7 @@
 #include "widgets/DBGrid.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 
@@ -114,6 +115,60 @@ private slots:
         });
         // The order outlasts the window.
         QCOMPARE(w.cards().sortedBy(), (QStringList{"Incarta", "Descrizione"}));
+    }
+
+    // A title clicked with the list scrolled to the right: the list stays
+    // where it was and the title shows the order.
+    void aTitleKeepsTheListWhereItWasAndShowsTheOrder()
+    {
+        CardWindow w(cellar);
+        w.open([&](TfrmEnocell&) {
+            w.click("btnfind");
+            auto* grid = w.find<DBGrid>("schedeGrid");
+            QHeaderView* header = grid->horizontalHeader();
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(header->sortIndicatorSection(), 1); // by name from the start
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+            const int scrolled = grid->horizontalScrollBar()->value();
+            QVERIFY(scrolled > 0);
+            // The title under the middle of the list, as a person would click it.
+            const int middle = header->viewport()->width() / 2;
+            const int column = header->logicalIndexAt(middle);
+            QVERIFY(column > 1);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(middle, header->height() / 2));
+            QCOMPARE(w.cards().sortedBy().first(), grid->tableModel()->columns().at(column).field);
+            QCOMPARE(grid->horizontalScrollBar()->value(), scrolled);
+            QCOMPARE(header->sortIndicatorSection(), column);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(middle, header->height() / 2));
+            QCOMPARE(grid->horizontalScrollBar()->value(), scrolled);
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder); // a second click does not reverse it
+        });
+    }
+
+    // A card stored appears at its place in the order at once, current.
+    void aStoredCardTakesItsPlaceInTheList()
+    {
+        CardWindow w(cellar);
+        w.open([&](TfrmEnocell&) {
+            w.click("btnNew");
+            w.type("EditDESCRIZION", "Lugana");
+            w.click("btnConferma");
+            QCOMPARE(names(w.cards()),
+                     (QStringList{"Barbera", "Lugana", "Rosso Conero", "Soave", "Vino Rosso della casa"}));
+            QCOMPARE(w.cards().currentRow(), 1);
+            w.click("btnModify");
+            w.type("EditDESCRIZION", "Trebbiano");
+            w.click("btnConferma");
+            QCOMPARE(names(w.cards()),
+                     (QStringList{"Barbera", "Rosso Conero", "Soave", "Trebbiano", "Vino Rosso della casa"}));
+            QCOMPARE(w.cards().currentRow(), 3);
+            w.click("btnfind");
+            auto* grid = w.find<DBGrid>("schedeGrid");
+            QCOMPARE(grid->currentIndex().row(), 3);
+        });
+        QVERIFY(w.errors().isEmpty());
     }
 };
 
