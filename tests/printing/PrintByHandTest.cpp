@@ -52,7 +52,7 @@ struct Printing : RunningProgram {
     {
         main().show();
         main().activateWindow();
-        QTest::qWaitForWindowActive(&main());
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
     }
     // Picks the printout from the print menu with the mouse; `select` works the
     // selection window, the preview's lines are captured, then `browse` works
