@@ -278,6 +278,10 @@ void TfrmEnocell::done(int result)
         }
         ended = !t.isEditing() || confirmCard();
     });
+    if (!ended && Program::current().ending()) {
+        abandonCard();
+        ended = true;
+    }
     if (!ended)
         return;
     guard::run([this] {
@@ -286,6 +290,19 @@ void TfrmEnocell::done(int result)
     });
     saveColumns();
     QDialog::done(result);
+}
+
+void TfrmEnocell::abandonCard()
+{
+    db::Table& t = cardTable();
+    qWarning("The card being edited (%s) was not stored: the program was told to end",
+             qPrintable(t.field(QStringLiteral("Descrizione")).asString().isEmpty()
+                            ? QStringLiteral("code \"%1\", no description").arg(t.field(QStringLiteral("Codice")).asString())
+                            : t.field(QStringLiteral("Descrizione")).asString()));
+    guard::run([&] {
+        t.cancel();
+        setEditLayout(false);
+    });
 }
 
 bool TfrmEnocell::event(QEvent* event)

@@ -80,6 +80,8 @@ private:
     void setEditLayout(bool edit);
     // Confirm's steps; false when the card is refused and stays in editing.
     bool confirmCard();
+    // The edit given up when the program must end and the card cannot be stored.
+    void abandonCard();
     // The edit layout, then the card table into editing.
     void startEdit(void (db::Table::*start)());
     // Writes what the boxes hold into the card being edited, as leaving them does.

@@ -143,6 +143,11 @@ bool TManutenzioneForm::FormClose()
             binding->commit();
             written = true;
         });
+        if (!written && Program::current().ending()) {
+            qWarning("The owner's name and the default markup were not stored: the program was told to end");
+            guard::run([] { mainForm().intestazione.cancel(); });
+            return true;
+        }
         if (!written) {
             binding->control()->setFocus();
             return false;

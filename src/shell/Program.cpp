@@ -10,6 +10,7 @@
 #include "shell/Pictures.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/ApplicationTitle.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ Program::Program() { running = this; }
 
 Program::~Program()
 {
+    MessageBox::setUnattended(false);
     delete frmInOut;
     delete frmInfo;
     delete ManutenzioneForm;
@@ -68,6 +70,7 @@ int Program::run()
 void Program::end()
 {
     m_endRequested = true;
+    MessageBox::setUnattended(true);
     // A window that refuses to close (its own question answered No) is left;
     // the bound keeps a stubborn one from holding this loop.
     for (int i = 0; i < 32; ++i) {

@@ -30,9 +30,12 @@ public:
     bool start();
     // Shows the main window and runs the message loop until it closes.
     int run();
-    // Ends the run as the user would: the windows open over the main window
-    // are closed, innermost first, then the main window.
+    // Ends the run when the system says so (a logout, a kill): the windows
+    // open over the main window are closed, innermost first, then the main
+    // window. Nobody is asked anything meanwhile: a change that cannot be
+    // stored is abandoned, and named on the standard error.
     void end();
+    bool ending() const { return m_endRequested; }
 
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;

@@ -7,8 +7,21 @@
 #include <QPushButton>
 
 namespace {
+
+class StandardErrorBox : public MessageBox {
+public:
+    bool show(Kind kind, const QString& caption, const QString& text, QWidget*) override
+    {
+        qWarning("%s: %s", qPrintable(caption), qPrintable(text.simplified()));
+        return kind != Kind::Question;
+    }
+};
+
 MessageBox realBox;
+StandardErrorBox unattendedBox;
 MessageBox* installed = nullptr;
+bool unattended = false;
+
 }
 
 bool MessageBox::show(Kind kind, const QString& caption, const QString& text, QWidget* parent)
@@ -44,7 +57,14 @@ bool MessageBox::show(Kind kind, const QString& caption, const QString& text, QW
     return true;
 }
 
-MessageBox& MessageBox::current() { return installed ? *installed : realBox; }
+MessageBox& MessageBox::current()
+{
+    if (unattended)
+        return unattendedBox;
+    return installed ? *installed : realBox;
+}
+
+void MessageBox::setUnattended(bool on) { unattended = on; }
 
 void MessageBox::install(MessageBox* box) { installed = box; }
 

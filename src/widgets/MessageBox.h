@@ -18,6 +18,11 @@ public:
 
     static MessageBox& current();
     static void install(MessageBox* box); // not owned; nullptr restores the real one
+
+    // While the program ends on the system's word nobody is there to answer:
+    // every message goes to the standard error instead, over any box
+    // installed, and a question is answered No.
+    static void setUnattended(bool unattended);
 };
 
 class ScriptedMessageBox : public MessageBox {

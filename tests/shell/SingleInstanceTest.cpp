@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUuid>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +31,21 @@ void startProgram(QProcess& process, const QString& dataDir, const QString& runt
     process.setWorkingDirectory(dataDir);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(programPath(), {});
+}
+
+// The lock file is held exclusively from the check to the compaction, then
+// shared once the main window's connection is open.
+bool connected(const QString& lockFile)
+{
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool shared = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_RDLCK;
+    ::close(fd);
+    return shared;
 }
 
 }
@@ -100,9 +117,10 @@ private slots:
         TempDataDir dir;
         QProcess program;
         startProgram(program, dir.path(), runtime.path());
-        // The lock file is taken before the housekeeping, the backup during it.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.file("enocell.ldb")) && QFile::exists(dir.file("enocell_backup.mdb")),
-                                 kProcessTimeoutMs);
+        // Past its housekeeping (the backup made) and into its main window,
+        // whose connection holds the lock file shared.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.file("enocell_backup.mdb")), kProcessTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(connected(dir.file("enocell.ldb")), kProcessTimeoutMs);
         ::kill(pid_t(program.processId()), signal);
         QVERIFY(program.waitForFinished(kProcessTimeoutMs));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
