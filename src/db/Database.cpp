@@ -31,6 +31,14 @@ QString uriFor(const QString& path, const char* mode)
     return url.toString(QUrl::FullyEncoded);
 }
 
+// A commit deletes its rollback journal; unless the folder is synced after
+// that, a power cut can bring the journal back, and the next opening rolls
+// the committed transaction back with it.
+void keepCommitsThroughPowerCuts(sqlite3* handle)
+{
+    sqlite3_exec(handle, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr);
+}
+
 // A private raw connection for the housekeeping operations, which run while
 // the program's own connection is closed.
 class RawConnection {
@@ -46,6 +54,7 @@ public:
         }
         sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
         registerCollation(m_handle);
+        keepCommitsThroughPowerCuts(m_handle);
     }
     ~RawConnection() { sqlite3_close(m_handle); }
     sqlite3* handle() const { return m_handle; }
@@ -202,6 +211,7 @@ void Database::open()
         if (failure.isEmpty()) {
             try {
                 registerCollation(raw);
+                keepCommitsThroughPowerCuts(raw);
                 // Reading the schema fails at once for a file that is not a database.
                 Statement(raw, QStringLiteral("PRAGMA schema_version")).exec();
                 if (sqlite3_db_readonly(raw, "main") == 1)

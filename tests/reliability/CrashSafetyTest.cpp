@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -31,13 +33,23 @@ constexpr int kLongestDelayUs = 60000;
 
 QString workerDayStored() { return db::daysToStored(db::toDays(crash_plan::kWorkerDay)); }
 
+// What a card's edit writes: told by the worker, read back from the file.
+struct EditedFields {
+    double score = 0;
+    double glass = 0;
+    QString note;
+    QString description;
+    bool operator==(const EditedFields&) const = default;
+};
+
 // What a database holds, read with a connection of its own.
 struct Contents {
     QHash<QString, double> stock;      // by code
     QHash<QString, int> copies;        // cards per code
+    QHash<QString, EditedFields> edited; // by code
     QHash<QString, double> movedSince; // journal rows of the worker's day, by code
+    QMap<qint64, QString> oldRows;     // journal rows from before the worker's day: ID, date
     qint64 workerRows = 0;
-    qint64 oldRows = 0;
     double scores = 0; // the edits, counted in the first score
     int cards = 0;
     QString error;
@@ -71,31 +83,63 @@ Contents readContents(const QString& path)
     auto text = [](sqlite3_stmt* st, int col) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
     };
-    each(R"(SELECT "Codice", "Quantita", "Punti1" FROM "Schede")", {}, [&](sqlite3_stmt* st) {
-        const QString code = text(st, 0);
-        c.stock[code] = sqlite3_column_double(st, 1);
-        ++c.copies[code];
-        c.scores += sqlite3_column_double(st, 2);
-        ++c.cards;
-    });
+    each(R"(SELECT "Codice", "Quantita", "Punti1", "Prezzo_Bic", "Note", "Descrizione" FROM "Schede")", {},
+         [&](sqlite3_stmt* st) {
+             const QString code = text(st, 0);
+             c.stock[code] = sqlite3_column_double(st, 1);
+             ++c.copies[code];
+             c.scores += sqlite3_column_double(st, 2);
+             c.edited[code] = {sqlite3_column_double(st, 2), sqlite3_column_double(st, 3), text(st, 4), text(st, 5)};
+             ++c.cards;
+         });
     each(R"(SELECT "Codice", sum("Quantita"), count(*) FROM "Giornale" WHERE "Data" >= ? GROUP BY "Codice")",
          workerDayStored(), [&](sqlite3_stmt* st) {
              c.movedSince[text(st, 0)] = sqlite3_column_double(st, 1);
              c.workerRows += sqlite3_column_int64(st, 2);
          });
-    each(R"(SELECT count(*) FROM "Giornale" WHERE "Data" < ?)", workerDayStored(),
-         [&](sqlite3_stmt* st) { c.oldRows = sqlite3_column_int64(st, 0); });
+    each(R"(SELECT "ID", "Data" FROM "Giornale" WHERE "Data" < ?)", workerDayStored(),
+         [&](sqlite3_stmt* st) { c.oldRows.insert(sqlite3_column_int64(st, 0), text(st, 1).left(10)); });
     sqlite3_close(h);
     return c;
+}
+
+// The steps a worker told before it was killed: each with its fields, and
+// whether it was told as stored.
+struct ToldStep {
+    char letter;
+    QStringList fields;
+    bool stored = false;
+};
+
+QList<ToldStep> toldSteps(const QByteArray& output)
+{
+    QList<ToldStep> steps;
+    const QList<QByteArray> lines = output.split('\n');
+    // The last piece is a line cut short by the kill, or empty.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        if (line.size() == 1 && line[0] >= 'a' && line[0] <= 'z') {
+            if (!steps.isEmpty() && steps.last().letter == line[0] - 'a' + 'A')
+                steps.last().stored = true;
+            continue;
+        }
+        QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        const char letter = line[0];
+        fields.removeFirst();
+        steps.append({letter, fields});
+    }
+    return steps;
 }
 
 // One data directory with a worker after another killed on it, the state the
 // last kill left being where the next worker starts.
 class Lane {
 public:
-    explicit Lane(int number) : m_number(number), m_random(QRandomGenerator::global()->generate())
+    Lane(int number, quint32 seed, bool emptyCellar) : m_number(number), m_random(seed)
     {
-        for (int i = 1; i <= kStartCards; ++i) {
+        for (int i = 1; i <= (emptyCellar ? 0 : kStartCards); ++i) {
             const QString code = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
             // A few cards start with an empty stock, which counts as 0.
             const QVariant stock = i % 10 == 0 ? QVariant() : QVariant(double(m_random() % 40));
@@ -118,7 +162,10 @@ public:
     int unfinishedWrites = 0; // kills that left a journal to roll back
 
 private:
-    void violation(int seed, const QString& what) { violations << QStringLiteral("trial %1: %2").arg(seed).arg(what); }
+    void violation(int trial, const QString& what)
+    {
+        violations << QStringLiteral("trial %1: %2").arg(trial).arg(what);
+    }
 
     void addOldRows()
     {
@@ -126,76 +173,120 @@ private:
         const int days = 365 * (crash_plan::kLastOldYear - crash_plan::kFirstOldYear + 1);
         m_dir.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                                   "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Quantita\") "
-                                  "SELECT 'C', date(?, '+' || (abs(random()) % ?) || ' days'), "
-                                  "printf('C%02d', 1 + abs(random()) % ?), 1 FROM n"),
-                   {QDate(crash_plan::kFirstOldYear, 1, 1).toString(Qt::ISODate), days, kStartCards});
+                                  "SELECT 'C', date(?, '+' || (? * i % ?) || ' days'), printf('C%02d', 1 + i % 30), 1 FROM n"),
+                   {QDate(crash_plan::kFirstOldYear, 1, 1).toString(Qt::ISODate), int(m_random() % 1000) * 2 + 1, days});
     }
 
     double startStock(const QString& code) const { return m_start.value(code, 0.0); }
 
     // What holds in every state the worker can leave: each card once, and its
     // stock its starting stock plus the movements recorded since.
-    void checkCards(int seed, const QString& file, const Contents& c)
+    void checkCards(int trial, const QString& file, const Contents& c)
     {
         if (!c.error.isEmpty()) {
-            violation(seed, QStringLiteral("%1 cannot be read: %2").arg(file, c.error));
+            violation(trial, QStringLiteral("%1 cannot be read: %2").arg(file, c.error));
             return;
         }
         for (auto it = m_start.cbegin(); it != m_start.cend(); ++it)
             if (!c.copies.contains(it.key()))
-                violation(seed, QStringLiteral("%1 lost the card %2").arg(file, it.key()));
+                violation(trial, QStringLiteral("%1 lost the card %2").arg(file, it.key()));
         for (auto it = c.copies.cbegin(); it != c.copies.cend(); ++it)
             if (it.value() != 1)
-                violation(seed, QStringLiteral("%1 holds %2 cards %3").arg(file).arg(it.value()).arg(it.key()));
+                violation(trial, QStringLiteral("%1 holds %2 cards %3").arg(file).arg(it.value()).arg(it.key()));
         for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it) {
             if (!m_start.contains(it.key()) && !it.key().startsWith(QLatin1Char(crash_plan::kNewCardPrefix)))
-                violation(seed, QStringLiteral("%1 holds a card %2 nobody made").arg(file, it.key()));
+                violation(trial, QStringLiteral("%1 holds a card %2 nobody made").arg(file, it.key()));
             const double expected = startStock(it.key()) + c.movedSince.value(it.key());
             if (std::abs(it.value() - expected) > 1e-6)
-                violation(seed, QStringLiteral("%1: card %2 has a stock of %3, its start and movements make %4")
-                                    .arg(file, it.key())
-                                    .arg(it.value())
-                                    .arg(expected));
+                violation(trial, QStringLiteral("%1: card %2 has a stock of %3, its start and movements make %4")
+                                     .arg(file, it.key())
+                                     .arg(it.value())
+                                     .arg(expected));
         }
         for (auto it = c.movedSince.cbegin(); it != c.movedSince.cend(); ++it)
             if (!c.stock.contains(it.key()))
-                violation(seed, QStringLiteral("%1: movements of %2, which has no card").arg(file, it.key()));
+                violation(trial, QStringLiteral("%1: movements of %2, which has no card").arg(file, it.key()));
     }
 
     // The steps told as stored are there; at most the one in hand besides.
-    void checkCount(int seed, const char* what, double before, double after, qsizetype stored)
+    void checkCount(int trial, const char* what, double before, double after, qsizetype stored)
     {
         const double added = after - before;
         if (added < double(stored) || added > double(stored) + 1)
-            violation(seed, QStringLiteral("%1 stored by the worker: %2, found in the database: %3")
-                                .arg(QLatin1String(what))
-                                .arg(stored)
-                                .arg(added));
+            violation(trial, QStringLiteral("%1 stored by the worker: %2, found in the database: %3")
+                                 .arg(QLatin1String(what))
+                                 .arg(stored)
+                                 .arg(added));
     }
 
-    void runTrial(int seed)
+    // What each step told wrote is there as told: every field of the last
+    // edit of a card (or of the one in hand), each new card, and the journal
+    // as the purges leave it.
+    void checkEffects(int trial, const QList<ToldStep>& steps, const Contents& now)
+    {
+        QHash<QString, EditedFields> lastEdit, inHand;
+        QString purgedTo, purgingTo; // ISO dates, which sort as dates
+        for (const ToldStep& s : steps) {
+            if (s.letter == crash_plan::step::Edit && s.fields.size() == 5) {
+                const EditedFields fields{s.fields[1].toDouble(), s.fields[2].toDouble(), s.fields[3], s.fields[4]};
+                (s.stored ? lastEdit : inHand)[s.fields[0]] = fields;
+                if (s.stored)
+                    inHand.remove(s.fields[0]);
+            } else if (s.letter == crash_plan::step::NewCard && s.fields.size() == 2 && s.stored) {
+                if (now.edited.value(s.fields[0]).description.isEmpty())
+                    violation(trial, QStringLiteral("the new card %1 was told stored and is missing").arg(s.fields[0]));
+            } else if (s.letter == crash_plan::step::Purge && s.fields.size() == 1) {
+                (s.stored ? purgedTo : purgingTo) = std::max(s.stored ? purgedTo : purgingTo, s.fields[0]);
+            }
+        }
+        for (auto it = lastEdit.cbegin(); it != lastEdit.cend(); ++it) {
+            const EditedFields found = now.edited.value(it.key());
+            if (!(found == it.value()) && !(inHand.contains(it.key()) && found == inHand.value(it.key())))
+                violation(trial, QStringLiteral("card %1 does not hold its last edit: %2 / %3 / \"%4\" / \"%5\"")
+                                     .arg(it.key())
+                                     .arg(found.score)
+                                     .arg(found.glass)
+                                     .arg(found.note, found.description));
+        }
+        auto keptAfter = [this](const QString& day) {
+            QList<qint64> kept;
+            for (auto it = m_last.oldRows.cbegin(); it != m_last.oldRows.cend(); ++it)
+                if (day.isEmpty() || it.value() > day)
+                    kept << it.key();
+            return kept;
+        };
+        const QList<qint64> found = now.oldRows.keys();
+        if (found != keptAfter(purgedTo) && found != keptAfter(std::max(purgedTo, purgingTo)))
+            violation(trial, QStringLiteral("the old journal holds %1 rows; purged up to %2 (%3 in hand) it would hold %4")
+                                 .arg(found.size())
+                                 .arg(purgedTo.isEmpty() ? QStringLiteral("nothing") : purgedTo, purgingTo)
+                                 .arg(keptAfter(purgedTo).size()));
+    }
+
+    void runTrial(int trial)
     {
         ++trials;
+        const quint32 workerSeed = m_random();
         const QString database = m_dir.databasePath();
         const QString backup = m_dir.file(QStringLiteral("enocell_backup.mdb"));
-        WorkerProcess worker({QStringLiteral("crash"), m_dir.dataDir(), QString::number(seed)}, m_dir.file(QStringLiteral("worker.err")));
+        WorkerProcess worker({QStringLiteral("crash"), m_dir.dataDir(), QString::number(workerSeed)},
+                             m_dir.file(QStringLiteral("worker.err")));
         if (!worker.waitFor(crash_plan::step::Ready, 20000)) {
             worker.kill();
-            violation(seed, QStringLiteral("the worker did not start: ") + worker.errorText());
+            violation(trial, QStringLiteral("the worker did not start: ") + worker.errorText());
             return;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(m_random() % kLongestDelayUs));
         if (!worker.kill())
-            violation(seed, QStringLiteral("the worker ended by itself: ") + worker.errorText());
-        const QByteArray& told = worker.output();
+            violation(trial, QStringLiteral("the worker ended by itself: ") + worker.errorText());
+        const QList<ToldStep> steps = toldSteps(worker.output());
         char at = crash_plan::step::Ready;
-        for (char letter : told)
-            if (letter >= 'A' && letter <= 'Z')
-                at = letter;
+        for (const ToldStep& s : steps)
+            at = s.letter;
         ++struck[at];
 
         if (!QFileInfo(database).isFile()) {
-            violation(seed, QStringLiteral("enocell.mdb is missing"));
+            violation(trial, QStringLiteral("enocell.mdb is missing"));
             return;
         }
         // Checked on a copy of the file with the journal of a write the kill
@@ -207,31 +298,33 @@ private:
         QFile::remove(copy + QStringLiteral("-journal"));
         if (!QFile::copy(database, copy)
             || (QFileInfo::exists(journal) && !QFile::copy(journal, copy + QStringLiteral("-journal")))) {
-            violation(seed, QStringLiteral("the files cannot be copied for the check"));
+            violation(trial, QStringLiteral("the files cannot be copied for the check"));
             return;
         }
         unfinishedWrites += QFileInfo::exists(journal) ? 1 : 0;
         try {
             db::Database::checkIntegrity(copy);
         } catch (const AppError& e) {
-            violation(seed, e.message());
+            violation(trial, e.message());
             return;
         }
+        auto storedOf = [&](char letter) {
+            return std::count_if(steps.cbegin(), steps.cend(), [&](const ToldStep& s) { return s.letter == letter && s.stored; });
+        };
         const Contents now = readContents(copy);
-        checkCards(seed, QStringLiteral("enocell.mdb"), now);
-        checkCount(seed, "movements", double(m_last.workerRows), double(now.workerRows), told.count('m'));
-        checkCount(seed, "card edits", m_last.scores, now.scores, told.count('e'));
-        checkCount(seed, "new cards", m_last.cards, now.cards, told.count('n'));
-        if (now.oldRows > m_last.oldRows)
-            violation(seed, QStringLiteral("old journal rows came back"));
+        checkCards(trial, QStringLiteral("enocell.mdb"), now);
+        checkCount(trial, "movements", double(m_last.workerRows), double(now.workerRows), storedOf(crash_plan::step::Movement));
+        checkCount(trial, "card edits", m_last.scores, now.scores, storedOf(crash_plan::step::Edit));
+        checkCount(trial, "new cards", m_last.cards, now.cards, storedOf(crash_plan::step::NewCard));
+        checkEffects(trial, steps, now);
         m_last = now;
 
         if (QFileInfo::exists(backup)) {
             try {
                 db::Database::checkIntegrity(backup);
-                checkCards(seed, QStringLiteral("enocell_backup.mdb"), readContents(backup));
+                checkCards(trial, QStringLiteral("enocell_backup.mdb"), readContents(backup));
             } catch (const AppError& e) {
-                violation(seed, e.message());
+                violation(trial, e.message());
             }
         }
 
@@ -240,11 +333,11 @@ private:
         // worker skips it until its first clean close has removed the file.
         if (m_random() % 2)
             QFile::remove(db::Database::lockFileFor(database));
-        if (now.oldRows < 50) {
+        if (now.oldRows.size() < 50) {
             try {
                 addOldRows();
             } catch (const std::exception& e) {
-                violation(seed, QStringLiteral("old rows cannot be added: ") + QString::fromUtf8(e.what()));
+                violation(trial, QStringLiteral("old rows cannot be added: ") + QString::fromUtf8(e.what()));
             }
             m_last = readContents(database);
         }
@@ -288,9 +381,17 @@ private slots:
     {
         QElapsedTimer clock;
         clock.start();
+        // The kill delays and the workers' choices all come from this seed;
+        // the same seed in the environment replays the trials (the kills
+        // falling as near the same steps as the machine's speed allows).
+        const quint32 seed = qEnvironmentVariableIsSet("ENOCELL_CRASH_SEED")
+                                 ? quint32(qEnvironmentVariable("ENOCELL_CRASH_SEED").toUInt())
+                                 : QRandomGenerator::global()->generate() % 1000000;
+        qInfo("crash trials: seed %u (ENOCELL_CRASH_SEED=%u replays them)", seed, seed);
         std::vector<std::unique_ptr<Lane>> lanes;
+        // The first lane starts on an empty cellar.
         for (int i = 0; i < kLanes; ++i)
-            lanes.push_back(std::make_unique<Lane>(i));
+            lanes.push_back(std::make_unique<Lane>(i, seed * 31 + quint32(i), i == 0));
         {
             std::vector<std::jthread> threads;
             for (auto& lane : lanes)
@@ -312,7 +413,7 @@ private slots:
                 where << QStringLiteral("%1 %2").arg(stepName(letter)).arg(struck.value(letter));
         qInfo("%d crash trials in %.1f s, killed during: %s; %d left a write to roll back", trials,
               clock.elapsed() / 1000.0, qPrintable(where.join(", ")), unfinishedWrites);
-        QVERIFY2(violations.isEmpty(), qPrintable(violations.mid(0, 20).join('\n')));
+        QVERIFY2(violations.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) + violations.mid(0, 20).join('\n')));
         QCOMPARE(trials, kLanes * kTrialsPerLane);
     }
 };

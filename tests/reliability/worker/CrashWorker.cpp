@@ -2,23 +2,21 @@
 // on a data directory:
 //
 //   enocell_test_worker crash DIR SEED
-//     works on DIR as the program does, endlessly: the start-up housekeeping,
-//     then a session of movements, card edits, new cards and journal purges,
-//     then the end, and again, until it is killed. Each step is told on the
-//     standard output with one letter (CrashPlan.h).
+//     works on DIR as the program does, endlessly: the program's start-up
+//     housekeeping, then a session of movements, card edits, new cards and
+//     journal purges (CellarSession.h), then the end, and again, until it is
+//     killed. Each step is told on the standard output, one line each
+//     (CrashPlan.h).
 //   enocell_test_worker hold DIR CODE
 //     opens DIR, changes the note of the card CODE inside a write transaction,
 //     writes "R" and holds the transaction until its standard input closes,
 //     then commits: another user writing meanwhile has to wait for it.
 //
 // A failure is written on the standard error and ends the process with 3.
+#include "CellarSession.h"
 #include "CrashPlan.h"
 
-#include "data/JournalPurge.h"
 #include "db/Database.h"
-#include "db/DateValue.h"
-#include "db/Table.h"
-#include "movements/StockMovement.h"
 #include "os/Errors.h"
 #include "shell/StartupHousekeeping.h"
 
@@ -30,11 +28,15 @@
 
 namespace {
 
-void say(char letter)
+// One line in one write, so a kill never leaves half of one behind another.
+void say(const QByteArray& line)
 {
-    while (::write(STDOUT_FILENO, &letter, 1) < 0 && errno == EINTR) {
+    const QByteArray whole = line + '\n';
+    while (::write(STDOUT_FILENO, whole.constData(), size_t(whole.size())) < 0 && errno == EINTR) {
     }
 }
+
+void say(char letter) { say(QByteArray(1, letter)); }
 
 // The program's own start-up housekeeping, each step told as it begins.
 void startHousekeeping(const QString& dataDir)
@@ -49,100 +51,6 @@ void startHousekeeping(const QString& dataDir)
     });
 }
 
-class Session {
-public:
-    Session(const QString& dataDir, std::mt19937& random, quint32 seed, int& added)
-        : m_random(random), m_seed(seed), m_added(added)
-    {
-        say(crash_plan::step::Open);
-        m_db.setFileName(dataDir + QStringLiteral("enocell.mdb"));
-        m_db.open();
-        m_cards.open();
-        m_journal.open();
-    }
-
-    void someStep()
-    {
-        const int roll = pick(100);
-        // An empty cellar has no card to move or edit: it gets one first.
-        if (m_cards.recordCount() == 0)
-            newCard();
-        else if (roll < 50)
-            movement();
-        else if (roll < 78)
-            editCard();
-        else if (roll < 86)
-            newCard();
-        else
-            purge();
-    }
-
-private:
-    int pick(int below) { return int(m_random() % unsigned(below)); }
-
-    void toSomeCard() { m_cards.moveTo(pick(m_cards.recordCount())); }
-
-    void movement()
-    {
-        say(crash_plan::step::Movement);
-        toSomeCard();
-        StockMovement movement;
-        movement.quantity = 1 + pick(6);
-        movement.kind = pick(2) == 0 && m_cards.field("Quantita").asFloat() >= movement.quantity
-                            ? StockMovement::Kind::Unload
-                            : StockMovement::Kind::Load;
-        movement.purchasePrice = pick(5000) / 100.0;
-        movement.salePrice = movement.purchasePrice * 1.5;
-        movement.day = db::toDays(crash_plan::kWorkerDay);
-        movement.record(m_cards, m_journal);
-        say('m');
-    }
-
-    // Every edit adds one to the first score, so the test can count the edits
-    // that were stored; the other fields change as a user's edits do.
-    void editCard()
-    {
-        say(crash_plan::step::Edit);
-        toSomeCard();
-        m_cards.edit();
-        m_cards.field("Punti1").setAsFloat(m_cards.field("Punti1").asFloat() + 1);
-        m_cards.field("Prezzo_Bic").setAsFloat(pick(1000) / 100.0);
-        static const char* notes[] = {"O'Neil \"riserva\"", "100% [Nebbiolo]; DROP TABLE Schede; --", "",
-                                      "%_ \\ ' \" ; )", "Tenuta  d’Àrné"};
-        m_cards.field("Note").setAsString(QString::fromUtf8(notes[pick(5)]));
-        m_cards.field("Descrizione").setAsString(QStringLiteral("Wine %1").arg(pick(100000)));
-        m_cards.post();
-        say('e');
-    }
-
-    void newCard()
-    {
-        say(crash_plan::step::NewCard);
-        m_cards.append();
-        m_cards.field("Codice").setAsString(QStringLiteral("%1%2_%3").arg(QLatin1Char(crash_plan::kNewCardPrefix)).arg(m_seed).arg(++m_added));
-        m_cards.field("Descrizione").setAsString(QStringLiteral("New wine %1").arg(m_added));
-        m_cards.post();
-        say('n');
-    }
-
-    void purge()
-    {
-        say(crash_plan::step::Purge);
-        const QDate first(crash_plan::kFirstOldYear, 1, 1);
-        const QDate day = first.addDays(pick(int(first.daysTo(QDate(crash_plan::kLastPurgeYear, 12, 31)))));
-        purgeJournal(m_db, db::toDays(day));
-        m_journal.first();
-        say('p');
-    }
-
-    std::mt19937& m_random;
-    quint32 m_seed;
-    int& m_added; // cards this process added, over all its sessions
-    db::Database m_db;
-    db::Table m_cards{m_db, QStringLiteral("Schede")};
-    db::Table m_journal{m_db, QStringLiteral("Giornale")};
-};
-
 [[noreturn]] void crashLoop(const QString& dataDir, quint32 seed)
 {
     std::mt19937 random(seed);
@@ -151,7 +59,8 @@ private:
     for (;;) {
         startHousekeeping(dataDir);
         {
-            Session session(dataDir, random, seed, added);
+            CellarSession session(dataDir, random, QStringLiteral("%1%2").arg(QLatin1Char(crash_plan::kNewCardPrefix)).arg(seed),
+                                  added, [](const QByteArray& line) { say(line); });
             for (int steps = 1 + int(random() % 12); steps > 0; --steps)
                 session.someStep();
             say(crash_plan::step::Close);
