@@ -2,7 +2,9 @@
 
 #include "db/Table.h"
 
+#include <QDate>
 #include <QHeaderView>
+#include <QLocale>
 #include <QSignalBlocker>
 
 namespace {
@@ -119,7 +121,12 @@ void CardList::fitDefaultWidths()
                 characters = 8;
             }
         }
-        const int forValues = text.averageCharWidth() * characters + 12;
+        int forValues = text.averageCharWidth() * characters + 12;
+        if (at >= 0 && cards.column(at).kind == db::FieldKind::DateTime) {
+            // As wide as the locale writes its widest day, whatever its form.
+            const QString widest = QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat);
+            forValues = std::max(forValues, text.horizontalAdvance(widest) + 12);
+        }
         const int forTitle = titles.horizontalAdvance(columns.at(i).title) + 16;
         setColumnWidth(i, std::max(forValues, forTitle));
     }

@@ -13,6 +13,7 @@
 #include "widgets/ErrorGuard.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -107,8 +108,7 @@ void TfrmInOut::buildComponents()
     Quant->setDisplayFormat(QStringLiteral("0;;#"));
     BitBtn1 = named(new QPushButton(QStringLiteral("[CARICO]"), Panel1), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("[SCARICO]"), Panel1), "BitBtn2");
-    for (QLabel* label : {Label1, Label2, Label3})
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setBuddy(PrAcq);
     Label2->setBuddy(PrVen);
     Label3->setBuddy(Quant);
@@ -121,12 +121,15 @@ void TfrmInOut::buildComponents()
         button->setMinimumWidth(90);
     }
 
-    auto* prices = new QHBoxLayout;
-    prices->addWidget(Label1);
-    prices->addWidget(PrAcq);
-    prices->addStretch();
-    prices->addWidget(Label2);
-    prices->addWidget(PrVen);
+    // Each price's caption above its box: beside it, the two captions and
+    // boxes do not fit the window's width in every language.
+    auto* prices = new QGridLayout;
+    prices->setVerticalSpacing(2);
+    prices->addWidget(Label1, 0, 0);
+    prices->addWidget(PrAcq, 1, 0, Qt::AlignLeft);
+    prices->setColumnStretch(1, 1);
+    prices->addWidget(Label2, 0, 2);
+    prices->addWidget(PrVen, 1, 2, Qt::AlignLeft);
     auto* actions = new QHBoxLayout;
     actions->addWidget(BitBtn1);
     actions->addStretch();

@@ -91,29 +91,32 @@ TSelezioneForm::TSelezioneForm(QWidget* parent) : QDialog(parent)
 
 void TSelezioneForm::buildCardPage(QWidget* page)
 {
-    selGruppo = list(page, "selGruppo", 8);
-    selproduttore = list(page, "selproduttore", 34);
-    selfornitore = list(page, "selfornitore", 60);
-    seltipologia = list(page, "seltipologia", 86);
-    label(page, "Label1", "[GRUPPO]", 8, selGruppo);
-    label(page, "Label2", "[PRODUTTORE]", 34, selproduttore);
-    label(page, "Label3", "[FORNITORE]", 60, selfornitore);
-    label(page, "Label4", "[TIPOLOGIA]", 86, seltipologia);
+    selGruppo = list(page, "selGruppo", 4);
+    selproduttore = list(page, "selproduttore", 29);
+    selfornitore = list(page, "selfornitore", 54);
+    seltipologia = list(page, "seltipologia", 79);
+    label(page, "Label1", "[GRUPPO]", 4, selGruppo);
+    label(page, "Label2", "[PRODUTTORE]", 29, selproduttore);
+    label(page, "Label3", "[FORNITORE]", 54, selfornitore);
+    label(page, "Label4", "[TIPOLOGIA]", 79, seltipologia);
 
     incarta = new QRadioButton(QStringLiteral("[SOLO_CARTA]"), page);
     incarta->setObjectName(QStringLiteral("incarta"));
-    incarta->setGeometry(8, 114, 126, 20);
+    incarta->setGeometry(8, 103, 126, 20);
     noincarta = new QRadioButton(QStringLiteral("[TUTTI]"), page);
     noincarta->setObjectName(QStringLiteral("noincarta"));
-    noincarta->setGeometry(138, 114, 126, 20);
+    noincarta->setGeometry(138, 103, 126, 20);
     noincarta->setChecked(true);
 
-    selOrder = list(page, "selOrder", 142);
+    // The sort orders' names are the longest texts of the window: their box
+    // takes the page's whole width, its caption above it.
+    selOrder = list(page, "selOrder", 146);
+    selOrder->setGeometry(8, 146, 253, 21);
     // As designed; every print run replaces them before the window shows.
     selOrder->addItems({QStringLiteral("Descrizione"), QStringLiteral("Gruppo"), QStringLiteral("Zona"),
                         QStringLiteral("Regione"), QStringLiteral("Produttore"), QStringLiteral("Collocazione"),
                         QStringLiteral("Carta vini")});
-    label(page, "Label7", "[ORDINE]", 142, selOrder);
+    label(page, "Label7", "[ORDINE]", 127, selOrder)->setGeometry(8, 127, 253, 17);
 }
 
 void TSelezioneForm::buildJournalPage(QWidget* page)

@@ -5,6 +5,7 @@
 #include "os/Clock.h"
 #include "report/Outputs.h"
 #include "report/Report.h"
+#include "report/TextMeasure.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,64 @@ bool inOrder(const QString& haystack, const QStringList& needles)
     return true;
 }
 
+// The cellar with every text as long as its column allows, as a real cellar's
+// longest names are: what a printout must hold without one text running into
+// the next.
+QString lengthened(const QString& text, int width)
+{
+    static const QString more = QStringLiteral(" Riserva Speciale Vigna della Tenuta di Montalcino Superiore Classico");
+    return width <= 0 || text.isEmpty() ? text : (text + more).left(width).trimmed();
+}
+
+std::unique_ptr<MemoryDataSet> withLongTexts(MemoryDataSet& from, const QHash<QString, int>& widths)
+{
+    QStringList fields;
+    for (const QString& f : from.fieldNames())
+        fields << f;
+    auto out = std::make_unique<MemoryDataSet>(from.name(), fields);
+    for (from.first(); !from.eof(); from.next()) {
+        QVariantList row;
+        for (const QString& f : fields) {
+            const QVariant v = from.value(f);
+            row << (v.typeId() == QMetaType::QString ? QVariant(lengthened(v.toString(), widths.value(f, 50))) : v);
+        }
+        out->addRow(row);
+    }
+    return out;
+}
+
+Data longCellar(const QStringList& keys)
+{
+    Data plain = cellarSortedBy(keys);
+    const QHash<QString, int> widths{{"Codice", 13}, {"Anno", 4}, {"Gradi", 5}, {"Collocazione", 10}, {"Causale", 1},
+                                     {"Degustazione", 100}, {"Note", 100}, {"Composizione", 50}};
+    return {withLongTexts(*plain.schede, widths), withLongTexts(*plain.giornale, widths),
+            withLongTexts(*plain.intestazione, widths)};
+}
+
+// Where a text line's letters are on the page, from its font's measures.
+QList<std::pair<QRectF, QString>> inkOf(const PreparedReport& prepared, const PreparedPage& page, TextMeasure& measure)
+{
+    QList<std::pair<QRectF, QString>> ink;
+    for (const Primitive& p : page.items) {
+        if (p.kind != Primitive::Text)
+            continue;
+        const int font = measure.font(prepared.fonts.at(p.font));
+        for (int i = 0; i < p.lines.size(); ++i) {
+            const QString& line = p.lines.at(i);
+            if (line.trimmed().isEmpty())
+                continue;
+            const QRectF box = p.lineRect(i);
+            const double width = measure.width(font, line);
+            const double left = p.align == HAlign::Right ? box.right() - width
+                : p.align == HAlign::Center                ? box.center().x() - width / 2
+                                                           : box.left();
+            ink << std::pair{QRectF(left, box.top(), width, box.height()).adjusted(0.05, 0.05, -0.05, -0.05), line};
+        }
+    }
+    return ink;
+}
+
 }
 
 class TestShippedTemplates : public QObject {
@@ -124,9 +183,10 @@ class TestShippedTemplates : public QObject {
     FixedClock m_clock{cellar::now()};
     QTemporaryDir m_dir;
 
-    PreparedReport run(const QString& file, const Data& data, const Translator& translate)
+    PreparedReport run(const QString& file, const Data& data, const Translator& translate, const QString& selection = {})
     {
         Report report;
+        report.setSelection(selection);
         report.setTitle(translate(report.title()));
         report.loadFromFile(templatePath(file));
         translateTemplate(report, [&](const QString& t) { return translate(t); });
@@ -273,6 +333,88 @@ private slots:
 
     // With ENOCELL_REPORT_RENDER=dir the templates are also written there as PDF,
     // translated by share/lang/english.lng (or ENOCELL_REPORT_LANG), for a look.
+    void noTextRunsIntoAnotherOnLongNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("language");
+        const std::pair<const char*, QStringList> runs[] = {
+            {"inventario.frf", {"Descrizione"}}, {"cartavini.frf", {"Tipologia", "Descrizione"}},
+            {"sottoscorta.frf", {"Descrizione"}}, {"scadenze.frf", {"Scadenza", "Descrizione"}},
+            {"valorizzazione.frf", {"Gruppo", "Descrizione"}}, {"giornale.frf", {}}, {"scheda.frf", {"Descrizione"}}};
+        for (const char* language : {"english.lng", "italiano.lng"})
+            for (const auto& [file, keys] : runs)
+                QTest::addRow("%s %s", file, language) << QString(file) << keys << QString(language);
+    }
+    void noTextRunsIntoAnotherOnLongNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, language);
+        Data data = longCellar(keys);
+        data.schede->setCurrentRow(3);
+        const Translator translate = Translator::fromFile(QStringLiteral(ENOCELL_SHARE_DIR "/lang/") + language);
+        const QString selection = translate("[GRUPPO]") + ": " + lengthened("Rossi", 50) + QString::fromUtf8(" · ")
+            + translate("[PRODUTTORE]") + ": " + lengthened("Conterno", 50) + QString::fromUtf8(" · ") + translate("[SOLO_CARTA]");
+        const PreparedReport out = run(file, data, translate, selection);
+        TextMeasure measure;
+        QStringList faults;
+        for (int n = 0; n < out.pageCount(); ++n) {
+            const PreparedPage& page = out.pages.at(size_t(n));
+            const auto ink = inkOf(out, page, measure);
+            for (qsizetype i = 0; i < ink.size(); ++i) {
+                // Nothing is left cut short: long names wrap, dates and numbers have room.
+                if (ink[i].second.endsWith(QChar(0x2026)))
+                    faults << QStringLiteral("page %1: \"%2\" is cut short").arg(n + 1).arg(ink[i].second);
+                if (!QRectF(QPointF(0, 0), page.size).contains(ink[i].first))
+                    faults << QStringLiteral("page %1: \"%2\" leaves the paper").arg(n + 1).arg(ink[i].second);
+                for (qsizetype j = i + 1; j < ink.size(); ++j)
+                    if (ink[i].first.intersects(ink[j].first))
+                        faults << QStringLiteral("page %1: \"%2\" runs into \"%3\"").arg(n + 1).arg(ink[i].second, ink[j].second);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
+        if (file != QLatin1String("scheda.frf"))
+            QVERIFY2(joinedText(out).contains(translate("[SOLO_CARTA]")), "the selection is printed");
+    }
+
+    void columnTitlesKeepTheirWordsWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "english.lng";
+        QTest::newRow("Italian") << "italiano.lng";
+    }
+    // A fixed text (a column title, a caption) whose word is wider than its box
+    // is broken inside the word: "Vintag / e".
+    void columnTitlesKeepTheirWordsWhole()
+    {
+        QFETCH(QString, language);
+        const Translator translate = Translator::fromFile(QStringLiteral(ENOCELL_SHARE_DIR "/lang/") + language);
+        QStringList faults;
+        for (const char* file : {"inventario.frf", "cartavini.frf", "sottoscorta.frf", "scadenze.frf", "valorizzazione.frf",
+                                 "giornale.frf", "scheda.frf"}) {
+            Report report;
+            report.loadFromFile(templatePath(file));
+            translateTemplate(report, [&](const QString& t) { return translate(t); });
+            TextMeasure measure;
+            for (const auto& object : report.page(0).objects) {
+                if (object->kind() != ObjectKind::Text)
+                    continue;
+                const auto& text = static_cast<const TextObject&>(*object);
+                const QString words = text.lines.join(' ');
+                if (words.contains('['))
+                    continue; // a value: its length is the data's
+                const int font = measure.font(text.font);
+                const double room = text.rect.width() - 2 * text.padding;
+                for (const QString& word : words.split(' ', Qt::SkipEmptyParts))
+                    if (measure.width(font, word) > room)
+                        faults << QStringLiteral("%1 %2: \"%3\" needs %4 mm, has %5")
+                                      .arg(file, text.name, word).arg(measure.width(font, word), 0, 'f', 1).arg(room, 0, 'f', 1);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
     void renderForALook()
     {
         const QString dir = qEnvironmentVariable("ENOCELL_REPORT_RENDER");
@@ -287,7 +429,7 @@ private slots:
         for (const auto& [file, keys] : runs) {
             Data data = cellarSortedBy(keys);
             data.schede->setCurrentRow(13);
-            PreparedReport out = run(file, data, translate);
+            PreparedReport out = run(file, data, translate, qEnvironmentVariable("ENOCELL_REPORT_SELECTION"));
             const QString base = QDir(dir).filePath(QFileInfo(file).baseName());
             writePdf(out, base + ".pdf");
             writeRtf(out, base + ".rtf");

@@ -59,7 +59,7 @@ private slots:
     {
         RunningProgram run;
         const Program& p = *run.program;
-        QCOMPARE(p.SelezioneForm->incarta->geometry(), QRect(12, 171, 189, 30));
+        QCOMPARE(p.SelezioneForm->incarta->geometry(), QRect(12, 155, 189, 30)); // placed at (8, 103, 126, 20)
         QCOMPARE(p.SelezioneForm->BitBtn1->geometry(), QRect(141, 275, 134, 38));
         QCOMPARE(p.frmInfo->findChild<QWidget*>("OKButton")->geometry(), QRect(164, 248, 116, 41));
     }
