@@ -405,7 +405,7 @@ QString Database::compact(const QString& path, const ExclusiveUse& held)
             }
             if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
                 return QStringLiteral("The database %1 was not compacted: it is a link to %2, and its folder %3 "
-                                      "cannot take the compacted copy")
+                                      "cannot take the compacted copy.")
                     .arg(path, target, folder);
             if (QFileInfo::exists(temp) && !fs.remove(temp))
                 throw AppError(QStringLiteral("the temporary file %1 is in the way").arg(temp));

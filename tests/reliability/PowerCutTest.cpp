@@ -79,6 +79,18 @@ const char* eventName(PowerCutDisk::Event e)
     return "?";
 }
 
+QString stepName(char letter)
+{
+    switch (letter) {
+    case crash_plan::step::Open: return QStringLiteral("opening");
+    case crash_plan::step::Movement: return QStringLiteral("movement");
+    case crash_plan::step::Edit: return QStringLiteral("card edit");
+    case crash_plan::step::NewCard: return QStringLiteral("new card");
+    case crash_plan::step::Purge: return QStringLiteral("purge");
+    default: return QString(QLatin1Char(letter));
+    }
+}
+
 // One run: the program's start and sessions of work on one cellar, over the
 // recording disk; at chosen moments the files a power cut would leave are
 // taken, and once the step under way is over each is started on as the next
@@ -109,7 +121,10 @@ public:
             m_step = QStringLiteral("housekeeping");
             m_backups.insert(m_states.last());
             try {
-                housekeeping::run(dir.dataDir(), [this](StartStep s) { m_step = QString::number(int(s)); });
+                housekeeping::run(dir.dataDir(), [this](StartStep s) {
+                    static const char* names[] = {"check", "backup copy", "compaction", "opening"};
+                    m_step = QLatin1String(names[int(s)]);
+                });
             } catch (const AppError& e) {
                 violation(QStringLiteral("the start failed: ") + e.message());
                 return;
@@ -120,7 +135,7 @@ public:
                                       if (line.size() == 1 && line[0] >= 'a' && line[0] <= 'z')
                                           stepDone(contentsDigest(session.database().handle()));
                                       else
-                                          m_step = QString::fromUtf8(line.left(1));
+                                          m_step = stepName(line[0]);
                                   });
             for (int steps = 1 + int(m_random() % 10); steps > 0; --steps)
                 session.someStep();
@@ -130,6 +145,7 @@ public:
     }
 
     int cuts = 0, torn = 0, syncPoints = 0;
+    QMap<QString, int> byStep; // cuts during each step
     QStringList violations;
 
 private:
@@ -156,6 +172,7 @@ private:
                              QStringLiteral("%1 cut before %2 during step %3")
                                  .arg(tear ? "a torn" : "a clean", eventName(e), m_step)});
         ++cuts;
+        ++byStep[m_step];
         torn += tear ? 1 : 0;
         syncPoints += syncPoint ? 1 : 0;
     }
@@ -245,9 +262,13 @@ private slots:
         clock.start();
         PowerCutRun run(seed, wanted);
         run.run();
-        qInfo("power cuts: seed %u (ENOCELL_POWER_CUT_SEED replays it), %d cuts (%d at sync points, %d torn) in %.1f s, "
-              "%lld violations",
-              seed, run.cuts, run.syncPoints, run.torn, clock.elapsed() / 1000.0, qlonglong(run.violations.size()));
+        QStringList during;
+        for (auto it = run.byStep.cbegin(); it != run.byStep.cend(); ++it)
+            during << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+        qInfo("power cuts: seed %u (ENOCELL_POWER_CUT_SEED replays it), %d cuts (%d at sync points, %d torn; during %s) "
+              "in %.1f s, %lld violations",
+              seed, run.cuts, run.syncPoints, run.torn, qPrintable(during.join(", ")), clock.elapsed() / 1000.0,
+              qlonglong(run.violations.size()));
         QVERIFY2(run.violations.isEmpty(), qPrintable(run.violations.mid(0, 15).join('\n')));
         QVERIFY(run.cuts >= wanted);
     }
