@@ -93,45 +93,6 @@ void CardList::showSortOrder()
     header->viewport()->update();
 }
 
-void CardList::fitDefaultWidths()
-{
-    const QFontMetrics text = fontMetrics();
-    const QFontMetrics titles = horizontalHeader()->fontMetrics();
-    const db::Table& cards = tableModel()->table();
-    const auto& columns = tableModel()->columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).width > 0)
-            continue;
-        // Room for a typical value, at most about 26 characters.
-        int characters = 10;
-        const int at = cards.columnIndex(columns.at(i).field);
-        if (at >= 0) {
-            const db::ColumnInfo& info = cards.column(at);
-            switch (info.kind) {
-            case db::FieldKind::Text:
-                characters = std::clamp(info.width, 4, 26);
-                break;
-            case db::FieldKind::Boolean:
-                characters = 2;
-                break;
-            case db::FieldKind::DateTime:
-                characters = 10;
-                break;
-            default:
-                characters = 8;
-            }
-        }
-        int forValues = text.averageCharWidth() * characters + 12;
-        if (at >= 0 && cards.column(at).kind == db::FieldKind::DateTime) {
-            // As wide as the locale writes its widest day, whatever its form.
-            const QString widest = QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat);
-            forValues = std::max(forValues, text.horizontalAdvance(widest) + 12);
-        }
-        const int forTitle = titles.horizontalAdvance(columns.at(i).title) + 16;
-        setColumnWidth(i, std::max(forValues, forTitle));
-    }
-}
-
 QList<int> CardList::columnWidths() const
 {
     QList<int> widths;

@@ -12,10 +12,6 @@ class CardList : public DBGrid {
 public:
     explicit CardList(db::Table& cards, QWidget* parent = nullptr);
 
-    // Widths for the columns without a fixed one, from the field's width and
-    // its (translated) title. Run after the titles are translated.
-    void fitDefaultWidths();
-
     // The column widths, first to last, to keep with the window's placement.
     QList<int> columnWidths() const;
     void setColumnWidths(const QList<int>& widths);

@@ -206,7 +206,7 @@ void TfrmEnocell::translateTexts()
         if (!w->toolTip().isEmpty())
             w->setStatusTip(w->toolTip());
     card->alignLabels();
-    schedeGrid->fitDefaultWidths();
+    schedeGrid->fitColumnWidths();
 }
 
 void TfrmEnocell::connectHandlers()

@@ -80,6 +80,7 @@ TfrmInOut::TfrmInOut(QWidget* parent) : QDialog(parent)
         .groupBox("GroupBox2")
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
+    DBGrid1->fitColumnWidths();
 }
 
 void TfrmInOut::buildComponents()

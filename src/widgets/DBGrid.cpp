@@ -3,7 +3,10 @@
 #include "db/Table.h"
 #include "widgets/ErrorGuard.h"
 
+#include <QDate>
 #include <QHeaderView>
+#include <QLocale>
+#include <QStyle>
 #include <QScrollBar>
 
 DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* parent)
@@ -87,4 +90,45 @@ void DBGrid::followTable()
         horizontalScrollBar()->setValue(left);
     }
     m_moving = false;
+}
+
+void DBGrid::fitColumnWidths()
+{
+    constexpr int sampledRows = 200;
+    const QFontMetrics text = fontMetrics();
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const int arrow = horizontalHeader()->isSortIndicatorShown()
+        ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this)
+        : 0;
+    const int longest = text.averageCharWidth() * 40 + 12;
+    const db::Table& cards = m_model->table();
+    const auto& columns = m_model->columns();
+    const int rows = std::min(m_model->rowCount(), sampledRows);
+    for (int i = 0; i < columns.size(); ++i) {
+        // Room for a typical value, at most about 26 characters.
+        int characters = 10;
+        const int at = cards.columnIndex(columns.at(i).field);
+        const bool isDate = at >= 0 && cards.column(at).kind == db::FieldKind::DateTime;
+        if (at >= 0) {
+            const db::ColumnInfo& info = cards.column(at);
+            switch (info.kind) {
+            case db::FieldKind::Text: characters = std::clamp(info.width, 4, 26); break;
+            case db::FieldKind::Boolean: characters = 2; break;
+            case db::FieldKind::DateTime: characters = 10; break;
+            default: characters = 8;
+            }
+        }
+        int width = columns.at(i).width > 0 ? columns.at(i).width : text.averageCharWidth() * characters + 12;
+        if (isDate) {
+            // As wide as the locale writes its widest day, whatever its form.
+            const QString widest = QLocale().toString(QDate(2026, 12, 28), QLocale::ShortFormat);
+            width = std::max(width, text.horizontalAdvance(widest) + 12);
+        }
+        width = std::max(width, titles.horizontalAdvance(columns.at(i).title) + 16 + arrow);
+        for (int row = 0; row < rows; ++row) {
+            const QString shown = m_model->data(m_model->index(row, i), Qt::DisplayRole).toString();
+            width = std::max(width, std::min(longest, text.horizontalAdvance(shown) + 12));
+        }
+        setColumnWidth(i, width);
+    }
 }

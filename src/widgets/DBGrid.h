@@ -12,6 +12,11 @@ public:
     DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* parent = nullptr);
 
     TableModel* tableModel() const { return m_model; }
+    // Widths that hold each column's (translated) title with the sort arrow, a
+    // typical value of its field, and the longest value among the first rows
+    // up to about 40 characters; a column given a width keeps at least that.
+    // Run after the titles are translated.
+    void fitColumnWidths();
     void setRowHeight(int pixels);
 
 protected:

@@ -13,7 +13,7 @@
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
 
-#include <QAbstractItemView>
+#include <QTableView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -112,18 +112,22 @@ QStringList clippedTexts(QWidget* window)
             const int room = date->width() - date->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 4;
             if (need > room)
                 fault(date, text, need, room);
-        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
-            auto* header = view->findChild<QHeaderView*>();
+        } else if (auto* view = qobject_cast<QTableView*>(w)) {
+            const QHeaderView* header = view->horizontalHeader();
             const QAbstractItemModel* model = view->model();
-            if (!model || !header || header->orientation() != Qt::Horizontal || header->isHidden())
+            if (!model || header->isHidden())
                 continue;
             for (int c = 0; c < model->columnCount(); ++c) {
                 if (header->isSectionHidden(c))
                     continue;
                 const int room = header->sectionSize(c) - 8;
                 const QString title = model->headerData(c, Qt::Horizontal).toString();
-                QFont bold = header->font();
-                const int need = QFontMetrics(bold).horizontalAdvance(title);
+                // The sort arrow takes its room beside the title wherever it may show.
+                const int arrow = header->isSortIndicatorShown()
+                    ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
+                        + header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
+                    : 0;
+                const int need = header->fontMetrics().horizontalAdvance(title) + arrow;
                 if (need > room)
                     fault(view, QStringLiteral("column title ") + title, need, room);
                 for (int r = 0; r < std::min(model->rowCount(), 50); ++r) {
