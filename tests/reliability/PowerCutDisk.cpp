@@ -214,13 +214,16 @@ void PowerCutDisk::wrote(const std::shared_ptr<Node>& node, qint64 offset, const
 {
     node->lastOffset = offset;
     node->lastBytes = bytes;
+    node->unsynced.append({offset, bytes});
     m_lastWritten = node;
 }
 
 void PowerCutDisk::truncated(const std::shared_ptr<Node>& node)
 {
+    // What was written before a truncation is not told apart from what it cut.
     node->lastOffset = -1;
     node->lastBytes.clear();
+    node->unsynced.clear();
     m_lastWritten.reset();
 }
 
@@ -229,6 +232,7 @@ void PowerCutDisk::synced(const std::shared_ptr<Node>& node, bool folderToo)
     node->synced = onDisk(node->name);
     node->lastOffset = -1;
     node->lastBytes.clear();
+    node->unsynced.clear();
     if (m_lastWritten == node)
         m_lastWritten.reset();
     if (folderToo)
@@ -307,20 +311,26 @@ bool PowerCutDisk::syncFolder(const QString& path)
 
 bool PowerCutDisk::hasUnsyncedWrite() const { return m_lastWritten && !m_lastWritten->lastBytes.isEmpty(); }
 
-QMap<QString, QByteArray> PowerCutDisk::filesAfterCut(Cut cut) const
+QMap<QString, QByteArray> PowerCutDisk::filesAfterCut(Cut cut, const std::function<bool()>& keeps) const
 {
+    auto put = [](QByteArray& bytes, qint64 offset, const QByteArray& piece) {
+        if (bytes.size() < offset + piece.size())
+            bytes.resize(offset + piece.size(), '\0');
+        bytes.replace(offset, piece.size(), piece);
+    };
     QMap<QString, QByteArray> files;
     for (auto it = m_durable.cbegin(); it != m_durable.cend(); ++it) {
         QByteArray bytes = it.value()->synced;
+        if (cut == Cut::Scattered && keeps)
+            for (const auto& [offset, written] : it.value()->unsynced)
+                if (keeps())
+                    put(bytes, offset, written);
         if (cut == Cut::Torn && it.value() == m_lastWritten && hasUnsyncedWrite()) {
             // The first sectors of the write reached the disk, the rest not.
             const QByteArray& written = m_lastWritten->lastBytes;
             const qsizetype part = std::max<qsizetype>(512, written.size() / 2 / 512 * 512);
             const QByteArray piece = written.left(part);
-            const qint64 end = m_lastWritten->lastOffset + piece.size();
-            if (bytes.size() < end)
-                bytes.resize(end, '\0');
-            bytes.replace(m_lastWritten->lastOffset, piece.size(), piece);
+            put(bytes, m_lastWritten->lastOffset, piece);
         }
         files.insert(it.key(), bytes);
     }

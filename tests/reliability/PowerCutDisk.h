@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <functional>
@@ -18,6 +19,7 @@ public:
     enum class Cut {
         Clean, // every write not synced is lost
         Torn,  // and the last one of them reached the disk in part
+        Scattered, // but some of them reached the disk, in no order
     };
 
     // Records the files of `folder` whose names start with "enocell", as they
@@ -30,8 +32,10 @@ public:
     // Told before each recorded operation reaches the disk.
     std::function<void(Event)> beforeEvent;
 
-    // The files a power cut at this moment would leave, by name.
-    QMap<QString, QByteArray> filesAfterCut(Cut cut) const;
+    // The files a power cut at this moment would leave, by name; `keeps`
+    // tells for each unsynced write of a scattered cut whether it reached
+    // the disk.
+    QMap<QString, QByteArray> filesAfterCut(Cut cut, const std::function<bool()>& keeps = {}) const;
     // Whether some write since the last sync could be torn.
     bool hasUnsyncedWrite() const;
 
@@ -72,4 +76,6 @@ struct PowerCutDisk::Node {
     // The last write since then, which a torn cut leaves in part.
     qint64 lastOffset = -1;
     QByteArray lastBytes;
+    // Every write since then, in order, which a scattered cut keeps some of.
+    QList<std::pair<qint64, QByteArray>> unsynced;
 };

@@ -144,7 +144,7 @@ public:
         m_disk = nullptr;
     }
 
-    int cuts = 0, torn = 0, syncPoints = 0;
+    int cuts = 0, torn = 0, scattered = 0, syncPoints = 0;
     QMap<QString, int> byStep; // cuts during each step
     QStringList violations;
 
@@ -166,14 +166,15 @@ private:
         m_afterSync = e == PowerCutDisk::Event::Sync || e == PowerCutDisk::Event::SyncFolder;
         if (cuts >= m_wanted || (!syncPoint && m_random() % 4 != 0))
             return;
-        const bool tear = m_disk->hasUnsyncedWrite() && m_random() % 2 == 0;
-        m_pending.push_back({m_disk->filesAfterCut(tear ? PowerCutDisk::Cut::Torn : PowerCutDisk::Cut::Clean),
+        const auto cut = m_disk->hasUnsyncedWrite() ? PowerCutDisk::Cut(m_random() % 3) : PowerCutDisk::Cut::Clean;
+        static const char* kinds[] = {"a clean", "a torn", "a scattered"};
+        m_pending.push_back({m_disk->filesAfterCut(cut, [this] { return m_random() % 2 == 0; }),
                              int(m_states.size()) - 1,
-                             QStringLiteral("%1 cut before %2 during step %3")
-                                 .arg(tear ? "a torn" : "a clean", eventName(e), m_step)});
+                             QStringLiteral("%1 cut before %2 during step %3").arg(kinds[int(cut)], eventName(e), m_step)});
         ++cuts;
         ++byStep[m_step];
-        torn += tear ? 1 : 0;
+        torn += cut == PowerCutDisk::Cut::Torn ? 1 : 0;
+        scattered += cut == PowerCutDisk::Cut::Scattered ? 1 : 0;
         syncPoints += syncPoint ? 1 : 0;
     }
 
@@ -265,10 +266,10 @@ private slots:
         QStringList during;
         for (auto it = run.byStep.cbegin(); it != run.byStep.cend(); ++it)
             during << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
-        qInfo("power cuts: seed %u (ENOCELL_POWER_CUT_SEED replays it), %d cuts (%d at sync points, %d torn; during %s) "
-              "in %.1f s, %lld violations",
-              seed, run.cuts, run.syncPoints, run.torn, qPrintable(during.join(", ")), clock.elapsed() / 1000.0,
-              qlonglong(run.violations.size()));
+        qInfo("power cuts: seed %u (ENOCELL_POWER_CUT_SEED replays it), %d cuts (%d at sync points, %d torn, %d scattered; "
+              "during %s) in %.1f s, %lld violations",
+              seed, run.cuts, run.syncPoints, run.torn, run.scattered, qPrintable(during.join(", ")),
+              clock.elapsed() / 1000.0, qlonglong(run.violations.size()));
         QVERIFY2(run.violations.isEmpty(), qPrintable(run.violations.mid(0, 15).join('\n')));
         QVERIFY(run.cuts >= wanted);
     }
