@@ -4,11 +4,14 @@
 #include "cards/EnocellForm.h"
 #include "cards/PictureButton.h"
 #include "info/InfoForm.h"
+#include "info/SplashForm.h"
+#include "localisation/WindowWalk.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
 #include "localisation/TemplateWalk.h"
 #include "printing/ReportSetup.h"
 #include "printing/SelezioneForm.h"
+#include "shell/StartStep.h"
 #include "report/DesignerWindow.h"
 #include "report/PreviewWindow.h"
 #include "report/Report.h"
@@ -207,6 +210,13 @@ private slots:
             for (const char* order : {"[ORD_DESCRIZIONE]", "[ORD_REGIONE]", "[ORD_COLLOCAZIONE]", "[ORD_PREZZO]"})
                 p.SelezioneForm->selOrder->addItem(run.main().traduci(QLatin1String(order)));
             walk(p.SelezioneForm);
+        }
+        // The splash as the start shows it, with each step it names.
+        for (StartStep step : {StartStep::Checking, StartStep::BackingUp, StartStep::Compacting, StartStep::Opening}) {
+            TSplashForm splash;
+            WindowWalk(&splash, run.main().translationTable).label("Label1").label("Label2").label("Label4");
+            splash.showStep(run.main().traduci(startStepToken(step)));
+            walk(&splash);
         }
         // The report engine's windows, in the language of the program.
         setUpReport(run.main());
