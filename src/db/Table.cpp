@@ -561,13 +561,16 @@ void Table::rebuild(bool keepPosition)
     const bool filtering = m_filtered && m_filter;
     // Asked before anything is read, while the filter's inputs of the last
     // pass are still known to it.
-    const bool narrows = filtering && m_shownByFilter && m_filterNarrows && m_filterNarrows();
+    const FilterScope scope = filtering && m_filterScope ? m_filterScope() : FilterScope::Unknown;
+    const bool everyRow = scope == FilterScope::EveryRow;
+    const bool narrows = scope == FilterScope::WithinLastPass && m_shownByFilter;
     // The rows themselves are read only for the filter; a table shown
     // unfiltered reads the rows it shows, when it shows them.
-    const bool reread = reloadIfStale(filtering);
+    const bool reread = reloadIfStale(filtering && !everyRow);
     m_shownByFilter = false;
-    if (!filtering) {
+    if (!filtering || everyRow) {
         m_ids = m_allIds;
+        m_shownByFilter = everyRow;
     } else if (narrows && !reread && m_cacheComplete) {
         const std::vector<qint64> shown = m_ids;
         judgeRows(shown, false);

@@ -87,11 +87,13 @@ public:
     // The text of the row the fields are read from.
     const QString& rowText();
 
-    // Asked before a filtered pass: whether the filter now accepts only rows
-    // it accepted in the last pass (a search text made longer). When so, and
-    // neither the rows nor their order changed since, the pass judges only the
-    // rows shown instead of every row.
-    void setFilterNarrows(std::function<bool()> narrows) { m_filterNarrows = std::move(narrows); }
+    // What the filter is known to accept, asked before a filtered pass. A
+    // filter that accepts every row (an empty search text) needs no row read;
+    // one that accepts only rows it accepted in the last pass (a search text
+    // made longer) judges only the rows shown, when neither the rows nor
+    // their order changed since.
+    enum class FilterScope { Unknown, EveryRow, WithinLastPass };
+    void setFilterScope(std::function<FilterScope()> scope) { m_filterScope = std::move(scope); }
     void setDisplayFormat(const QString& column, const QString& format);
     // Tables of at most this many rows are held whole in memory; larger ones
     // keep only the rows read lately.
@@ -228,7 +230,7 @@ private:
 
     quint64 m_calcPass = 0;
     RowText m_rowText;
-    std::function<bool()> m_filterNarrows;
+    std::function<FilterScope()> m_filterScope;
     bool m_shownByFilter = false; // the rows shown are the last filtered pass
     Row* m_judged = nullptr; // row under the record filter
     bool m_inCalc = false;

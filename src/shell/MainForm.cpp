@@ -54,7 +54,7 @@ void TMainForm::attachTableEvents()
     Schede.onBeforeDelete = [this](db::Table& t) { SchedeBeforeDelete(t); };
     Schede.onAfterPost = [this](db::Table& t) { SchedeAfterPost(t); };
     Schede.setRecordFilter([this](db::Table& t) { return SchedeFilterRecord(t); });
-    Schede.setFilterNarrows([this] { return SchedeFilterNarrows(); });
+    Schede.setFilterScope([this] { return SchedeFilterScope(); });
     Schede.setRowText(&data::TextSearch::cardText);
     // Every card is held in memory, however many: the search and the list
     // work on all of them at every pass.

@@ -60,9 +60,10 @@ public:
     void SchedeAfterPost(db::Table& table);
     bool SchedeFilterRecord(db::Table& table);
     bool giornaleFilterRecord(db::Table& table);
-    // Whether the card search now accepts only cards it accepted in the last
-    // pass: the same window's search text made longer.
-    bool SchedeFilterNarrows();
+    // What the card search is known to accept: every card for an empty
+    // search text, only cards of the last pass for the same window's search
+    // text made longer.
+    db::Table::FilterScope SchedeFilterScope();
     void popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list);
     // Rebuilds the seven lookup lists of the wine-card window, when the cards
     // changed since they were last built.

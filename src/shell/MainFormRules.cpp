@@ -154,13 +154,17 @@ bool TMainForm::SchedeFilterRecord(db::Table& table)
     }
 }
 
-bool TMainForm::SchedeFilterNarrows()
+db::Table::FilterScope TMainForm::SchedeFilterScope()
 {
+    using Scope = db::Table::FilterScope;
     const char last = m_lastFilterMode;
     m_lastFilterMode = FilterMode;
-    if ((FilterMode != 'S' && FilterMode != 'M') || FilterMode != last)
-        return false;
-    return caches().search.narrowsTo(searchText(Program::current(), FilterMode));
+    if (FilterMode != 'S' && FilterMode != 'M')
+        return Scope::Unknown;
+    const QString text = searchText(Program::current(), FilterMode);
+    if (text.isEmpty())
+        return Scope::EveryRow;
+    return FilterMode == last && caches().search.narrowsTo(text) ? Scope::WithinLastPass : Scope::Unknown;
 }
 
 bool TMainForm::giornaleFilterRecord(db::Table& table)

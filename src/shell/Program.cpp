@@ -12,6 +12,7 @@
 #include "widgets/ApplicationTitle.h"
 #include "widgets/MessageBox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 
 namespace {
@@ -64,6 +65,11 @@ int Program::run()
     if (m_endRequested) // asked to end while starting
         return 0;
     MainForm->show();
+    // For measuring the start: quit at the first moment the program waits
+    // for the user, with the main window up.
+    if (qEnvironmentVariableIsSet("ENOCELL_QUIT_WHEN_IDLE"))
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();
 }
 

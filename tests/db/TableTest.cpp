@@ -224,8 +224,8 @@ private slots:
     }
 
     // The row text is made once per row read from the database; a filter
-    // marked as narrowing judges only the rows shown, with the same result as
-    // a full pass.
+    // known to take every row reads none, and one marked as narrowing judges
+    // only the rows shown, with the same result as a full pass.
     void rowTextAndNarrowingPasses()
     {
         int made = 0, judged = 0;
@@ -239,9 +239,20 @@ private slots:
             ++judged;
             return t.rowText().contains(needle);
         });
-        cards->setFilterNarrows([&] { return narrowing; });
-        cards->setFiltered(true);
+        bool everyRow = true;
+        cards->setFilterScope([&] {
+            return everyRow ? Table::FilterScope::EveryRow
+                            : narrowing ? Table::FilterScope::WithinLastPass : Table::FilterScope::Unknown;
+        });
+        cards->setFiltered(true); // a filter known to take every row reads none
+        QCOMPARE(judged, 0);
+        QCOMPARE(made, 0);
+        QCOMPARE(cards->recordCount(), 7);
+        everyRow = false;
+        needle = "a";
+        cards->first();
         QCOMPARE(made, 7);
+        QCOMPARE(judged, 7);
         needle = "r";
         cards->first();
         QCOMPARE(names(*cards), QString::fromUtf8("Arneis,àrneis,Barbera,barolo").split(','));
