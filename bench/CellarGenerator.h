@@ -6,6 +6,14 @@
 // the same ones for the same seed.
 void generateCards(const QString& databasePath, int count, unsigned seed);
 
+// The realistic cards: the variety of a cellar kept for years (about half
+// the descriptions distinct, thousands of producers, notes of some sixty
+// characters, half the descriptions beyond ASCII, a third with a note).
+void generateRealisticCards(const QString& databasePath, int count, unsigned seed);
+// A journal of `rows` movements of the file's cards in the order of their
+// days, as the movement window writes them day after day.
+void generateChronologicalJournal(const QString& databasePath, int rows, unsigned seed);
+
 // The first and last day of the generated journal.
 QDate firstJournalDay();
 QDate lastJournalDay();

@@ -11,7 +11,12 @@ void typeAndErase(QLineEdit* box, const QString& text, Figures& typing, Figures&
 {
     for (QChar c : text) {
         typing.add(measured([&] {
-            QTest::keyClicks(box, QString(c));
+            // Characters beyond ASCII have no key of their own: typed as
+            // the text of a key.
+            if (c.unicode() < 0x80)
+                QTest::keyClicks(box, QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
             QCoreApplication::processEvents();
         }));
         if (afterKey)

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 
 namespace bench {
@@ -59,7 +60,10 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     PaintCounter painted;
     grid->viewport()->installEventFilter(&painted);
 
-    Figures firstShowing, showing, toEnd, scrollSteps, keySteps;
+    Figures firstShowing, showing, toEnd, scrollSteps, keySteps, backToMain;
+    // The start's own activation builds the lookup lists; the returns
+    // measured are the later ones.
+    main.FormActivate();
     int rowsPerPage = 0, paintsWhileStepping = 0;
     for (int run = 0; run <= kShows; ++run) {
         const bool timedRun = run > 0;
@@ -97,6 +101,15 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
         };
         clock.start();
         main.ArchivioClick();
+        // Back to the main window: its activation, as the window system
+        // sends it once the card window has gone.
+        const Cost back = measured([&] {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&main, &activate);
+            QCoreApplication::processEvents();
+        });
+        if (timedRun)
+            backToMain.add(back);
     }
     std::printf("  %d rows a page; %d paints of the list for %d page steps\n", rowsPerPage, paintsWhileStepping,
                 kSteps);
@@ -112,6 +125,12 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
         bare.scalar(QStringLiteral("SELECT count(*) FROM \"Schede\""));
         bare.readToEnd(pageSql(), {rowsPerPage, 0});
     });
+    Figures everyCard;
+    for (int i = 0; i < 3; ++i)
+        everyCard.add(measured([&] {
+            bare.readToEnd(QStringLiteral("SELECT * FROM \"Schede\" ORDER BY \"Descrizione\" COLLATE %1, \"ID\"")
+                               .arg(QLatin1String(db::kCollation)));
+        }));
     const InTurn end = inTurn(kShows, [] {}, [&] { bare.readToEnd(pageSql(), {rowsPerPage, cards - rowsPerPage}); });
     Figures bareSteps;
     for (int i = 1; i <= kSteps; ++i)
@@ -130,9 +149,14 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
                                         "a page> OFFSET <first row shown>`");
     results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu for the first time after the start "
                                                      "(every card read for the filter), list page on screen"),
-                 size, QStringLiteral("ms"), firstShowing.median(), show.bare.median(),
-                 QStringLiteral("`SELECT count(*) FROM Schede` and the first page: ") + page, Result::Target::None, 0,
-                 QStringLiteral("one run")});
+                 size, QStringLiteral("ms"), firstShowing.median(), everyCard.median(),
+                 QStringLiteral("every card read in the list's order: `SELECT * FROM Schede ORDER BY Descrizione "
+                                "COLLATE ENOCELL, ID` to the end"),
+                 Result::Target::Below, 300, QStringLiteral("one run")});
+    backToMain.print("back to the main window");
+    results.add({QStringLiteral("6"), QStringLiteral("Back to the main window after closing the card window, nothing changed"),
+                 size, QStringLiteral("ms"), backToMain.median(), NAN, QString(), Result::Target::Below, 50,
+                 QStringLiteral("median of %1").arg(kShows)});
     results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu again, list page on screen"), size,
                  QStringLiteral("ms"), showing.median(), show.bare.median(),
                  QStringLiteral("`SELECT count(*) FROM Schede` and the first page: ") + page, Result::Target::None, 0,

@@ -3,6 +3,7 @@
 // box then holds; and one movement (journal row and card update in one
 // transaction) against the bare INSERT and UPDATE in one transaction.
 #include "BareSqlite.h"
+#include "InMemoryScan.h"
 #include "Keystrokes.h"
 #include "Measure.h"
 #include "ProgramSeams.h"
@@ -36,8 +37,8 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
         QCoreApplication::processEvents();
         // Narrowing down to one wine and widening again; a letter most cards
         // hold and one that none holds.
-        const QStringList typed = {QStringLiteral("barolo cannubi"), QStringLiteral("etna rosso riserva"),
-                                   QStringLiteral("ca' del bosco"), QStringLiteral("a"), QStringLiteral("q")};
+        const QStringList typed = {QStringLiteral("barolo bric"), QStringLiteral("etna rosso riserva"),
+                                   QString::fromUtf8("barbera d’alba"), QStringLiteral("a"), QStringLiteral("q")};
         for (const QString& text : typed)
             typeAndErase(box, text, keys, keys, [&](const QString& now) { texts << now; });
         shown.reject();
@@ -45,11 +46,11 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
     seams.program->MainForm->MovimentiClick();
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
-    const QString count = QStringLiteral("SELECT count(*) FROM \"Schede\" WHERE ") + bareSearchPredicate();
-    bare.scalar(count, {texts.value(0)});
+    const InMemoryScan scan(bare.handle());
+    scan.count(texts.value(0));
     Figures baseline;
     for (const QString& text : std::as_const(texts))
-        baseline.add(measured([&] { bare.scalar(count, {text}); }));
+        baseline.add(measured([&] { scan.count(text); }));
     keys.print("keystroke in the movement search");
     {
         // The slowest keys, with what the box held after each: which texts cost most.
@@ -62,11 +63,12 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
             std::printf(" %.1f ms \"%s\";", keys.ms[order[i]], qPrintable(texts.value(qsizetype(order[i]))));
         std::printf("\n");
     }
-    baseline.print("bare count for the text after the key");
-    const QString what = QStringLiteral("`SELECT count(*)` with the search predicate for the text the box holds after "
-                                        "the key");
+    baseline.print("in-memory scan for the text after the key");
+    const QString what = QStringLiteral("a scan of the fifteen search fields of every card, joined and folded "
+                                        "beforehand in memory, counting those that hold the folded text "
+                                        "(`QStringView::contains`)");
     results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, median (re-filter, count, grid repaint)"),
-                 cellar.size(), QStringLiteral("ms"), keys.median(), baseline.median(), what, Result::Target::Below, 50,
+                 cellar.size(), QStringLiteral("ms"), keys.median(), baseline.median(), what, Result::Target::Below, 30,
                  QStringLiteral("%1 keys").arg(keys.size())});
     results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, slowest"), cellar.size(),
                  QStringLiteral("ms"), keys.max(), baseline.max(), what, Result::Target::Below, 50,

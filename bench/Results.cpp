@@ -83,6 +83,23 @@ void Results::add(Result r)
     m_rows.push_back(std::move(r));
 }
 
+void Results::addScaling(const QString& smaller, const QString& larger)
+{
+    for (const Result& big : m_rows) {
+        if (big.size != larger)
+            continue;
+        for (const Result& base : m_rows)
+            if (base.size == smaller && base.operation == big.operation && base.figure > 0) {
+                const double factor = big.figure / base.figure;
+                m_scaling << QStringLiteral("| %1 | %2 | %3 | %4 | %5× | %6 |")
+                                 .arg(big.item, big.operation, number(base.figure, base.unit), number(big.figure, big.unit))
+                                 .arg(factor, 0, 'f', 2)
+                                 .arg(factor <= 3.0 ? QStringLiteral("met") : QStringLiteral("**not met**"));
+                break;
+            }
+    }
+}
+
 QString Results::markdown(const QString& startedAt, double totalSeconds) const
 {
     QString md;
@@ -91,17 +108,35 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
               .arg(startedAt)
               .arg(totalSeconds, 0, 'f', 0);
     md += QStringLiteral("Machine: %1.\n\n").arg(machine());
+    double load[1] = {0};
+    getloadavg(load, 1);
+    if (load[0] > QThread::idealThreadCount() / 2.0)
+        md += QStringLiteral("**A busy machine**: other programs were building and testing during the run (load "
+                             "average %1 on %2 processors), so the wall-clock figures are slower and noisier than "
+                             "on a quiet machine; the ratios, taken with both sides in turn, are the steadier "
+                             "figures.\n\n")
+                  .arg(load[0], 0, 'f', 0)
+                  .arg(QThread::idealThreadCount());
     md += QStringLiteral(
         "Each figure is the program's own code doing the work, beside a baseline that does the same work "
-        "straight on SQLite (its C library, no layer of the program) on the same file in the same run, runs "
-        "of the two taken in turn. The cellars are generated with fixed seeds: believable cards (Italian "
-        "denominations, producers, prices, positions) and a journal of loads and unloads of those cards over "
-        "ten years. Times are wall-clock milliseconds after one untimed run; the ratio is program ÷ baseline.\n\n");
+        "straight on SQLite (its C library, no layer of the program) on the same file in the same run, or, "
+        "where the program works in memory, the best plain code doing the same work in memory; runs of the two "
+        "taken in turn. The realistic cellars (rows first) are generated with fixed seeds to look like a cellar "
+        "kept for years: about half the descriptions distinct, thousands of producers, hundreds of suppliers, "
+        "tasting notes of some sixty characters, a note on a third of the cards, half the descriptions beyond "
+        "ASCII (typographic apostrophes and dashes, the euro sign, Greek, Cyrillic and Japanese names), and a "
+        "journal of a million loads and unloads written day after day over ten years (see the measured details "
+        "for each cellar's figures). The rows marked \"old generator\" are on the first generator's repetitive "
+        "cards, kept to compare with the figures taken on it before. Times are wall-clock milliseconds after one "
+        "untimed run; the ratio is program ÷ baseline.\n\n");
     // In the order of the operations' numbers, each in the order it ran.
     std::vector<const Result*> rows;
     for (const Result& r : m_rows)
         rows.push_back(&r);
-    std::stable_sort(rows.begin(), rows.end(), [](const Result* a, const Result* b) { return a->item < b->item; });
+    std::stable_sort(rows.begin(), rows.end(), [](const Result* a, const Result* b) {
+        const bool oldA = a->size.contains(QLatin1String("old generator")), oldB = b->size.contains(QLatin1String("old generator"));
+        return oldA != oldB ? oldB : a->item < b->item;
+    });
     md += QStringLiteral("| # | Operation | Cellar | Enocell | Bare SQLite | Ratio | Target | Met | Runs |\n");
     md += QStringLiteral("|---|---|---|---:|---:|---:|---|---|---|\n");
     for (const Result* r : rows) {
@@ -132,6 +167,12 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
     }
     for (qsizetype i = 0; i < baselines.size(); ++i)
         md += QStringLiteral("- **%1**: %2\n").arg(usedBy.at(i).join(QStringLiteral("; ")), baselines.at(i));
+    if (!m_scaling.isEmpty()) {
+        md += QStringLiteral("\n## From 100,000 to 300,000 cards\n\nEach operation on the larger realistic cellar "
+                             "beside the smaller one; the target is at most 3× (three times the cards).\n\n");
+        md += QStringLiteral("| # | Operation | 100,000 cards | 300,000 cards | Factor | Within 3× |\n|---|---|---:|---:|---:|---|\n");
+        md += m_scaling.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
     if (!m_notes.isEmpty()) {
         md += QStringLiteral("\n## Measured details\n\n");
         for (const QString& n : m_notes)

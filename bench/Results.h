@@ -33,6 +33,9 @@ public:
     void addProblem(const QString& text) { m_problems << text; }
     // A measured detail worth reading beside the table.
     void addNote(const QString& text) { m_notes << text; }
+    // Notes each operation measured on both cellars with its figure on the
+    // larger one over its figure on the smaller one.
+    void addScaling(const QString& smaller, const QString& larger);
     const std::vector<Result>& rows() const { return m_rows; }
     bool hasProblems() const { return !m_problems.isEmpty(); }
 
@@ -44,6 +47,7 @@ private:
     std::vector<Result> m_rows;
     QStringList m_problems;
     QStringList m_notes;
+    QStringList m_scaling;
 };
 
 // Cellar sizes as the table names them: "100,000 cards, 1,000,000 journal rows".

@@ -12,18 +12,33 @@ namespace bench {
 struct Cellar {
     int cards = 0;
     int journalRows = 0;
-    QString database; // the generated file, copied into each data directory
-    QString size() const { return cellarSize(cards, journalRows); }
+    bool realistic = true; // else the first generator's repetitive cards
+    QString database;      // the generated file, copied into each data directory
+    QString size() const
+    {
+        return cellarSize(cards, journalRows) + (realistic ? QString() : QStringLiteral(" (old generator)"));
+    }
 };
 
-// Generates the cellar's database under `workDir` with fixed seeds.
-Cellar generateCellar(const QString& workDir, int cards, int journalRows);
+// Generates the cellar's database under `workDir` with fixed seeds, and notes
+// what its cards look like.
+Cellar generateCellar(const QString& workDir, int cards, int journalRows, bool realistic, Results& results);
 // A data directory made from the shipped one, holding a copy of the cellar's
 // database; an existing one of that name is replaced.
 QString freshDataDir(const Cellar& cellar, const QString& workDir, const QString& name);
 // Puts the cellar's database back into a data directory.
 void restoreDatabase(const Cellar& cellar, const QString& dataDir);
 
+// The program started as a process until idle, against a process doing the
+// same steps bare; `enocell` is the program, `executable` this benchmark.
+void benchWholeStart(const Cellar& cellar, const QString& workDir, const QString& enocell, const QString& executable,
+                     int runs, Results& results);
+// The child process of benchWholeStart's baseline.
+int bareStartChild(const QString& dir);
+// The start's steps bare: the integrity check with the program's page cache,
+// the backup copy, the compaction when the program would compact, the ordered
+// IDs of the cards and the journal, the seven lookup columns in one pass.
+void bareStartSteps(const QString& dir);
 void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Results& results);
 void benchSearchAndSort(const Cellar& cellar, const QString& workDir, Results& results);
 void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Results& results);

@@ -1,8 +1,8 @@
-// The card table's full passes: the search in the card window (mode 'S') and
-// in the movement window (mode 'M'), first card and record count, against one
-// SELECT count(*) with the same predicate; and re-sorting the card list by a
-// column title, against the same ORDER BY read to the end.
+// The card window shown with its list: the search (Enter in the box, the list
+// read again and repainted) against a scan of the joined and folded texts in
+// memory; and re-sorting the list, against the same ORDER BY of the IDs.
 #include "BareSqlite.h"
+#include "InMemoryScan.h"
 #include "Measure.h"
 #include "ProgramSeams.h"
 #include "Scenarios.h"
@@ -12,8 +12,9 @@
 #include "movements/InOutForm.h"
 #include "shell/MainForm.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
-#include <QSignalBlocker>
+#include <QTest>
 #include <cstdio>
 
 namespace bench {
@@ -29,82 +30,83 @@ QString orderBy(const QStringList& columns)
     return keys.join(QStringLiteral(", ")) + QStringLiteral(", \"ID\"");
 }
 
-void searchPass(ProgramSeams& seams, BareSqlite& bare, const Cellar& cellar, char mode, const QString& text,
+// The search in the card window as the user runs it: the text in the box,
+// Enter, the list read again and repainted.
+void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cellar, const QString& text,
                 Results& results)
 {
-    TMainForm& main = *seams.program->MainForm;
-    QLineEdit* box = mode == 'S' ? seams.program->frmEnocell->ricerca : seams.program->frmInOut->ckdescrizione;
-    {
-        // The movement window's box re-reads the list when it changes; here
-        // only the timed pass below may read it.
-        const QSignalBlocker quiet(box);
-        box->setText(text);
-    }
-    main.FilterMode = mode;
-    main.Schede.setFiltered(true);
+    db::Table& cards = Program::current().MainForm->Schede;
+    QLineEdit* box = window.ricerca;
     int shown = -1;
     qint64 counted = -2;
-    const QString count = QStringLiteral("SELECT count(*) FROM \"Schede\" WHERE ") + bareSearchPredicate();
-    const InTurn f = inTurn(
-        kRuns,
-        [&] {
-            main.Schede.first();
-            shown = main.Schede.recordCount();
-        },
-        [&] { counted = bare.scalar(count, {text}); });
-    main.Schede.setFiltered(false);
-    main.FilterMode = ' ';
-    std::printf("  mode '%c', \"%s\": %d cards (bare count %lld)\n", mode, qPrintable(text), shown, counted);
+    InTurn f;
+    for (int i = 0; i <= kRuns; ++i) {
+        // From the whole list each time: the same text again would only
+        // look through the cards it found.
+        box->clear();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        box->setText(text);
+        const Cost p = measured([&] {
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        });
+        shown = cards.recordCount();
+        const Cost b = measured([&] { counted = scan.count(text); });
+        if (i > 0) {
+            f.program.add(p);
+            f.bare.add(b);
+        }
+    }
+    std::printf("  \"%s\": %d cards (in-memory scan %lld)\n", qPrintable(text), shown, counted);
     if (shown != counted)
-        results.addProblem(QStringLiteral("search \"%1\" in mode '%2' on %3: the program lists %4 cards, the bare "
-                                          "count is %5")
-                               .arg(text, QString(QLatin1Char(mode)), cellar.size())
+        results.addProblem(QStringLiteral("search \"%1\" on %2: the program lists %3 cards, the scan counts %4")
+                               .arg(text, cellar.size())
                                .arg(shown)
                                .arg(counted));
-    const QString window = mode == 'S' ? QStringLiteral("card window ('S')") : QStringLiteral("movement window ('M')");
     results.add({QStringLiteral("2"),
-                 QStringLiteral("Search pass, %1, \"%2\" (%3 found): first card and record count")
-                     .arg(window, text, thousands(shown)),
+                 QStringLiteral("Search in the card window (Enter), \"%1\": list read again and repainted").arg(text),
                  cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
-                 QStringLiteral("`SELECT count(*) FROM Schede WHERE instr(upper(coalesce(Codice,'')||…||coalesce(Note,'')), "
-                                "upper(?)) > 0` over the fifteen search fields"),
-                 Result::Target::RatioAtMost, 2.0, QStringLiteral("median of %1").arg(kRuns)});
+                 QStringLiteral("a scan of the fifteen search fields of every card, joined and folded beforehand in "
+                                "memory, counting those that hold the folded text (`QStringView::contains`)"),
+                 Result::Target::Below, 20, QStringLiteral("median of %1").arg(kRuns)});
 }
 
-void resort(ProgramSeams& seams, BareSqlite& bare, const Cellar& cellar, const QStringList& columns,
+void resort(TfrmEnocell& window, BareSqlite& bare, const Cellar& cellar, const QStringList& columns,
             const QStringList& other, Results& results)
 {
-    TMainForm& main = *seams.program->MainForm;
-    // As in the card window: mode 'S' with an empty search box, filter on.
-    seams.program->frmEnocell->ricerca->clear();
-    main.FilterMode = 'S';
-    main.Schede.setFiltered(true);
-    const QString select = QStringLiteral("SELECT * FROM \"Schede\" ORDER BY ") + orderBy(columns);
+    db::Table& cards = Program::current().MainForm->Schede;
+    window.ricerca->clear();
+    QTest::keyClick(window.ricerca, Qt::Key_Return);
+    const QString select = QStringLiteral("SELECT ID FROM \"Schede\" ORDER BY ") + orderBy(columns);
     Figures program, baseline;
     qint64 rows = 0;
     for (int i = 0; i <= kRuns; ++i) {
-        main.Schede.setSortedBy(other); // from another order each time
-        const Cost p = measured([&] { main.Schede.setSortedBy(columns); });
+        cards.setSortedBy(other); // from another order each time
+        QCoreApplication::processEvents();
+        const Cost p = measured([&] {
+            cards.setSortedBy(columns);
+            QCoreApplication::processEvents();
+        });
         const Cost b = measured([&] { rows = bare.readToEnd(select); });
         if (i > 0) {
             program.add(p);
             baseline.add(b);
         }
     }
-    if (rows != main.Schede.recordCount())
+    if (rows != cards.recordCount())
         results.addProblem(QStringLiteral("re-sort on %1: %2 rows listed, %3 read bare")
                                .arg(cellar.size())
-                               .arg(main.Schede.recordCount())
+                               .arg(cards.recordCount())
                                .arg(rows));
-    main.Schede.setFiltered(false);
-    main.FilterMode = ' ';
     program.print(qPrintable(QStringLiteral("setSortedBy(%1)").arg(columns.join(QLatin1Char(',')))));
-    baseline.print("bare ORDER BY read to the end");
-    results.add({QStringLiteral("3"), QStringLiteral("Re-sort of the card list by %1").arg(columns.join(QStringLiteral(", "))),
+    baseline.print("bare ORDER BY, the IDs read to the end");
+    results.add({QStringLiteral("3"),
+                 QStringLiteral("Re-sort of the card list by %1, repainted").arg(columns.join(QStringLiteral(", "))),
                  cellar.size(), QStringLiteral("ms"), program.median(), baseline.median(),
-                 QStringLiteral("`SELECT * FROM Schede ORDER BY <the same keys> COLLATE ENOCELL, ID`, every column "
-                                "of every row read"),
-                 Result::Target::RatioAtMost, 2.0, QStringLiteral("median of %1").arg(kRuns)});
+                 QStringLiteral("`SELECT ID FROM Schede ORDER BY <the same keys> COLLATE ENOCELL, ID`, the IDs read "
+                                "to the end (the program reads the same IDs and keeps the rows it holds)"),
+                 Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
 }
 
 }
@@ -118,13 +120,21 @@ void benchSearchAndSort(const Cellar& cellar, const QString& workDir, Results& r
         return;
     }
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
-    searchPass(seams, bare, cellar, 'S', QStringLiteral("rosso"), results);
-    searchPass(seams, bare, cellar, 'S', QStringLiteral("barolo cannubi"), results);
-    searchPass(seams, bare, cellar, 'M', QStringLiteral("nebbiolo"), results);
-    resort(seams, bare, cellar, {QStringLiteral("Codice"), QStringLiteral("Descrizione")}, {QStringLiteral("Descrizione")},
-           results);
-    resort(seams, bare, cellar, {QStringLiteral("Descrizione")}, {QStringLiteral("Codice"), QStringLiteral("Descrizione")},
-           results);
+    const InMemoryScan scan(bare.handle());
+    TfrmEnocell& window = *seams.program->frmEnocell;
+    seams.modal.scripts << [&](QDialog&) {
+        window.actElencoExecute();
+        QCoreApplication::processEvents();
+        for (const char* text : {"rosso", "barolo", "d’alba", "riserva 2", "Ξινόμαυρο"})
+            searchPass(window, scan, cellar, QString::fromUtf8(text), results);
+        resort(window, bare, cellar, {QStringLiteral("Codice"), QStringLiteral("Descrizione")},
+               {QStringLiteral("Descrizione")}, results);
+        resort(window, bare, cellar, {QStringLiteral("Descrizione")},
+               {QStringLiteral("Codice"), QStringLiteral("Descrizione")}, results);
+        resort(window, bare, cellar, {QStringLiteral("Produttore"), QStringLiteral("Descrizione")},
+               {QStringLiteral("Descrizione")}, results);
+    };
+    seams.program->MainForm->ArchivioClick();
     const QString messages = seams.takeMessages();
     if (!messages.isEmpty())
         results.addProblem(QStringLiteral("messages during the search benchmark: %1").arg(messages));

@@ -1,6 +1,6 @@
-// Start-up: the program's whole start (housekeeping, connection, tables
-// opened, the seven lookup lists built) against a bare file copy, VACUUM INTO
-// and the seven SELECT DISTINCT of the lookup columns.
+// Start-up in this process: the program's whole start (housekeeping,
+// connection, tables opened, the seven lookup lists built) against the same
+// steps bare.
 #include "BareSqlite.h"
 #include "Measure.h"
 #include "ProgramSeams.h"
@@ -15,21 +15,6 @@
 
 namespace bench {
 namespace {
-
-void bareStart(const QString& dir)
-{
-    const QString database = dir + QStringLiteral("/enocell.mdb");
-    const QString backup = dir + QStringLiteral("/bare_backup.mdb");
-    const QString compacted = dir + QStringLiteral("/bare_compacted.mdb");
-    QFile::remove(backup);
-    QFile::copy(database, backup);
-    QFile::remove(compacted);
-    BareSqlite bare(database);
-    bare.exec(QStringLiteral("VACUUM INTO ?"), {compacted});
-    for (const char* field : data::kLookupFields)
-        bare.readToEnd(QStringLiteral("SELECT DISTINCT \"%1\" COLLATE %2 FROM \"Schede\" ORDER BY 1")
-                           .arg(QLatin1String(field), QLatin1String(db::kCollation)));
-}
 
 // Where the start spends its time: its steps one by one, as the housekeeping
 // and the main window's creation run them, on the same file.
@@ -93,7 +78,7 @@ void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Result
     for (int i = 0; i <= runs; ++i) { // the first run of each warms the caches
         const Cost p = measured([&] { started = seams.startAndActivate() && started; });
         seams.stop(); // the end of the program is not part of its start
-        const Cost b = measured([&] { bareStart(dir); });
+        const Cost b = measured([&] { bareStartSteps(dir); });
         if (i > 0) {
             program.add(p);
             bare.add(b);
@@ -101,14 +86,18 @@ void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Result
     }
     program.print("program start");
     printStartSteps(cellar, dir, results);
-    bare.print("bare copy, VACUUM INTO, 7 x SELECT DISTINCT");
+    bare.print("bare steps");
     const QString messages = seams.takeMessages();
     if (!started || !messages.isEmpty())
         results.addProblem(QStringLiteral("start-up on %1: %2").arg(cellar.size(), messages));
-    results.add({QStringLiteral("1"), QStringLiteral("Start-up: backup, check, compaction, connection, tables, lookup lists"),
+    results.add({QStringLiteral("1"),
+                 QStringLiteral("Start-up in the benchmark's process (no splash wait): check, backup, compaction, "
+                                "connection, tables, lookup lists"),
                  cellar.size(), QStringLiteral("ms"), program.median(), bare.median(),
-                 QStringLiteral("a file copy of the database, `VACUUM INTO` a new file, and the seven "
-                                "`SELECT DISTINCT` of the lookup columns in the program's text order"),
+                 QStringLiteral("the integrity check with the program's page cache, a file copy of the database, "
+                                "`VACUUM INTO` only when the program would compact (free pages), the ordered IDs of "
+                                "the cards (`ORDER BY Descrizione COLLATE ENOCELL, ID`) and of the journal, and the "
+                                "seven lookup columns read in one pass with their distinct values kept"),
                  Result::Target::RatioAtMost, 1.3, QStringLiteral("median of %1").arg(runs)});
 }
 

@@ -25,6 +25,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--peak-memory"))
         return bench::peakMemoryChild(args.at(2), args.at(3));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--bare-start"))
+        return bench::bareStartChild(args.at(2));
     const qsizetype markdownAt = args.indexOf(QStringLiteral("--markdown"));
     const QString markdown = markdownAt > 0 ? args.value(markdownAt + 1) : QString();
     const int scale = args.contains(QStringLiteral("--quick")) ? 10 : 1;
@@ -44,22 +46,29 @@ int main(int argc, char** argv)
     Results results;
 
     using bench::Cellar;
-    const Cellar small = bench::generateCellar(dir, 1000 / scale, 100000 / scale);
-    const Cellar medium = bench::generateCellar(dir, 10000 / scale, 100000 / scale);
-    const Cellar large = bench::generateCellar(dir, 100000 / scale, 100000 / scale);
-    const Cellar longJournal = bench::generateCellar(dir, 10000 / scale, 1000000 / scale);
+    // The realistic cellars at three sizes, each with a journal of a million
+    // rows; the first generator's repetitive cellar kept for comparison with
+    // the figures taken on it before.
+    const Cellar small = bench::generateCellar(dir, 10000 / scale, 1000000 / scale, true, results);
+    const Cellar large = bench::generateCellar(dir, 100000 / scale, 1000000 / scale, true, results);
+    const Cellar huge = bench::generateCellar(dir, 300000 / scale, 1000000 / scale, true, results);
+    const Cellar old = bench::generateCellar(dir, 100000 / scale, 100000 / scale, false, results);
+    const QString enocell = QCoreApplication::applicationDirPath() + QStringLiteral("/../enocell");
 
     if (wanted("1")) {
         std::printf("\n1. Start-up\n");
-        for (const Cellar* c : {&small, &medium, &large, &longJournal})
-            bench::benchStartup(*c, dir, c->cards >= 100000 / scale || c->journalRows >= 1000000 / scale ? 3 : 5,
-                                results);
+        for (const Cellar* c : {&small, &large, &huge})
+            bench::benchWholeStart(*c, dir, enocell, QCoreApplication::applicationFilePath(), 3, results);
+        for (const Cellar* c : {&small, &large, &huge, &old})
+            bench::benchStartup(*c, dir, 3, results);
     }
     if (wanted("2") || wanted("3")) {
-        std::printf("\n2, 3. Search passes and re-sorting\n");
-        bench::benchSearchAndSort(large, dir, results);
-        std::printf("\n2. Keystrokes in the movement search\n");
-        bench::benchMovementKeystrokes(large, dir, results);
+        for (const Cellar* c : {&large, &huge, &old}) {
+            std::printf("\n2, 3. Search passes and re-sorting, %s\n", qPrintable(c->size()));
+            bench::benchSearchAndSort(*c, dir, results);
+            std::printf("\n2. Keystrokes in the movement search, %s\n", qPrintable(c->size()));
+            bench::benchMovementKeystrokes(*c, dir, results);
+        }
     }
     if (wanted("4")) {
         std::printf("\n4. One movement\n");
@@ -67,21 +76,23 @@ int main(int argc, char** argv)
     }
     if (wanted("5")) {
         std::printf("\n5. Journal purge\n");
-        bench::benchPurge(medium, dir, 5, results);
-        bench::benchPurge(longJournal, dir, 3, results);
+        bench::benchPurge(small, dir, 3, results);
     }
     if (wanted("6")) {
-        std::printf("\n6. The card window's list page\n");
-        bench::benchListPage(large, dir, results);
+        for (const Cellar* c : {&small, &large, &huge}) {
+            std::printf("\n6. The card window's list page, %s\n", qPrintable(c->size()));
+            bench::benchListPage(*c, dir, results);
+        }
     }
     if (wanted("7")) {
         std::printf("\n7. The inventory list\n");
-        bench::benchInventory(medium, dir, results);
+        bench::benchInventory(small, dir, results);
     }
     if (wanted("8")) {
         std::printf("\n8. Peak memory\n");
         bench::benchPeakMemory(large, dir, QCoreApplication::applicationFilePath(), results);
     }
+    results.addScaling(large.size(), huge.size());
 
     const double seconds = double(total.elapsed()) / 1000.0;
     std::printf("\nAll done in %.0f s\n", seconds);

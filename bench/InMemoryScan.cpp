@@ -1,0 +1,31 @@
+#include "InMemoryScan.h"
+
+#include "data/CardColumns.h"
+#include "data/TextSearch.h"
+
+#include <QStringList>
+#include <sqlite3.h>
+
+InMemoryScan::InMemoryScan(sqlite3* handle)
+{
+    QStringList columns;
+    for (const char* c : data::kSearchFields)
+        columns << QStringLiteral("coalesce(\"%1\",'')").arg(QLatin1String(c));
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM Schede").arg(columns.join(QStringLiteral("||"))).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        m_texts.push_back(data::foldAscii(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                                            sqlite3_column_bytes(st, 0))));
+    sqlite3_finalize(st);
+}
+
+qint64 InMemoryScan::count(const QString& text) const
+{
+    const QString needle = data::foldAscii(text);
+    qint64 n = 0;
+    for (const QString& t : m_texts)
+        if (QStringView(t).contains(needle))
+            ++n;
+    return n;
+}

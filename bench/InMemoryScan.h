@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+struct sqlite3;
+
+// The search's fair baseline: the best plain code doing the search's work in
+// memory, over the fifteen search fields of every card joined and folded
+// beforehand (as the program keeps them), counting the texts that hold the
+// folded search text.
+class InMemoryScan {
+public:
+    explicit InMemoryScan(sqlite3* handle);
+    qint64 count(const QString& text) const;
+
+private:
+    std::vector<QString> m_texts;
+};
