@@ -22,14 +22,19 @@ private slots:
         QList<QStringList> seen;
         QList<int> results;
         for (int showing = 0; showing < 2; ++showing) {
-            run.modal.scripts << [&](QDialog& dialog) {
+            run.modal.scripts << [&, showing](QDialog& dialog) {
                 auto& info = static_cast<TfrmInfo&>(dialog);
                 QVERIFY(info.OKButton->hasFocus());
                 seen << QStringList{info.windowTitle(), info.Label4->text(), info.Comments->text(),
                                     info.ProductName->text(), info.Label2->text(), info.Label3->text(),
                                     info.Label1->text()};
                 QTest::mouseClick(info.Label1, Qt::LeftButton);
-                QTest::mouseClick(info.OKButton, Qt::LeftButton);
+                // Closed by a click on OK the first time, by Enter (OK has the
+                // focus) the second.
+                if (showing == 0)
+                    QTest::mouseClick(info.OKButton, Qt::LeftButton);
+                else
+                    QTest::keyClick(info.OKButton, Qt::Key_Return);
                 QVERIFY(!info.isVisible());
                 results << info.result();
             };
