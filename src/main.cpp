@@ -12,8 +12,10 @@ int main(int argc, char** argv)
     if (!instance.claim())
         return 0;
     Program program;
+    // Asked while still starting (the splash handles events), the window
+    // would show half made: it comes up by itself once the start is over.
     QObject::connect(&instance, &SingleInstance::activationRequested, [&program] {
-        if (program.MainForm)
+        if (program.MainForm && program.isRunning())
             program.MainForm->bringToFront();
     });
     TerminationSignals stopSignals([&program] { program.end(); });

@@ -64,6 +64,7 @@ int Program::run()
 {
     if (m_endRequested) // asked to end while starting
         return 0;
+    m_running = true;
     MainForm->show();
     // For measuring the start: quit at the first moment the program waits
     // for the user, with the main window up.

@@ -36,6 +36,9 @@ public:
     // stored is abandoned, and named on the standard error.
     void end();
     bool ending() const { return m_endRequested; }
+    // Whether the message loop runs: the start (its splash handling events
+    // while it waits) is over and the main window is up.
+    bool isRunning() const { return m_running; }
 
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;
@@ -47,6 +50,7 @@ public:
 
 private:
     bool m_endRequested = false;
+    bool m_running = false;
 };
 
 // Shorthands used by every window, as the program names its instances.
