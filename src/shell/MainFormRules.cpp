@@ -207,7 +207,9 @@ void TMainForm::FormActivate()
         return;
     const std::vector<QStringList> lists = data::readLookupLists(DB);
     size_t i = 0;
-    for (const auto& [column, list] : lookupLists(*cards)) {
+    for (const auto& entry : lookupLists(*cards)) {
+        // A named copy: clang 14 cannot capture a structured binding in a lambda.
+        auto* list = entry.second;
         if (list)
             changeItemsKeepingText(*list, [&] {
                 list->clear();
