@@ -94,7 +94,7 @@ void openPartnerDocument(const QString& dataDir, const QString& name)
     // A link that points to a document is the user's own arrangement and is
     // opened; one that points nowhere is not followed to make one.
     if (!QFileInfo::exists(path) && !createNewFile(path, rtfParagraph(name)))
-        throw AppError(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(path)));
+        throw cannotCreateFile(QDir::toNativeSeparators(path));
     Shell::current().open(path);
 }
 

@@ -35,7 +35,7 @@ const std::vector<int>& ColumnIndexes::of(const db::Table& table)
     for (const char* name : m_names) {
         const int index = table.columnIndex(QLatin1String(name));
         if (index < 0)
-            throw AppError(QStringLiteral("The table %1 has no column %2").arg(table.tableName(), QLatin1String(name)));
+            throw programFault(QStringLiteral("the table %1 has no column %2").arg(table.tableName(), QLatin1String(name)));
         indexes.push_back(index);
         spelt.push_back(table.column(index).name);
     }

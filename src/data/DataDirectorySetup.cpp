@@ -16,8 +16,13 @@ QByteArray readShipped(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+        throw cannotOpenFile(path);
     return f.readAll();
+}
+
+AppError alreadyThere(const QString& path)
+{
+    return AppError(UserText("[ERR_GIA_ESISTENTE]", "%1 already exists; it is left as it is", {path}));
 }
 
 void runScript(sqlite3* handle, const QByteArray& script, const QString& name)
@@ -26,7 +31,7 @@ void runScript(sqlite3* handle, const QByteArray& script, const QString& name)
     if (sqlite3_exec(handle, script.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw AppError(QStringLiteral("%1: %2").arg(name, message));
+        throw AppError(UserText("[ERR_CREAZIONE_DATABASE]", "The database %1 could not be made (%2)", {name, message}));
     }
 }
 
@@ -65,20 +70,20 @@ void DataDirectorySetup::createEmptyDatabase(const QString& path) const
 void DataDirectorySetup::writeDatabase(const QString& path, const QByteArray& script) const
 {
     if (QFileInfo::exists(path))
-        throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(path));
+        throw alreadyThere(path);
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
     sqlite3* handle = nullptr;
     try {
         if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &handle,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+            throw cannotCreateFile(path);
         runScript(handle, "BEGIN;\n" + script + "\nCOMMIT;\n", path);
         sqlite3_close(handle);
         handle = nullptr;
         // Only a complete database gets the real name.
         if (!QFile::rename(temp, path))
-            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+            throw cannotCreateFile(path);
     } catch (...) {
         sqlite3_close(handle);
         QFile::remove(temp);
@@ -96,12 +101,12 @@ void DataDirectorySetup::copyShippedFiles(const QString& dir) const
             const QString destination = target.filePath(file.fileName());
             if (!QFileInfo::exists(FileNames::resolveCase(destination))
                 && !QFile::copy(file.absoluteFilePath(), destination))
-                throw AppError(QStringLiteral("Cannot create file %1").arg(destination));
+                throw cannotCreateFile(destination);
         }
     }
     if (!QFileInfo(FileNames::resolveCase(target.filePath(QStringLiteral("archivi")))).isDir()
         && !target.mkpath(QStringLiteral("archivi")))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(target.filePath(QStringLiteral("archivi"))));
+        throw cannotCreateFolder(target.filePath(QStringLiteral("archivi")));
 }
 
 DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
@@ -135,10 +140,10 @@ DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
 void DataDirectorySetup::make(const QString& dir, bool withDemoCellar) const
 {
     if (!QDir().mkpath(dir))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir));
+        throw cannotCreateFolder(dir);
     const QString database = QDir(dir).filePath(QStringLiteral("enocell.mdb"));
     if (QFileInfo::exists(database))
-        throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(database));
+        throw alreadyThere(database);
     createDatabase(database, withDemoCellar);
     copyShippedFiles(dir);
 }

@@ -47,12 +47,12 @@ QStringList lookupItems(QStringList values)
 QString distinctValuesSql(const QString& tableName, const QString& fieldName)
 {
     if (tableName.compare(QLatin1String(kCardTable), Qt::CaseInsensitive) != 0)
-        throw AppError(QStringLiteral("'%1' is not a table with lookup lists").arg(tableName));
+        throw programFault(QStringLiteral("'%1' is not a table with lookup lists").arg(tableName));
     const auto field = std::find_if(kLookupFields.begin(), kLookupFields.end(), [&](const char* name) {
         return fieldName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     });
     if (field == kLookupFields.end())
-        throw AppError(QStringLiteral("'%1' is not a column with a lookup list").arg(fieldName));
+        throw programFault(QStringLiteral("'%1' is not a column with a lookup list").arg(fieldName));
     // The collation on the expression makes DISTINCT treat case-only variants
     // as one value, and orders the values the way the lists are kept.
     const QString column = QStringLiteral("\"%1\" COLLATE %2").arg(QLatin1String(*field), QLatin1String(db::kCollation));

@@ -22,6 +22,12 @@
 namespace db {
 namespace {
 
+UserText cannotOpen(const QString& path, const UserText& reason)
+{
+    return UserText("[ERR_DB_APERTURA]", "Cannot open the database %1: %2", {path, reason});
+}
+
+
 constexpr int kBusyTimeoutMs = 5000;
 
 QString uriFor(const QString& path, const char* mode)
@@ -50,7 +56,7 @@ public:
         if (rc != SQLITE_OK) {
             const QString message = QString::fromUtf8(m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(rc));
             sqlite3_close(m_handle);
-            throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(path, message));
+            throw AppError(cannotOpen(path, fileAccessFailure(message)));
         }
         sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
         registerCollation(m_handle);
@@ -63,9 +69,9 @@ private:
     sqlite3* m_handle = nullptr;
 };
 
-QString engineMessage(const QString& path, const AppError& e)
+UserText engineMessage(const QString& path, const AppError& e)
 {
-    return QStringLiteral("The database %1 cannot be used: %2").arg(path, e.message());
+    return UserText("[ERR_DB_INUTILIZZABILE]", "The database %1 cannot be used: %2", {path, e.text()});
 }
 
 // A file that nobody may write was marked read-only on purpose; it is refused
@@ -74,7 +80,7 @@ void requireWritable(const QString& path)
 {
     const QFileInfo info(path);
     if (!(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)) || !info.isWritable())
-        throw AppError(QStringLiteral("the file is read-only"));
+        throw AppError(UserText("[ERR_DB_FILE_SOLA_LETTURA]", "the file is read-only"));
 }
 
 // SQLite reads a file that ends inside its header or its last page as if the
@@ -101,7 +107,8 @@ void requireWholeFile(sqlite3* handle, const QString& path)
     }
     Statement(handle, QStringLiteral("COMMIT")).exec();
     if (size < pages * pageSize)
-        throw AppError(QStringLiteral("the file is damaged: it was cut short (%1 bytes of %2)").arg(size).arg(pages * pageSize));
+        throw AppError(UserText("[ERR_DB_TRONCATO]", "the file is damaged: it was cut short (%1 bytes of %2)",
+                                {QString::number(size), QString::number(pages * pageSize)}));
 }
 
 qint64 pragmaNumber(sqlite3* handle, const char* pragma)
@@ -131,11 +138,12 @@ void checkTables(sqlite3* handle, const QList<RequiredTable>& required)
         while (info.step())
             present << info.text(0).toLower();
         if (present.isEmpty())
-            throw AppError(QStringLiteral("it is not an Enocell cellar (it has no table %1)").arg(table.name));
+            throw AppError(UserText("[ERR_DB_SENZA_TABELLA]", "it is not an Enocell cellar (it has no table %1)",
+                                    {table.name}));
         for (const QString& column : table.columns)
             if (!present.contains(column.toLower()))
-                throw AppError(QStringLiteral("it is not an Enocell cellar (its table %1 has no column %2)")
-                                   .arg(table.name, column));
+                throw AppError(UserText("[ERR_DB_SENZA_COLONNA]", "it is not an Enocell cellar (its table %1 has no "
+                                        "column %2)", {table.name, column}));
     }
 }
 
@@ -148,14 +156,14 @@ Database::~Database() { close(); }
 void Database::setFileName(const QString& path)
 {
     if (isOpen())
-        throw AppError(QStringLiteral("Cannot change the database file while it is open"));
+        throw programFault(QStringLiteral("the database file cannot change while it is open"));
     m_fileName = path;
 }
 
 sqlite3* Database::handle() const
 {
     if (!m_handle)
-        throw AppError(QStringLiteral("The database is not open"));
+        throw programFault(QStringLiteral("the database is not open"));
     return m_handle;
 }
 
@@ -169,13 +177,13 @@ void Database::requireDatabaseFile(const QString& path)
 {
     QFileInfo info(path);
     if (!info.exists())
-        throw AppError(QStringLiteral("Could not find file '%1'").arg(path));
+        throw AppError(UserText("[ERR_DB_NON_TROVATO]", "Could not find file '%1'", {path}));
     if (!info.isFile())
-        throw AppError(QStringLiteral("'%1' is not a database file").arg(path));
+        throw AppError(UserText("[ERR_DB_NON_FILE]", "'%1' is not a database file", {path}));
     if (info.size() == 0)
-        throw AppError(QStringLiteral("'%1' is not a database file: it is empty").arg(path));
+        throw AppError(UserText("[ERR_DB_VUOTO]", "'%1' is not a database file: it is empty", {path}));
     if (!info.isReadable())
-        throw AppError(QStringLiteral("The database file '%1' cannot be read").arg(path));
+        throw AppError(UserText("[ERR_DB_ILLEGGIBILE]", "The database file '%1' cannot be read", {path}));
 }
 
 void Database::open()
@@ -188,7 +196,7 @@ void Database::open()
         requireWritable(m_fileName);
         lock->acquire();
     } catch (const AppError& e) {
-        throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(m_fileName, e.message()));
+        throw AppError(cannotOpen(m_fileName, e.text()));
     }
 
     m_connectionName = QStringLiteral("enocell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -203,11 +211,11 @@ void Database::open()
             if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
                 raw = *static_cast<sqlite3* const*>(v.constData());
         }
-        QString failure;
+        UserText failure;
         if (!ok)
-            failure = conn.lastError().text();
+            failure = fileAccessFailure(conn.lastError().text());
         else if (!raw)
-            failure = QStringLiteral("the SQLite driver gave no connection handle");
+            failure = programFault(QStringLiteral("the SQLite driver gave no connection handle")).text();
         if (failure.isEmpty()) {
             try {
                 registerCollation(raw);
@@ -215,18 +223,18 @@ void Database::open()
                 // Reading the schema fails at once for a file that is not a database.
                 Statement(raw, QStringLiteral("PRAGMA schema_version")).exec();
                 if (sqlite3_db_readonly(raw, "main") == 1)
-                    failure = QStringLiteral("the file or its folder is read-only");
+                    failure = UserText("[ERR_DB_CARTELLA_SOLA_LETTURA]", "the file or its folder is read-only");
                 else
                     requireWholeFile(raw, m_fileName);
             } catch (const AppError& e) {
-                failure = e.message();
+                failure = e.text();
             }
         }
         if (!failure.isEmpty()) {
             conn.close();
             conn = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connectionName);
-            throw AppError(QStringLiteral("Cannot open the database %1: %2").arg(m_fileName, failure));
+            throw AppError(cannotOpen(m_fileName, failure));
         }
         m_handle = raw;
     }
@@ -330,7 +338,8 @@ void Database::checkIntegrity(const QString& path, const QList<RequiredTable>& r
                 problems << line;
         }
         if (!problems.isEmpty())
-            throw AppError(QStringLiteral("the file is damaged (%1)").arg(problems.mid(0, 3).join(QStringLiteral("; "))));
+            throw AppError(UserText("[ERR_DB_DANNEGGIATO_DETTAGLIO]", "the file is damaged (%1)",
+                                    {problems.mid(0, 3).join(QStringLiteral("; "))}));
     } catch (const AppError& e) {
         throw AppError(engineMessage(path, e));
     }
@@ -417,14 +426,14 @@ QString Database::compact(const QString& path, const ExclusiveUse& held)
             RawConnection copy(temp);
             Statement st(copy.handle(), QStringLiteral("PRAGMA quick_check"));
             if (!st.step() || st.text(0) != QLatin1String("ok"))
-                throw AppError(QStringLiteral("the compacted copy failed its check"));
+                throw AppError(UserText("[ERR_DB_COPIA_DIFETTOSA]", "the compacted copy failed its check"));
         }
         // The copy's bytes reach the disk before its new name does, and the
         // name before anything else is written.
         if (!fs.sync(temp))
-            throw AppError(QStringLiteral("the compacted copy could not be written to the disk"));
+            throw AppError(UserText("[ERR_DB_COPIA_NON_SCRITTA]", "the compacted copy could not be written to the disk"));
         if (!fs.rename(temp, target))
-            throw AppError(QStringLiteral("the compacted copy could not be moved into place"));
+            throw AppError(UserText("[ERR_DB_COPIA_NON_SPOSTATA]", "the compacted copy could not be moved into place"));
         fs.syncFolder(folder);
     } catch (const AppError& e) {
         if (QFileInfo::exists(temp))

@@ -31,6 +31,12 @@ QString cutToWidth(const QString& text, int width)
 
 const ColumnInfo& Field::info() const { return m_table->column(m_column); }
 
+UserText Field::displayName() const
+{
+    const ColumnInfo& c = info();
+    return c.displayLabel.isEmpty() ? UserText(c.name) : UserText::caption(c.displayLabel, c.name);
+}
+
 QVariant Field::value() const { return m_table->currentValue(m_column); }
 
 bool Field::isNull() const
@@ -66,7 +72,7 @@ double Field::asFloat() const
         if (v.toString().trimmed().isEmpty())
             return 0.0;
         if (!parseNumber(v.toString(), &d))
-            throw AppError(QStringLiteral("'%1' is not a valid number").arg(v.toString()));
+            throw AppError(UserText("[ERR_CAMPO_NUMERO]", "'%1' is not a valid number for %2", {v.toString(), displayName()}));
         return d;
     }
     if (info().kind == FieldKind::Boolean)
@@ -150,7 +156,7 @@ void Field::setAsString(const QString& text)
         }
         const double days = storedToDays(text);
         if (days == 0.0)
-            throw AppError(QStringLiteral("'%1' is not a valid date for the field %2").arg(text, c.name));
+            throw AppError(UserText("[ERR_CAMPO_DATA]", "'%1' is not a valid date for %2", {text, displayName()}));
         setAsDateTime(days);
         return;
     }
@@ -161,7 +167,7 @@ void Field::setAsString(const QString& text)
         }
         double v = 0;
         if (!parseNumber(text, &v))
-            throw AppError(QStringLiteral("'%1' is not a valid number for the field %2").arg(text, c.name));
+            throw AppError(UserText("[ERR_CAMPO_NUMERO]", "'%1' is not a valid number for %2", {text, displayName()}));
         setAsFloat(v);
     }
     }
@@ -182,12 +188,12 @@ void Field::setAsFloat(double value)
         return;
     case FieldKind::Float:
         if (!std::isfinite(value))
-            throw AppError(QStringLiteral("The value for the field %1 is not a finite number").arg(c.name));
+            throw AppError(UserText("[ERR_CAMPO_INFINITO]", "The value for %1 is not a finite number", {displayName()}));
         m_table->writeCurrent(m_column, value);
         return;
     case FieldKind::SmallInt:
         if (std::fabs(value) > 32767.0)
-            throw AppError(QStringLiteral("The value %1 does not fit the field %2").arg(value).arg(c.name));
+            throw AppError(UserText("[ERR_CAMPO_FUORI_LIMITI]", "The value %1 is too large for %2", {QString::number(value), displayName()}));
         [[fallthrough]];
     default:
         m_table->writeCurrent(m_column, qint64(std::llround(value)));

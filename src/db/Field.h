@@ -1,4 +1,6 @@
 #pragma once
+#include "os/UserText.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -14,6 +16,7 @@ struct ColumnInfo {
     int width = 0;           // characters, for text columns
     bool calculated = false; // computed for every row read, never stored
     QString displayFormat;   // "#", "0.00;;#", "0;;#" or empty
+    QString displayLabel;    // caption token for messages, or empty
 };
 
 // One column of the current row of a table: the edit buffer while the table is
@@ -25,6 +28,8 @@ public:
 
     const ColumnInfo& info() const;
     QString name() const { return info().name; }
+    // The column as messages name it: its caption, else its name.
+    UserText displayName() const;
 
     bool isNull() const;
     QVariant value() const;       // QString, double, qint64, bool, or double days for dates

@@ -39,8 +39,8 @@ bool LockFile::take(short type, bool wait)
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
-            throw AppError(QStringLiteral("its lock file %1 cannot be made: %2")
-                               .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            throw AppError(UserText("[ERR_DB_BLOCCO_CREAZIONE]", "its lock file %1 cannot be made: %2",
+                                    {m_path, QString::fromLocal8Bit(std::strerror(errno))}));
         struct flock fl {};
         fl.l_type = type;
         fl.l_whence = SEEK_SET;
@@ -49,8 +49,8 @@ bool LockFile::take(short type, bool wait)
             ::close(fd);
             if (!wait && (error == EAGAIN || error == EACCES))
                 return false; // held by somebody else
-            throw AppError(QStringLiteral("its lock file %1 cannot be locked: %2")
-                               .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+            throw AppError(UserText("[ERR_DB_BLOCCO]", "its lock file %1 cannot be locked: %2",
+                                    {m_path, QString::fromLocal8Bit(std::strerror(error))}));
         }
         // The last user may have removed the file between our open and our lock.
         struct stat held {}, named {};
@@ -61,7 +61,8 @@ bool LockFile::take(short type, bool wait)
         }
         ::close(fd);
     }
-    throw AppError(QStringLiteral("its lock file %1 cannot be made").arg(m_path));
+    throw AppError(UserText("[ERR_DB_BLOCCO_INSTABILE]", "its lock file %1 cannot be made: it keeps being removed",
+                            {m_path}));
 }
 
 void LockFile::release()

@@ -21,7 +21,7 @@ void Query::open()
     static const QRegularExpression readOnly(QStringLiteral("^\\s*(SELECT|WITH|PRAGMA)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     if (!readOnly.match(m_sql).hasMatch())
-        throw AppError(QStringLiteral("Only a reading statement can be opened as a query"));
+        throw programFault(QStringLiteral("only a reading statement can be opened as a query"));
     Statement st(m_db.handle(), m_sql);
     st.bindAll(m_values);
     m_columnCount = st.columnCount();

@@ -8,25 +8,49 @@ namespace db {
 
 namespace {
 
-// The engine's message, but for a lock that another process held longer than
-// the connection waits for it: the engine's "database is locked" tells the
-// user neither who holds it nor what became of the operation.
-QString engineMessage(sqlite3* handle, int code)
+// What the engine's failure means to the user. The engine's own text names
+// its tables and columns and is in English: it is kept only as the detail of
+// a failure that no wording here covers.
+UserText engineMessage(sqlite3* handle, int code)
 {
-    if ((code & 0xff) == SQLITE_BUSY)
-        return QStringLiteral("Another user is writing to the database and has kept it locked longer than Enocell "
-                              "waits for it: this operation was not carried out. Try again in a moment");
-    return QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "database not open");
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        // The engine's "database is locked" tells the user neither who holds
+        // it nor what became of the operation.
+        return UserText("[ERR_DB_OCCUPATO]", "Another user is writing to the database and has kept it locked longer "
+                                             "than Enocell waits for it: this operation was not carried out. Try again "
+                                             "in a moment");
+    case SQLITE_FULL:
+        return UserText("[ERR_DB_DISCO_PIENO]", "The disk is full: this operation was not carried out. Make room on "
+                                                "the disk and try again");
+    case SQLITE_READONLY:
+        return UserText("[ERR_DB_SOLA_LETTURA]", "the file is read-only: this operation was not carried out");
+    case SQLITE_CORRUPT:
+        return UserText("[ERR_DB_DANNEGGIATO]", "the file is damaged");
+    case SQLITE_NOTADB:
+        return UserText("[ERR_DB_NON_DATABASE]", "the file is not a database");
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return fileAccessFailure(QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code)));
+    case SQLITE_NOMEM:
+        return UserText("[ERR_MEMORIA]", "There is not enough memory for this operation: it was not carried out");
+    default:
+        return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)",
+                        {QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code))});
+    }
 }
 
 }
 
-void throwEngineError(sqlite3* handle, const QString& context)
+UserText fileAccessFailure(const QString& detail)
 {
-    QString message = engineMessage(handle, handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE);
-    if (!context.isEmpty())
-        message = context + QStringLiteral(": ") + message;
-    throw AppError(message);
+    return UserText("[ERR_DB_LETTURA]", "the file cannot be read or written (%1)", {detail});
+}
+
+void throwEngineError(sqlite3* handle)
+{
+    throw AppError(engineMessage(handle, handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE));
 }
 
 Statement::Statement(sqlite3* handle, const QString& sql) : m_handle(handle), m_sql(sql)
@@ -82,9 +106,9 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString message = engineMessage(m_handle, rc);
+    UserText message = engineMessage(m_handle, rc);
     sqlite3_reset(m_stmt);
-    throw AppError(message);
+    throw AppError(std::move(message));
 }
 
 void Statement::exec()

@@ -1,4 +1,5 @@
 #pragma once
+#include "os/UserText.h"
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -41,6 +42,9 @@ private:
 };
 
 // Throws the engine's last error on the connection as an AppError.
-[[noreturn]] void throwEngineError(sqlite3* handle, const QString& context = {});
+[[noreturn]] void throwEngineError(sqlite3* handle);
+// A file of the database that the system would not let us read or write; the
+// detail is the system's or the engine's own text.
+UserText fileAccessFailure(const QString& detail);
 
 }

@@ -57,13 +57,13 @@ Table::~Table() = default;
 void Table::requireOpen() const
 {
     if (m_state == TableState::Inactive)
-        throw AppError(QStringLiteral("The table %1 is not open").arg(m_tableName));
+        throw programFault(QStringLiteral("the table %1 is not open").arg(m_tableName));
 }
 
 void Table::requireEditing() const
 {
     if (!isEditing())
-        throw AppError(QStringLiteral("The table %1 is not in edit or insert mode").arg(m_tableName));
+        throw programFault(QStringLiteral("the table %1 is not in edit or insert mode").arg(m_tableName));
 }
 
 int Table::columnIndex(const QString& name) const
@@ -89,7 +89,7 @@ Field Table::field(const QString& name)
 {
     const int index = columnIndex(name);
     if (index < 0)
-        throw AppError(QStringLiteral("%1: field '%2' not found").arg(m_tableName, name));
+        throw programFault(QStringLiteral("%1: field '%2' not found").arg(m_tableName, name));
     return Field(this, index);
 }
 
@@ -106,16 +106,19 @@ void Table::loadColumns()
         ColumnInfo c;
         c.name = st.text(1);
         c.kind = kindOf(st.text(2), st.integer(5) != 0, &c.width);
-        // Keep display formats set before opening.
+        // Keep display formats and labels set before opening.
         for (const auto& old : std::as_const(m_columns))
-            if (!old.calculated && old.name.compare(c.name, Qt::CaseInsensitive) == 0)
+            if (!old.calculated && old.name.compare(c.name, Qt::CaseInsensitive) == 0) {
                 c.displayFormat = old.displayFormat;
+                c.displayLabel = old.displayLabel;
+            }
         if (c.kind == FieldKind::AutoNumber)
             idColumn = stored.size();
         stored.append(c);
     }
     if (stored.isEmpty())
-        throw AppError(QStringLiteral("The table %1 cannot be found in the database %2").arg(m_tableName, m_db.fileName()));
+        throw AppError(UserText("[ERR_DB_TABELLA_ASSENTE]", "The database %1 is not a cellar of this program, or it is "
+                                "incomplete", {m_db.fileName()}));
     m_storedCount = stored.size();
     m_idColumn = idColumn;
     m_insertStatement.reset();
@@ -142,19 +145,28 @@ void Table::addCalculatedField(const QString& name, FieldKind kind)
     }
 }
 
-void Table::setDisplayFormat(const QString& column, const QString& format)
+ColumnInfo& Table::describedColumn(const QString& column)
 {
-    const int index = columnIndex(column);
-    if (index >= 0) {
-        m_columns[index].displayFormat = format;
-    } else {
+    int index = columnIndex(column);
+    if (index < 0) {
         // Remembered until the table is opened and its columns are known.
         ColumnInfo c;
         c.name = column;
-        c.displayFormat = format;
         m_columns.prepend(c);
         indexColumns();
+        index = 0;
     }
+    return m_columns[index];
+}
+
+void Table::setDisplayFormat(const QString& column, const QString& format)
+{
+    describedColumn(column).displayFormat = format;
+}
+
+void Table::setDisplayLabel(const QString& column, const QString& token)
+{
+    describedColumn(column).displayLabel = token;
 }
 
 QString Table::selectColumns() const
@@ -252,8 +264,8 @@ void Table::applySortKeys(const QStringList& keys)
         const auto m = shape.match(key);
         const int index = m.hasMatch() ? columnIndex(m.captured(1)) : -1;
         if (isOpen() && (index < 0 || m_columns.at(index).calculated))
-            throw AppError(QStringLiteral("'%1' is not a column of the table %2 and cannot be a sort key")
-                               .arg(key.trimmed(), m_tableName));
+            throw AppError(UserText("[ERR_DB_CHIAVE_ORDINE]", "'%1' is not a column and cannot be a sort key",
+                                    {key.trimmed()}));
         kept << key;
         if (index >= 0) {
             const ColumnInfo& c = m_columns.at(index);
@@ -674,7 +686,7 @@ bool Table::locate(const QString& column, const QVariant& value)
     checkBrowseMode();
     const int col = columnIndex(column);
     if (col < 0)
-        throw AppError(QStringLiteral("%1: field '%2' not found").arg(m_tableName, column));
+        throw programFault(QStringLiteral("%1: field '%2' not found").arg(m_tableName, column));
     const bool numeric = m_columns.at(col).kind != FieldKind::Text;
     // Looking through every row: read them all at once rather than one by one.
     if (m_loaded && m_db.changeStamp(m_tableName) == m_stamp)
@@ -725,14 +737,14 @@ void Table::writeCurrent(int column, const QVariant& normalised)
     const ColumnInfo& c = m_columns.at(column);
     if (c.calculated) {
         if (!m_inCalc || !m_calcTarget)
-            throw AppError(QStringLiteral("%1: the calculated field '%2' cannot be modified").arg(m_tableName, c.name));
+            throw programFault(QStringLiteral("%1: the calculated field '%2' cannot be modified").arg(m_tableName, c.name));
         if (size_t(column) < m_calcTarget->values.size())
             m_calcTarget->values[size_t(column)] = normalised;
         return;
     }
     requireEditing();
     if (column == m_idColumn)
-        throw AppError(QStringLiteral("%1: the field '%2' cannot be modified").arg(m_tableName, c.name));
+        throw programFault(QStringLiteral("%1: the field '%2' cannot be modified").arg(m_tableName, c.name));
     m_buffer.values[size_t(column)] = normalised;
     m_modified = true;
     m_buffer.calcPass = 0; // filled again when next read
@@ -780,7 +792,7 @@ void Table::edit()
     Row fresh = fetchRow(id, &m_originalStored);
     if (fresh.values.empty()) {
         m_loaded = false;
-        throw AppError(QStringLiteral("The record was deleted by another user; it can no longer be changed"));
+        throw AppError(UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
     }
     m_cache[id] = fresh;
     m_buffer = std::move(fresh);
@@ -869,13 +881,12 @@ void Table::post()
         st.reset();
         if (sqlite3_changes(m_db.handle()) == 0) {
             const bool exists = !fetchRow(id).values.empty();
-            throw AppError(exists
-                               ? QStringLiteral("Another user changed this record of %1 after you started editing it. "
-                                                "Your changes were not saved: cancel and edit the record again.")
-                                     .arg(m_tableName)
-                               : QStringLiteral("Another user deleted this record of %1 after you started editing it. "
-                                                "Your changes were not saved.")
-                                     .arg(m_tableName));
+            throw AppError(exists ? UserText("[ERR_DB_RECORD_CAMBIATO]",
+                                             "Another user changed this record after you started editing it. "
+                                             "Your changes were not saved: cancel and edit the record again.")
+                                  : UserText("[ERR_DB_RECORD_TOLTO]",
+                                             "Another user deleted this record after you started editing it. "
+                                             "Your changes were not saved."));
         }
     }
     rememberOwnWrite();
@@ -992,7 +1003,7 @@ void Table::remove()
     }
     checkBrowseMode();
     if (m_ids.empty() || m_pos < 0)
-        throw AppError(QStringLiteral("The table %1 is empty: there is no record to delete").arg(m_tableName));
+        throw AppError(UserText("[ERR_DB_NIENTE_DA_ELIMINARE]", "There is no record to delete"));
     if (onBeforeDelete)
         onBeforeDelete(*this);
     const qint64 id = m_ids[size_t(m_pos)];
@@ -1012,7 +1023,7 @@ void Table::remove()
     emit viewReset();
     emit currentChanged();
     if (!gone)
-        throw AppError(QStringLiteral("The record of %1 had already been deleted by another user").arg(m_tableName));
+        throw AppError(UserText("[ERR_DB_GIA_ELIMINATO]", "Another user had already deleted this record"));
 }
 
 }

@@ -95,6 +95,9 @@ public:
     enum class FilterScope { Unknown, EveryRow, WithinLastPass };
     void setFilterScope(std::function<FilterScope()> scope) { m_filterScope = std::move(scope); }
     void setDisplayFormat(const QString& column, const QString& format);
+    // The caption token that messages about the column name it by, as the
+    // windows show it ("[PREZZO_ACQUISTO]"); without one they use its name.
+    void setDisplayLabel(const QString& column, const QString& token);
     // Tables of at most this many rows are held whole in memory; larger ones
     // keep only the rows read lately.
     void setCacheCapacity(size_t rows)
@@ -156,6 +159,7 @@ signals:
     void fieldChanged(int column);
 
 private:
+    ColumnInfo& describedColumn(const QString& column);
     struct Row {
         std::vector<QVariant> values;
         quint64 calcPass = 0; // the pass the calculated values were filled in

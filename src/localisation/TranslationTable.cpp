@@ -60,10 +60,10 @@ void TranslationTable::load(const QString& name)
     const QString path = FileNames::resolveCase(name);
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+        throw cannotOpenFile(path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+        throw cannotOpenFile(path);
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
@@ -76,15 +76,15 @@ void TranslationTable::save(const QString& name) const
     const QString path = FileNames::resolveCase(name); // rewrites the file that load found
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        throw cannotCreateFile(path);
     const QByteArray bytes = joinLinesCrLf(m_lines).toUtf8();
     // A short write (a full disk) must not replace the old file.
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        throw cannotCreateFile(path);
     }
     if (!file.commit())
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        throw cannotCreateFile(path);
 }
 
 QString TranslationTable::valueOf(const QString& name) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "os/UserText.h"
 #include "report/UiText.h"
 #include "report/Template.h"
 
@@ -15,20 +16,9 @@ public:
     explicit DesignerText(Translate translate = {}) : m_translate(std::move(translate)) {}
 
     QString operator()(const char* token, const char* english) const { return uiText(m_translate, token, english); }
+    QString operator()(const UserText& text) const { return text.text(m_translate); }
 
-    QString bandType(BandType type) const
-    {
-        switch (type) {
-        case BandType::ReportTitle: return (*this)("[DES_BANDA_TITOLO]", "Report title");
-        case BandType::PageHeader: return (*this)("[DES_BANDA_TESTA_PAGINA]", "Page header");
-        case BandType::GroupHeader: return (*this)("[DES_BANDA_TESTA_GRUPPO]", "Group header");
-        case BandType::MasterData: return (*this)("[DES_BANDA_DATI]", "Master data");
-        case BandType::GroupFooter: return (*this)("[DES_BANDA_PIEDE_GRUPPO]", "Group footer");
-        case BandType::PageFooter: return (*this)("[DES_BANDA_PIEDE_PAGINA]", "Page footer");
-        case BandType::ReportSummary: return (*this)("[DES_BANDA_RIEPILOGO]", "Report summary");
-        }
-        return {};
-    }
+    QString bandType(BandType type) const { return bandTypeCaption(type).text(m_translate); }
 
 private:
     Translate m_translate;

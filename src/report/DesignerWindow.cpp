@@ -529,7 +529,7 @@ void DesignerWindow::openReport()
     try {
         m_document.reset(TemplateFile::load(path), m_document.title(), path);
     } catch (const AppError& error) {
-        showError(error.message());
+        showError(m_text(error.text()));
         return;
     }
     takeAsSaved();
@@ -541,7 +541,7 @@ bool DesignerWindow::writeTo(const QString& path)
     try {
         TemplateFile::save(m_document.reportTemplate(), path);
     } catch (const AppError& error) {
-        showError(error.message());
+        showError(m_text(error.text()));
         return false;
     }
     m_document.markSaved(path);

@@ -12,6 +12,11 @@
 
 namespace report {
 
+UserText noDataSet(const QString& name)
+{
+    return UserText("[REP_ERR_DATI_ASSENTI]", "there is no table \"%1\"", {name});
+}
+
 namespace detail {
 struct Node {
     virtual ~Node() = default;
@@ -67,7 +72,7 @@ bool parsesAsNumber(const QString& text, double* out)
     return ok;
 }
 
-[[noreturn]] void evalError(const QString& message) { throw AppError(message); }
+[[noreturn]] void evalError(const UserText& message) { throw AppError(message); }
 
 struct Literal : Node {
     QVariant value;
@@ -133,11 +138,11 @@ struct Binary : Node {
         case Op::Mul: return x * y;
         case Op::Div:
             if (y == 0)
-                evalError(QStringLiteral("division by zero"));
+                evalError(UserText("[REP_ERR_DIVISIONE_ZERO]", "division by zero"));
             return x / y;
         case Op::Mod:
             if (y == 0)
-                evalError(QStringLiteral("division by zero"));
+                evalError(UserText("[REP_ERR_DIVISIONE_ZERO]", "division by zero"));
             return std::fmod(x, y);
         default: return {};
         }
@@ -475,11 +480,11 @@ private:
         if (dataSet < 0) {
             if (!viaForm)
                 throw NotAnExpression();
-            throw AppError(QStringLiteral("there is no dataset \"%1\"").arg(dataSetName));
+            throw AppError(noDataSet(dataSetName));
         }
         QString field = m_scope.findField(dataSet, fieldName);
         if (field.isEmpty())
-            throw AppError(QStringLiteral("dataset \"%1\" has no field \"%2\"").arg(dataSetName, fieldName));
+            throw AppError(UserText("[REP_ERR_CAMPO_ASSENTE]", "the table \"%1\" has no field \"%2\"", {dataSetName, fieldName}));
         m_scope.fieldUsed(dataSet, field);
         return std::make_shared<FieldRef>(dataSet, field);
     }
@@ -589,7 +594,7 @@ double toNumber(const QVariant& value)
     double d = 0;
     if (value.typeId() == QMetaType::QString && (value.toString().trimmed().isEmpty() || parsesAsNumber(value.toString(), &d)))
         return d;
-    evalError(QStringLiteral("\"%1\" is not a number").arg(value.toString()));
+    evalError(UserText("[REP_ERR_NON_NUMERO]", "\"%1\" is not a number", {value.toString()}));
 }
 
 int compareValues(const QVariant& a, const QVariant& b)

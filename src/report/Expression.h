@@ -1,4 +1,5 @@
 #pragma once
+#include "os/UserText.h"
 // Expressions inside square brackets in a report text:
 //   fields        Descrizione, Schede."Descrizione", MainForm.Schede.Descrizione
 //   variables     DATE, TIME, PAGE#, TOTALPAGES, LINE#, SELECTION (what the
@@ -15,6 +16,9 @@
 #include <stdexcept>
 
 namespace report {
+
+// The failure of a name of a table that the report was not given.
+UserText noDataSet(const QString& name);
 
 enum class Variable { Date, Time, Page, TotalPages, Line, Selection };
 enum class AggregateKind { Sum, Count, Avg, Min, Max };

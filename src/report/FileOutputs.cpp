@@ -42,16 +42,16 @@ void writeFile(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        throw cannotCreateFile(path);
 }
 
 void writePdf(const PreparedReport& report, const QString& path)
 {
     if (report.pages.empty())
-        throw AppError(QStringLiteral("The report has no pages"));
+        throw AppError(UserText("[REP_ERR_SENZA_PAGINE]", "The report has no pages"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        throw cannotCreateFile(path);
     {
         QPdfWriter writer(&file);
         const int dpi = 600;
@@ -61,11 +61,11 @@ void writePdf(const PreparedReport& report, const QString& path)
         writer.setPageLayout(layoutFor(report.pages.front()));
         QPainter painter(&writer);
         if (!painter.isActive())
-            throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+            throw cannotCreateFile(path);
         paintAll(writer, painter, report, 0, report.pageCount() - 1, dpi);
     }
     if (!file.commit())
-        throw AppError(QStringLiteral("Cannot create file %1").arg(path));
+        throw cannotCreateFile(path);
 }
 
 namespace {
@@ -160,7 +160,7 @@ bool printReport(const PreparedReport& report, QWidget* parent)
     }
     QPainter painter(&printer);
     if (!painter.isActive())
-        throw AppError(QStringLiteral("The printer \"%1\" cannot be used").arg(printer.printerName()));
+        throw AppError(UserText("[REP_ERR_STAMPANTE]", "The printer \"%1\" cannot be used", {printer.printerName()}));
     paintAll(printer, painter, report, from, to, printer.resolution());
     return true;
 }

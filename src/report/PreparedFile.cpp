@@ -42,9 +42,9 @@ public:
     {
         PreparedReport report;
         if (!start() || m_xml.name() != QLatin1String("preparedReport"))
-            fail(QStringLiteral("the file is not a prepared report"));
+            fail(UserText("[REP_ERR_NON_PREPARATO]", "the file is not a prepared report"));
         if (m_xml.attributes().value(QLatin1String("version")).toInt() != version)
-            fail(QStringLiteral("the prepared report has an unknown version"));
+            fail(UserText("[REP_ERR_PREPARATO_VERSIONE]", "the prepared report has an unknown version"));
         report.title = m_xml.attributes().value(QLatin1String("title")).toString();
         while (child()) {
             const auto name = m_xml.name();
@@ -65,27 +65,28 @@ public:
                 reader.setAllocationLimit(256);
                 QImage image = reader.read();
                 if (image.isNull())
-                    fail(QStringLiteral("a picture cannot be read"));
+                    fail(UserText("[REP_ERR_PREPARATO_IMMAGINE]", "a picture cannot be read"));
                 report.images.append(image);
             } else if (name == QLatin1String("page")) {
                 if (report.pageCount() >= Preparer::maxPages)
-                    fail(QStringLiteral("too many pages"));
+                    fail(UserText("[REP_ERR_PREPARATO_PAGINE]", "too many pages"));
                 PreparedPage page;
                 page.size = QSizeF(number(a, "width", 10, 5000), number(a, "height", 10, 5000));
                 while (child())
                     page.items.push_back(primitive(report));
                 report.pages.push_back(std::move(page));
             } else {
-                fail(QStringLiteral("unknown element <%1>").arg(name.toString()));
+                fail(UserText("[REP_ERR_ELEMENTO_IGNOTO]", "unknown element <%1>", {name.toString()}));
             }
         }
         return report;
     }
 
 private:
-    [[noreturn]] void fail(const QString& message)
+    [[noreturn]] void fail(const UserText& message)
     {
-        throw AppError(QStringLiteral("Prepared report \"%1\", line %2: %3").arg(m_source).arg(m_xml.lineNumber()).arg(message));
+        throw AppError(UserText("[REP_ERR_PREPARATO]", "Prepared report \"%1\", line %2: %3",
+                                {m_source, QString::number(m_xml.lineNumber()), message}));
     }
 
     bool start()
@@ -96,7 +97,7 @@ private:
                 return true;
         }
         if (m_xml.hasError())
-            fail(m_xml.errorString());
+            fail(UserText("[REP_ERR_XML]", "the file is not well formed (%1)", {m_xml.errorString()}));
         return false;
     }
 
@@ -105,15 +106,15 @@ private:
         while (!m_xml.atEnd()) {
             auto token = m_xml.readNext();
             if (m_xml.hasError())
-                fail(m_xml.errorString());
+                fail(UserText("[REP_ERR_XML]", "the file is not well formed (%1)", {m_xml.errorString()}));
             if (token == QXmlStreamReader::StartElement)
                 return true;
             if (token == QXmlStreamReader::EndElement)
                 return false;
         }
         if (m_xml.hasError())
-            fail(m_xml.errorString());
-        fail(QStringLiteral("the file ends too early"));
+            fail(UserText("[REP_ERR_XML]", "the file is not well formed (%1)", {m_xml.errorString()}));
+        fail(UserText("[REP_ERR_FINE_ANTICIPATA]", "the file ends too early"));
     }
 
     double number(const QXmlStreamAttributes& a, const char* name, double min, double max)
@@ -121,7 +122,8 @@ private:
         bool ok = false;
         double v = a.value(QLatin1String(name)).toDouble(&ok);
         if (!ok || !std::isfinite(v) || v < min || v > max)
-            fail(QStringLiteral("attribute \"%1\" is missing or out of range").arg(QLatin1String(name)));
+            fail(UserText("[REP_ERR_PREPARATO_ATTRIBUTO]", "attribute \"%1\" is missing or out of range",
+                          {QString::fromLatin1(name)}));
         return v;
     }
 
@@ -139,7 +141,7 @@ private:
                 known = true;
             }
         if (!known)
-            fail(QStringLiteral("unknown element <%1>").arg(kind));
+            fail(UserText("[REP_ERR_ELEMENTO_IGNOTO]", "unknown element <%1>", {kind}));
         const double limit = 10000;
         p.rect = QRectF(number(a, "x", -limit, limit), number(a, "y", -limit, limit),
                         number(a, "w", -limit, limit), number(a, "h", -limit, limit));
@@ -158,7 +160,7 @@ private:
             p.lineHeight = number(a, "lineHeight", 0, 1000);
             QString text = m_xml.readElementText();
             if (m_xml.hasError())
-                fail(m_xml.errorString());
+                fail(UserText("[REP_ERR_XML]", "the file is not well formed (%1)", {m_xml.errorString()}));
             p.lines = text.split(QLatin1Char('\n'));
             return p;
         }
@@ -242,9 +244,9 @@ PreparedReport readPreparedFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+        throw cannotOpenFile(path);
     if (file.size() > maxBytes)
-        throw AppError(QStringLiteral("Prepared report \"%1\" is too large").arg(path));
+        throw AppError(UserText("[REP_ERR_PREPARATO_GRANDE]", "Prepared report \"%1\" is too large", {path}));
     return parsePreparedFile(file.readAll(), path);
 }
 

@@ -186,7 +186,7 @@ private:
         int addAggregate(AggregateKind kind, const Expression& arg, const QString& band) override
         {
             if (!band.isEmpty() && (!m_plan.master || m_plan.master->band->name.compare(band, Qt::CaseInsensitive) != 0))
-                throw AppError(QStringLiteral("there is no master data band \"%1\" to total").arg(band));
+                throw AppError(UserText("[REP_ERR_TOTALE_BANDA]", "there is no master data band \"%1\" to total", {band}));
             AggregateSlot slot;
             slot.kind = kind;
             slot.arg = arg;
@@ -204,15 +204,18 @@ private:
         int m_level;
     };
 
-    [[noreturn]] void fail(const QString& where, const QString& message) const
+    [[noreturn]] void fail(const UserText& where, const UserText& message) const
     {
-        throw AppError(QStringLiteral("Report \"%1\": %2: %3").arg(m_source, where, message));
+        throw AppError(UserText("[REP_ERR_REPORT]", "Report \"%1\": %2: %3", {m_source, where, message}));
     }
 
-    static QString describe(const ReportObject& object)
+    static UserText describe(const ReportObject& object)
     {
-        QString kind = object.kind() == ObjectKind::Band ? QStringLiteral("band") : QStringLiteral("object");
-        return object.name.isEmpty() ? kind : QStringLiteral("%1 \"%2\"").arg(kind, object.name);
+        const bool band = object.kind() == ObjectKind::Band;
+        if (object.name.isEmpty())
+            return band ? UserText("[REP_BANDA]", "band") : UserText("[REP_OGGETTO]", "object");
+        return band ? UserText("[REP_BANDA_NOME]", "band \"%1\"", {object.name})
+                    : UserText("[REP_OGGETTO_NOME]", "object \"%1\"", {object.name});
     }
 
     int findDataSet(const QString& name) const
@@ -247,7 +250,8 @@ private:
             plan->bands.push_back(std::move(compiled));
             auto single = [&](CompiledBand*& slot) {
                 if (slot)
-                    fail(describe(*band), QStringLiteral("a page can have only one %1 band").arg(bandTypeName(band->type)));
+                    fail(describe(*band), UserText("[REP_ERR_BANDA_UNICA]", "a page can have only one band of the kind %1",
+                                                   {bandTypeCaption(band->type)}));
                 slot = c;
             };
             switch (band->type) {
@@ -264,9 +268,9 @@ private:
         std::reverse(plan->groupFooters.begin(), plan->groupFooters.end());
         const size_t groups = plan->groupHeaders.size();
         if (plan->groupFooters.size() > groups)
-            fail(describe(*plan->groupFooters.back()->band), QStringLiteral("a group footer needs a group header"));
+            fail(describe(*plan->groupFooters.back()->band), UserText("[REP_ERR_PIEDE_SENZA_TESTA]", "a group footer needs a group header"));
         if (groups && !plan->master)
-            fail(describe(*plan->groupHeaders.front()->band), QStringLiteral("a group needs a master data band"));
+            fail(describe(*plan->groupHeaders.front()->band), UserText("[REP_ERR_GRUPPO_SENZA_DATI]", "a group needs a master data band"));
         // Footers pair with the innermost headers: fill the outer ones with none.
         plan->groupFooters.insert(plan->groupFooters.begin(), groups - plan->groupFooters.size(), nullptr);
 
@@ -275,7 +279,7 @@ private:
             if (!band.dataSet.trimmed().isEmpty()) {
                 plan->master->dataSet = findDataSet(dataSetName(band.dataSet));
                 if (plan->master->dataSet < 0)
-                    fail(describe(band), QStringLiteral("there is no dataset \"%1\"").arg(band.dataSet));
+                    fail(describe(band), noDataSet(band.dataSet));
             }
         }
 
@@ -303,16 +307,17 @@ private:
         return plan;
     }
 
-    Expression compileCondition(Scope& scope, const BandObject& band, const QString& text, const char* what)
+    // `what`: the setting as the designer names it.
+    Expression compileCondition(Scope& scope, const BandObject& band, const QString& text, const UserText& what)
     {
         if (text.trimmed().isEmpty())
             return {};
         try {
             return compileExpression(stripBrackets(text), scope);
         } catch (const NotAnExpression&) {
-            fail(describe(band), QStringLiteral("the %1 \"%2\" is not a valid expression").arg(QLatin1String(what), text));
+            fail(describe(band), UserText("[REP_ERR_CONDIZIONE]", "%1 \"%2\" is not a valid expression", {what, text}));
         } catch (const AppError& e) {
-            fail(describe(band), QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), text, e.message()));
+            fail(describe(band), UserText::joined("%1 \"%2\": %3", {what, text, e.text()}));
         }
     }
 
@@ -337,10 +342,10 @@ private:
         }
         Scope scope(*this, plan, band, reset, level);
         if (band.band) {
-            band.filter = compileCondition(scope, *band.band, band.band->filter, "filter");
-            band.condition = compileCondition(scope, *band.band, band.band->condition, "condition");
+            band.filter = compileCondition(scope, *band.band, band.band->filter, UserText("[DES_FILTRO]", "Only when"));
+            band.condition = compileCondition(scope, *band.band, band.band->condition, UserText("[DES_CONDIZIONE]", "Group by"));
             if (band.band->type == BandType::GroupHeader && band.condition.isNull())
-                fail(describe(*band.band), QStringLiteral("a group header needs a condition"));
+                fail(describe(*band.band), UserText("[REP_ERR_TESTA_SENZA_CONDIZIONE]", "a group header needs a condition"));
         }
         for (CompiledObject& object : band.objects) {
             if (object.object->kind() != ObjectKind::Text)
@@ -349,7 +354,7 @@ private:
             try {
                 object.text = TextTemplate::compile(object.object->lines.join(QLatin1Char('\n')), scope);
             } catch (const AppError& e) {
-                fail(describe(*object.object), e.message());
+                fail(describe(*object.object), e.text());
             }
         }
     }
@@ -468,7 +473,7 @@ private:
             try {
                 v = slot.arg.evaluate(*this);
             } catch (const AppError& e) {
-                fail(QStringLiteral("total of \"%1\"").arg(slot.arg.source()), e.message());
+                fail(UserText("[REP_TOTALE_DI]", "total of \"%1\"", {slot.arg.source()}), e.text());
             }
             if (!v.isValid() || v.isNull())
                 continue;
@@ -487,7 +492,7 @@ private:
         try {
             return e.evaluate(*this);
         } catch (const AppError& error) {
-            fail(QStringLiteral("%1, \"%2\"").arg(describe(band), e.source()), error.message());
+            fail(UserText::joined("%1, \"%2\"", {describe(band), e.source()}), error.text());
         }
     }
 
@@ -511,7 +516,8 @@ private:
     void startPage(bool lastRow = false)
     {
         if (m_out.pageCount() >= Preparer::maxPages)
-            throw AppError(QStringLiteral("Report \"%1\" would have more than %2 pages").arg(m_source).arg(Preparer::maxPages));
+            throw AppError(UserText("[REP_ERR_PAGINE]", "Report \"%1\" would have more than %2 pages",
+                                    {m_source, QString::number(Preparer::maxPages)}));
         PreparedPage page;
         page.size = m_plan->page->paperSize();
         m_out.pages.push_back(std::move(page));
@@ -618,7 +624,8 @@ private:
             try {
                 value = c.text.evaluate(*this, t.format);
             } catch (const AppError& e) {
-                fail(QStringLiteral("%1, text \"%2\"").arg(describe(t), t.lines.join(QLatin1Char(' ')).left(80)), e.message());
+                fail(UserText("[REP_OGGETTO_TESTO]", "%1, text \"%2\"", {describe(t), t.lines.join(QLatin1Char(' ')).left(80)}),
+                     e.text());
             }
             Text& out = texts[i];
             out.lineHeight = m_measure.lineHeight(c.measureFont);

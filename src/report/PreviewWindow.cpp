@@ -319,7 +319,7 @@ void PreviewWindow::saveAs(Format format)
         case Format::Prepared: writePreparedFile(m_report, path); break;
         }
     } catch (const AppError& error) {
-        MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(), this);
+        MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(m_translate), this);
     }
 }
 
@@ -332,7 +332,7 @@ void PreviewWindow::openPrepared()
     try {
         showReport(readPreparedFile(path));
     } catch (const AppError& error) {
-        MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(), this);
+        MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(m_translate), this);
     }
 }
 
@@ -341,7 +341,7 @@ void PreviewWindow::print()
     try {
         printReport(m_report, this);
     } catch (const AppError& error) {
-        MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(), this);
+        MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(m_translate), this);
     }
 }
 

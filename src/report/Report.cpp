@@ -65,7 +65,8 @@ void Report::loadFromFile(const QString& name)
 {
     const QString path = locate(name);
     if (path.isEmpty())
-        throw AppError(QStringLiteral("%1: file \"%2\" not found").arg(objectName(), withExtension(name)));
+        throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
+                                {withExtension(name)}));
     ReportTemplate loaded = TemplateFile::load(path);
     m_template = std::move(loaded);
     m_fileName = path;
@@ -95,7 +96,7 @@ PreparedReport Report::prepare() const
 {
     const QString source = m_fileName.isEmpty() ? objectName() : QFileInfo(m_fileName).fileName();
     if (m_template.pageCount() == 0)
-        throw AppError(QStringLiteral("Report \"%1\" has no pages").arg(source));
+        throw AppError(UserText("[REP_ERR_REPORT_SENZA_PAGINE]", "Report \"%1\" has no pages", {source}));
     Preparer preparer(m_template, m_dataSets, source, Clock::current().now());
     preparer.setSelection(m_selection);
     return preparer.prepare(printoutTitle());
@@ -120,11 +121,11 @@ void Report::prepareAndPreview(QWidget* parent)
         return;
     } catch (const AppError& error) {
         QApplication::beep();
-        MessageBox::current().show(MessageBox::Kind::Error, m_title, error.message(), parent);
+        MessageBox::current().show(MessageBox::Kind::Error, m_title, error.message(m_translate), parent);
         return;
     } catch (const std::bad_alloc&) {
         QApplication::beep();
-        MessageBox::current().show(MessageBox::Kind::Error, m_title, QStringLiteral("Not enough memory to prepare the report"), parent);
+        MessageBox::current().show(MessageBox::Kind::Error, m_title, UserText("[REP_ERR_MEMORIA]", "There is not enough memory to prepare the report").text(m_translate), parent);
         return;
     }
     showPreparedReport(std::move(pages), parent);

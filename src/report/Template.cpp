@@ -56,6 +56,20 @@ ReportObject* TemplatePage::find(const QString& name) const
     return nullptr;
 }
 
+UserText bandTypeCaption(BandType type)
+{
+    switch (type) {
+    case BandType::ReportTitle: return UserText("[DES_BANDA_TITOLO]", "Report title");
+    case BandType::PageHeader: return UserText("[DES_BANDA_TESTA_PAGINA]", "Page header");
+    case BandType::GroupHeader: return UserText("[DES_BANDA_TESTA_GRUPPO]", "Group header");
+    case BandType::MasterData: return UserText("[DES_BANDA_DATI]", "Master data");
+    case BandType::GroupFooter: return UserText("[DES_BANDA_PIEDE_GRUPPO]", "Group footer");
+    case BandType::PageFooter: return UserText("[DES_BANDA_PIEDE_PAGINA]", "Page footer");
+    case BandType::ReportSummary: return UserText("[DES_BANDA_RIEPILOGO]", "Report summary");
+    }
+    return {};
+}
+
 QString bandTypeName(BandType type)
 {
     switch (type) {

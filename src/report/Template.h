@@ -1,4 +1,5 @@
 #pragma once
+#include "os/UserText.h"
 // The template model: what a designer edits and a "*.frf" file stores. All
 // geometry is in millimetres from the top-left corner of the paper.
 #include <QByteArray>
@@ -146,5 +147,7 @@ public:
 };
 
 QString bandTypeName(BandType type);
+// The band's kind as the designer shows it.
+UserText bandTypeCaption(BandType type);
 
 }

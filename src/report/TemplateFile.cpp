@@ -49,7 +49,7 @@ QString nameOf(const Named (&table)[N], int value)
 // a misspelt one is reported rather than silently ignored.
 class Attributes {
 public:
-    Attributes(const QXmlStreamReader& xml, std::function<void(const QString&)> fail)
+    Attributes(const QXmlStreamReader& xml, std::function<void(const UserText&)> fail)
         : m_attributes(xml.attributes()), m_element(xml.name().toString()), m_fail(std::move(fail))
     {
     }
@@ -63,7 +63,7 @@ public:
             return fallback;
         QString value = m_attributes.value(QLatin1String(name)).toString();
         if (value.size() > maxTextChars)
-            fail(name, QStringLiteral("is too long"));
+            fail(name, UserText("[REP_ERR_ATTRIBUTO_LUNGO]", "is too long"));
         return value;
     }
 
@@ -77,9 +77,10 @@ public:
         bool ok = false;
         double value = raw.toDouble(&ok);
         if (!ok || !std::isfinite(value))
-            fail(name, QStringLiteral("is not a number: \"%1\"").arg(raw));
+            fail(name, UserText("[REP_ERR_ATTRIBUTO_NUMERO]", "is not a number: \"%1\"", {raw}));
         if (value < min || value > max)
-            fail(name, QStringLiteral("is out of range (%1 to %2): %3").arg(min).arg(max).arg(raw));
+            fail(name, UserText("[REP_ERR_ATTRIBUTO_LIMITI]", "is out of range (%1 to %2): %3",
+                               {QString::number(min), QString::number(max), raw}));
         return value;
     }
 
@@ -94,7 +95,7 @@ public:
             return true;
         if (raw == QLatin1String("false") || raw == QLatin1String("0"))
             return false;
-        fail(name, QStringLiteral("must be true or false, not \"%1\"").arg(raw));
+        fail(name, UserText("[REP_ERR_ATTRIBUTO_SI_NO]", "must be true or false, not \"%1\"", {raw}));
         return fallback;
     }
 
@@ -107,7 +108,7 @@ public:
         QString raw = text(name);
         QColor value = QColor::fromString(raw);
         if (!value.isValid() || !raw.startsWith(QLatin1Char('#')))
-            fail(name, QStringLiteral("is not a colour like #rrggbb: \"%1\"").arg(raw));
+            fail(name, UserText("[REP_ERR_ATTRIBUTO_COLORE]", "is not a colour like #rrggbb: \"%1\"", {raw}));
         return value;
     }
 
@@ -125,7 +126,8 @@ public:
         QStringList allowed;
         for (const Named& n : table)
             allowed << QLatin1String(n.name);
-        fail(name, QStringLiteral("must be one of %1, not \"%2\"").arg(allowed.join(QLatin1String(", ")), raw));
+        fail(name, UserText("[REP_ERR_ATTRIBUTO_SCELTA]", "must be one of %1, not \"%2\"",
+                            {allowed.join(QLatin1String(", ")), raw}));
         return fallback;
     }
 
@@ -133,18 +135,19 @@ public:
     {
         for (const QXmlStreamAttribute& a : m_attributes)
             if (!m_used.contains(a.name().toString()))
-                m_fail(QStringLiteral("unknown attribute \"%1\" of <%2>").arg(a.name().toString(), m_element));
+                m_fail(UserText("[REP_ERR_ATTRIBUTO_IGNOTO]", "unknown attribute \"%1\" of <%2>",
+                                {a.name().toString(), m_element}));
     }
 
 private:
-    void fail(const char* name, const QString& what)
+    void fail(const char* name, const UserText& what)
     {
-        m_fail(QStringLiteral("attribute \"%1\" of <%2> %3").arg(QLatin1String(name), m_element, what));
+        m_fail(UserText("[REP_ERR_ATTRIBUTO]", "attribute \"%1\" of <%2> %3", {QString::fromLatin1(name), m_element, what}));
     }
 
     QXmlStreamAttributes m_attributes;
     QString m_element;
-    std::function<void(const QString&)> m_fail;
+    std::function<void(const UserText&)> m_fail;
     QSet<QString> m_used;
 };
 
@@ -156,48 +159,50 @@ public:
     {
         ReportTemplate report;
         if (!nextElement())
-            fail(QStringLiteral("the file holds no report template"));
+            fail(UserText("[REP_ERR_NESSUN_MODELLO]", "the file holds no report template"));
         if (m_xml.name() != QLatin1String("report"))
-            fail(QStringLiteral("the file is not a report template (it starts with <%1>)").arg(m_xml.name().toString()));
+            fail(UserText("[REP_ERR_NON_MODELLO]", "the file is not a report template (it starts with <%1>)",
+                          {m_xml.name().toString()}));
         Attributes root(m_xml, failer());
         double version = root.number("version", 0, 0, 1e9);
         report.title = root.text("title");
         root.finish();
         if (version < 1)
-            fail(QStringLiteral("the report template has no version"));
+            fail(UserText("[REP_ERR_SENZA_VERSIONE]", "the report template has no version"));
         if (version > formatVersion)
-            fail(QStringLiteral("the report template was made by a newer version of the program (format %1)").arg(version));
+            fail(UserText("[REP_ERR_VERSIONE_NUOVA]", "the report template was made by a newer version of the program (format %1)",
+                          {QString::number(version)}));
         while (nextChild()) {
             if (m_xml.name() != QLatin1String("page"))
                 unknownElement();
             if (report.pageCount() >= maxPages)
-                fail(QStringLiteral("more than %1 pages").arg(maxPages));
+                fail(UserText("[REP_ERR_TROPPE_PAGINE]", "more than %1 pages", {QString::number(maxPages)}));
             report.pages.push_back(readPage());
         }
         return report;
     }
 
 private:
-    std::function<void(const QString&)> failer()
+    std::function<void(const UserText&)> failer()
     {
-        return [this](const QString& message) { fail(message); };
+        return [this](const UserText& message) { fail(message); };
     }
 
-    [[noreturn]] void fail(const QString& message)
+    [[noreturn]] void fail(const UserText& message)
     {
-        throw AppError(QStringLiteral("Report template \"%1\", line %2: %3")
-                           .arg(m_source).arg(m_xml.lineNumber()).arg(message));
+        throw AppError(UserText("[REP_ERR_MODELLO]", "Report template \"%1\", line %2: %3",
+                                {m_source, QString::number(m_xml.lineNumber()), message}));
     }
 
     [[noreturn]] void unknownElement()
     {
-        fail(QStringLiteral("unknown element <%1>").arg(m_xml.name().toString()));
+        fail(UserText("[REP_ERR_ELEMENTO_IGNOTO]", "unknown element <%1>", {m_xml.name().toString()}));
     }
 
     void checkError()
     {
         if (m_xml.hasError())
-            fail(m_xml.errorString());
+            fail(UserText("[REP_ERR_XML]", "the file is not well formed (%1)", {m_xml.errorString()}));
     }
 
     // Moves to the first element of the document.
@@ -226,10 +231,10 @@ private:
             if (token == QXmlStreamReader::EndElement)
                 return false;
             if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
-                fail(QStringLiteral("unexpected text \"%1\"").arg(m_xml.text().left(40).toString()));
+                fail(UserText("[REP_ERR_TESTO_INATTESO]", "unexpected text \"%1\"", {m_xml.text().left(40).toString()}));
         }
         checkError();
-        fail(QStringLiteral("the file ends too early"));
+        fail(UserText("[REP_ERR_FINE_ANTICIPATA]", "the file ends too early"));
     }
 
     QString body()
@@ -237,7 +242,8 @@ private:
         QString text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         checkError();
         if (text.size() > maxTextChars)
-            fail(QStringLiteral("the text of an object is longer than %1 characters").arg(maxTextChars));
+            fail(UserText("[REP_ERR_TESTO_LUNGO]", "the text of an object is longer than %1 characters",
+                          {QString::number(maxTextChars)}));
         return text;
     }
 
@@ -250,7 +256,7 @@ private:
         page.height = a.number("height", 297, 10, maxPaperMm);
         QString orientation = a.text("orientation", QStringLiteral("portrait"));
         if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
-            fail(QStringLiteral("attribute \"orientation\" of <page> must be portrait or landscape"));
+            fail(UserText("[REP_ERR_ORIENTAMENTO]", "attribute \"orientation\" of <page> must be portrait or landscape"));
         page.landscape = orientation == QLatin1String("landscape");
         page.marginLeft = a.number("marginLeft", 10, 0, maxPaperMm);
         page.marginTop = a.number("marginTop", 10, 0, maxPaperMm);
@@ -260,10 +266,10 @@ private:
         QSizeF paper = page.paperSize();
         if (page.marginLeft + page.marginRight >= paper.width() - 5
             || page.marginTop + page.marginBottom >= paper.height() - 5)
-            fail(QStringLiteral("the margins leave no room on the page"));
+            fail(UserText("[REP_ERR_MARGINI]", "the margins leave no room on the page"));
         while (nextChild()) {
             if (page.objectCount() >= maxObjectsPerPage)
-                fail(QStringLiteral("more than %1 objects on a page").arg(maxObjectsPerPage));
+                fail(UserText("[REP_ERR_TROPPI_OGGETTI]", "more than %1 objects on a page", {QString::number(maxObjectsPerPage)}));
             page.objects.push_back(readObject());
         }
         return page;
@@ -289,12 +295,12 @@ private:
             band->name = a.text("name");
             band->type = BandType(a.choice("type", bandTypes, -1));
             if (!a.has("type"))
-                fail(QStringLiteral("a <band> needs a type"));
+                fail(UserText("[REP_ERR_BANDA_TIPO]", "a <band> needs a type"));
             band->rect = QRectF(0, a.number("y", 0, 0, maxPaperMm), 0, a.number("height", 0, 0, maxPaperMm));
             band->dataSet = a.text("dataSet");
             QString range = a.text("range", QStringLiteral("all"));
             if (range != QLatin1String("all") && range != QLatin1String("current"))
-                fail(QStringLiteral("attribute \"range\" of <band> must be all or current"));
+                fail(UserText("[REP_ERR_BANDA_RIGHE]", "attribute \"range\" of <band> must be all or current"));
             band->currentRecordOnly = range == QLatin1String("current");
             band->filter = a.text("filter");
             band->condition = a.text("condition");
@@ -325,7 +331,7 @@ private:
                 case 't': text->frame.top = true; break;
                 case 'r': text->frame.right = true; break;
                 case 'b': text->frame.bottom = true; break;
-                default: fail(QStringLiteral("attribute \"frame\" of <text> takes \"all\" or the letters l, t, r, b"));
+                default: fail(UserText("[REP_ERR_BORDO]", "attribute \"frame\" of <text> takes \"all\" or the letters l, t, r, b"));
                 }
             }
             text->frame.width = a.number("frameWidth", text->frame.width, 0, 50);
@@ -371,7 +377,7 @@ private:
         QString encoded = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         checkError();
         if (encoded.size() > maxPictureBytes / 3 * 4 + 16)
-            fail(QStringLiteral("the picture is larger than %1 MB").arg(maxPictureBytes >> 20));
+            fail(UserText("[REP_ERR_IMMAGINE_GRANDE]", "the picture is larger than %1 MB", {QString::number(maxPictureBytes >> 20)}));
         picture.data = QByteArray::fromBase64(encoded.toLatin1());
         if (picture.data.isEmpty())
             return;
@@ -380,10 +386,10 @@ private:
         reader.setAllocationLimit(256);
         QSize size = reader.size();
         if (!size.isValid() || size.width() > 10000 || size.height() > 10000)
-            fail(QStringLiteral("the picture is not an image this program can read"));
+            fail(UserText("[REP_ERR_IMMAGINE_FORMATO]", "the picture is not an image this program can read"));
         picture.image = reader.read();
         if (picture.image.isNull())
-            fail(QStringLiteral("the picture cannot be read: %1").arg(reader.errorString()));
+            fail(UserText("[REP_ERR_IMMAGINE_LETTURA]", "the picture cannot be read: %1", {reader.errorString()}));
     }
 
     QXmlStreamReader m_xml;
@@ -548,14 +554,14 @@ ReportTemplate load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file %1").arg(path));
+        throw cannotOpenFile(path);
     if (file.size() > maxFileBytes)
-        throw AppError(QStringLiteral("Report template \"%1\" is larger than %2 MB").arg(path).arg(maxFileBytes >> 20));
+        throw AppError(UserText("[REP_ERR_MODELLO_GRANDE]", "Report template \"%1\" is larger than %2 MB",
+                                {path, QString::number(maxFileBytes >> 20)}));
     const QByteArray bytes = file.readAll();
     if (WindowsTemplate::startsLikeOne(bytes))
-        throw AppError(QStringLiteral("Report template \"%1\" was made for the Windows program and cannot be read here: "
-                                      "it must be redrawn in the designer")
-                           .arg(path));
+        throw AppError(UserText("[REP_ERR_MODELLO_WINDOWS]", "Report template \"%1\" was made for the Windows program "
+                                "and cannot be read here: it must be redrawn in the designer", {path}));
     return parse(bytes, path);
 }
 

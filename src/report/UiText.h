@@ -1,4 +1,6 @@
 #pragma once
+#include "os/UserText.h"
+
 #include <QString>
 #include <functional>
 
@@ -8,13 +10,7 @@ namespace report {
 // translation, or the English text when the token has no value.
 inline QString uiText(const std::function<QString(const QString&)>& translate, const char* token, const char* english)
 {
-    const QString key = QLatin1String(token);
-    if (translate) {
-        const QString value = translate(key);
-        if (!value.isEmpty() && value != key)
-            return value;
-    }
-    return QString::fromUtf8(english);
+    return UserText(token, english).text(translate);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "data/TextSearch.h"
+#include "data/CardColumns.h"
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
 #include "shell/AccessConversion.h"
@@ -30,6 +31,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("[TITOLO]"));
     setWindowIcon(pictures::programIcon());
     resize(708, 359);
+    // Failures are shown in the language of the translation table from the
+    // moment it is loaded.
+    guard::setTranslation([this](const QString& text) { return traduci(text); });
     buildMenu();
     buildClientArea();
     attachTableEvents();
@@ -41,7 +45,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 }
 
 // The tables and then the connection close as their members go.
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { guard::setTranslation({}); }
 
 QString TMainForm::traduci(const QString& text) const { return translationTable.translate(text); }
 
@@ -69,6 +73,11 @@ void TMainForm::attachTableEvents()
     Schede.setDisplayFormat(QStringLiteral("Ricarico"), QStringLiteral("0.##;;#"));
     for (const char* column : {"Prezzo_Acq", "Prezzo_Ven", "Prezzo_Bic"})
         Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("0.00;;#"));
+    // Messages about a field name it by the caption the windows show.
+    for (const auto& c : data::kCardCaptions)
+        Schede.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
+    for (const auto& c : data::kSettingCaptions)
+        intestazione.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
     stampe.setSortedBy({QStringLiteral("[Ordine] ASC")});
     indici.setSortedBy({QStringLiteral("[ID] ASC")});
 }
@@ -141,8 +150,11 @@ void TMainForm::FormCreate()
     }
     setApplicationTitle(traduci(applicationTitle()));
     if (!dataDirExists)
-        throw AppError(QStringLiteral("The data directory %1 does not exist: start Enocell in the folder of your cellar")
-                           .arg(current.isEmpty() ? QStringLiteral("(the current directory)") : current));
+        throw AppError(current.isEmpty()
+                           ? UserText("[ERR_CARTELLA_CORRENTE_ASSENTE]", "The current folder does not exist any more: "
+                                      "start Enocell in the folder of your cellar")
+                           : UserText("[ERR_CARTELLA_ASSENTE]", "The data directory %1 does not exist: start Enocell in "
+                                      "the folder of your cellar", {current}));
     // Up before the housekeeping, which can take a while on a large cellar.
     TSplashForm* splash = Program::current().SplashForm;
     if (splash) {

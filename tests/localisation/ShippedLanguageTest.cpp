@@ -161,6 +161,37 @@ Uses tokensUsed()
 
 QString languagePath(const QString& name) { return kShare + "/lang/" + name; }
 
+// Token -> the English wording written beside it in the sources, as in
+// UserText("[ERR_X]", "Cannot " "open %1"): what a user reads when the
+// language in use has no value for the token.
+QMap<QString, QString> englishBesideTokens()
+{
+    static const QRegularExpression pair(R"re(\(\s*"(\[[A-Z][A-Z0-9_]*\])"\s*,\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+    static const QRegularExpression piece(R"re("((?:[^"\\]|\\.)*)")re");
+    QMap<QString, QString> english;
+    const QString srcDir = QDir::cleanPath(kShare + "/../src");
+    QDirIterator sources(srcDir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        const QString text = readText(sources.next());
+        for (const auto& m : pair.globalMatch(text)) {
+            QString wording;
+            for (const auto& p : piece.globalMatch(m.captured(2)))
+                wording += p.captured(1).replace("\\\"", "\"").replace("\\\\", "\\");
+            english.insert(m.captured(1), wording);
+        }
+    }
+    return english;
+}
+
+QSet<QString> placeholdersIn(const QString& text)
+{
+    static const QRegularExpression placeholder("%[1-9]");
+    QSet<QString> found;
+    for (const auto& m : placeholder.globalMatch(text))
+        found << m.captured(0);
+    return found;
+}
+
 QSet<QString> namesIn(const TranslationTable& table)
 {
     QSet<QString> names;
@@ -260,6 +291,37 @@ private slots:
                                 + QStringList((onlyElsewhere + onlyHere).values()).join(", ")));
         }
         QCOMPARE(readBytes(languagePath("language.ini")), readBytes(languagePath("english.lng")));
+    }
+
+    // The English written beside a token in the code is what shows when a
+    // language file lacks the token: it must read as the shipped English.
+    void englishInTheCodeIsTheShippedEnglish()
+    {
+        const QMap<QString, QString> english = englishBesideTokens();
+        QVERIFY(english.value("[ERR_CAMPO_NUMERO]").contains("is not a valid number")); // the scan works
+        TranslationTable table;
+        table.load(languagePath("english.lng"));
+        QStringList differ;
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            if (table.valueOf(it.key()) != it.value())
+                differ << it.key() + " code: " + it.value() + " | file: " + table.valueOf(it.key());
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join("\n")));
+    }
+
+    // A translation that drops or invents a "%n" loses the name, value or
+    // reason that the message is about.
+    void translationsKeepTheArgumentsOfEachMessage_data() { everyShippedFileTranslatesEveryTokenInUse_data(); }
+    void translationsKeepTheArgumentsOfEachMessage()
+    {
+        QFETCH(QString, file);
+        TranslationTable english, other;
+        english.load(languagePath("english.lng"));
+        other.load(languagePath(file));
+        QStringList differ;
+        for (const QString& name : namesIn(english))
+            if (placeholdersIn(english.valueOf(name)) != placeholdersIn(other.valueOf(name)))
+                differ << name;
+        QVERIFY2(differ.isEmpty(), qPrintable(file + ": " + differ.join(", ")));
     }
 
     void eachLanguageNamesAShippedManual_data() { everyShippedFileTranslatesEveryTokenInUse_data(); }

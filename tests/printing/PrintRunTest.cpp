@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(cellar.modal.shown.size(), 1);
         QCOMPARE(cellar.box.shown.size(), 1);
         const QString message = cellar.box.shown.first().text;
-        QVERIFY2(message.contains("frReport1") && message.contains("assente.frf"), qPrintable(message));
+        QVERIFY2(message.contains("assente.frf"), qPrintable(message));
         cellar.verifyPutBack("after a missing template");
         QCOMPARE(form.Schede.sortedBy(), order);
     }

@@ -103,8 +103,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("division by zero") << "[Quantita / 0]" << "division by zero";
-        QTest::newRow("missing field") << "[Schede.\"Prezzo\"]" << "dataset \"Schede\" has no field \"Prezzo\"";
-        QTest::newRow("missing dataset") << "[MainForm.Cantina.Nome]" << "there is no dataset \"Cantina\"";
+        QTest::newRow("missing field") << "[Schede.\"Prezzo\"]" << "the table \"Schede\" has no field \"Prezzo\"";
+        QTest::newRow("missing dataset") << "[MainForm.Cantina.Nome]" << "there is no table \"Cantina\"";
         QTest::newRow("not a number") << "[Descrizione * 2]" << "\"Barolo Cannubi\" is not a number";
     }
     void meantExpressionsThatCannotWorkAreErrors()

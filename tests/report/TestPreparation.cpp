@@ -208,11 +208,11 @@ private slots:
     {
         QTest::addColumn<QString>("objects");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing dataset") << R"(<band name="Data1" type="masterData" height="5" dataSet="MainForm.Cantina"/>)" << "band \"Data1\": there is no dataset \"MainForm.Cantina\"";
+        QTest::newRow("missing dataset") << R"(<band name="Data1" type="masterData" height="5" dataSet="MainForm.Cantina"/>)" << "band \"Data1\": there is no table \"MainForm.Cantina\"";
         QTest::newRow("group without condition") << R"(<band name="G" type="groupHeader" height="5"/><band type="masterData" y="5" height="5"/>)" << "band \"G\": a group header needs a condition";
         QTest::newRow("footer without header") << R"(<band name="F" type="groupFooter" height="5"/><band type="masterData" y="5" height="5"/>)" << "group footer needs a group header";
         QTest::newRow("bad condition") << R"(<band name="G" type="groupHeader" height="5" condition="[Gruppo +]"/><band type="masterData" y="5" height="5" dataSet="Schede"/>)" << "is not a valid expression";
-        QTest::newRow("two masters") << R"(<band type="masterData" height="5"/><band name="M2" type="masterData" y="5" height="5"/>)" << "only one masterData band";
+        QTest::newRow("two masters") << R"(<band type="masterData" height="5"/><band name="M2" type="masterData" y="5" height="5"/>)" << "only one band of the kind Master data";
         QTest::newRow("total of unknown band") << R"(<band type="reportSummary" height="5"/><text width="50" height="5">[SUM(Quantita, Dati)]</text>)" << "no master data band \"Dati\"";
         QTest::newRow("division by zero in filter") << R"(<band name="M" type="masterData" height="5" dataSet="Schede" filter="Quantita / 0 &gt; 1"/>)" << "division by zero";
     }

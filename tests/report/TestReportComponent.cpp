@@ -141,7 +141,7 @@ private slots:
             report.loadFromFile("nowhere");
             QFAIL("no error");
         } catch (const AppError& e) {
-            QCOMPARE(e.message(), QString("frReport1: file \"nowhere.frf\" not found"));
+            QCOMPARE(e.message(), QString("The report template \"nowhere.frf\" cannot be found"));
         }
         try {
             report.loadFromFile("broken");
@@ -185,7 +185,7 @@ second</text>
         QCOMPARE(m_box.shown.size(), 1);
         QCOMPARE(m_box.shown[0].kind, MessageBox::Kind::Error);
         QCOMPARE(m_box.shown[0].caption, QString("Lists"));
-        QCOMPARE(m_box.shown[0].text, QString("Report \"x.frf\": band \"Data\": there is no dataset \"MainForm.Cantina\""));
+        QCOMPARE(m_box.shown[0].text, QString("Report \"x.frf\": band \"Data\": there is no table \"MainForm.Cantina\""));
     }
 
     void previewPagesZoomsSearchesAndSaves()
