@@ -38,24 +38,39 @@ private:
     qint64 m_previous = 0;
 };
 
+// The rows to purge: those without a date and those before the bound.
+const char* const kRowsToPurge = R"("Giornale" WHERE "Data" IS NULL OR "Data" < ?)";
+
+// Dates are stored as ISO text ("yyyy-MM-dd", with " HH:mm:ss" when they
+// carry a time), which sorts as the dates do: every row of the chosen day or
+// before, whatever its time, sorts before the chosen day followed by "~",
+// which comes after the blank and every digit. (The day after would not do
+// for 31 December 9999, which has no day after in ISO text.)
+QString purgeBound(double day)
+{
+    const QDate chosen = db::fromDays(db::dayOnly(day)).date();
+    return chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('~');
+}
+
+}
+
+int countJournalToPurge(db::Database& database, double day)
+{
+    if (day == 0.0)
+        return 0;
+    db::Query count(database);
+    count.setSql(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(kRowsToPurge), {purgeBound(day)});
+    count.open();
+    return int(count.value(0, 0).toLongLong());
 }
 
 int purgeJournal(db::Database& database, double day)
 {
     if (day == 0.0)
         return 0;
-    // Dates are stored as ISO text ("yyyy-MM-dd", with " HH:mm:ss" when they
-    // carry a time), which sorts as the dates do: every row of the chosen day
-    // or before, whatever its time, sorts before the chosen day followed by
-    // "~", which comes after the blank and every digit. (The day after would
-    // not do for 31 December 9999, which has no day after in ISO text.)
-    const QDate chosen = db::fromDays(db::dayOnly(day)).date();
-    const QString bound = chosen.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('~');
     LargerPageCache cache(database);
     db::Transaction transaction(database);
-    const int deleted = database.execute(
-        QStringLiteral(R"(DELETE FROM "Giornale" WHERE "Data" IS NULL OR "Data" < ?)"),
-        {bound});
+    const int deleted = database.execute(QStringLiteral("DELETE FROM ") + QLatin1String(kRowsToPurge), {purgeBound(day)});
     transaction.commit();
     database.noteWrite(QStringLiteral("Giornale"));
     return deleted;

@@ -11,3 +11,6 @@ class Database;
 // re-read their rows afterwards. Returns the number of rows deleted; a day
 // of 0 (no date) deletes nothing.
 int purgeJournal(db::Database& database, double day);
+
+// The number of rows that purgeJournal would delete for the same day.
+int countJournalToPurge(db::Database& database, double day);

@@ -117,7 +117,19 @@ void TManutenzioneForm::btnPuliziaClick()
     if (chosenDay() == 0.0)
         return;
     TMainForm& main = mainForm();
-    if (!main.Mymsg.question(main.traduci(QStringLiteral("   [CONFERMA_CANCELLA]    ")), this))
+    // The question says what will go, counted before it is asked.
+    const QString shown = DateEdit1->text();
+    const int rows = countJournalToPurge(main.DB, chosenDay());
+    if (rows == 0) {
+        main.Mymsg.notice(main.traduci(UserText("[PULIZIA_NIENTE]", "There are no movements up to %1: nothing has been "
+                                                "deleted.", {shown})), this);
+        return;
+    }
+    const UserText question = rows == 1 ? UserText("[CONFERMA_PULIZIA_UNO]", "Delete the one movement up to %1? This "
+                                                   "cannot be undone.", {shown})
+                                        : UserText("[CONFERMA_PULIZIA]", "Delete the %1 movements up to %2? This cannot "
+                                                   "be undone.", {QString::number(rows), shown});
+    if (!main.Mymsg.question(QStringLiteral("   ") + main.traduci(question) + QStringLiteral("    "), this))
         return;
     const double day = chosenDay();
     if (day == 0.0)

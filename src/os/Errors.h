@@ -10,6 +10,7 @@
 class AppError : public std::exception {
 public:
     explicit AppError(UserText text) : m_text(std::move(text)), m_utf8(m_text.english().toStdString()) {}
+    explicit AppError(const char* value) : AppError(UserText(QString::fromUtf8(value))) {}
     const UserText& text() const noexcept { return m_text; }
     // The message in English, for logs, the command line and the developer.
     QString message() const { return m_text.english(); }

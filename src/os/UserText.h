@@ -18,7 +18,6 @@ public:
     UserText() = default;
     // A value, never translated.
     UserText(QString value) : m_english(std::move(value)) {} // NOLINT: implicit on purpose
-    UserText(const char* value) : m_english(QString::fromUtf8(value)) {} // NOLINT
     // "%1" … "%9" in the wording take the arguments in order.
     UserText(const char* token, const char* english, QList<UserText> arguments = {});
     // A caption token whose fallback is not English but a name of the program's

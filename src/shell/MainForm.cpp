@@ -49,6 +49,11 @@ TMainForm::~TMainForm() { guard::setTranslation({}); }
 
 QString TMainForm::traduci(const QString& text) const { return translationTable.translate(text); }
 
+QString TMainForm::traduci(const UserText& text) const
+{
+    return text.text([this](const QString& token) { return traduci(token); });
+}
+
 void TMainForm::attachTableEvents()
 {
     Schede.addCalculatedField(QStringLiteral("Pronto"), db::FieldKind::Integer);

@@ -50,6 +50,8 @@ public:
     TranslationTable translationTable;
 
     QString traduci(const QString& text) const;
+    // A message with its arguments, in the language in use.
+    QString traduci(const UserText& text) const;
     bool trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
                      QString destinationName);
 

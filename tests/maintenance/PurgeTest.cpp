@@ -45,26 +45,22 @@ private slots:
         QTest::addColumn<QString>("day"); // typed in an Italian locale; empty: no date chosen
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("left");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<int>("counted"); // rows named in the question; -1: nothing is shown
 
         const QStringList dated = {"OLD", "YESTERDAY", "TODAY", "TODAY_EVENING", "TOMORROW"};
+        const QStringList all = dated + QStringList{"NO_DATE", "EMPTY_DATE"};
         QTest::newRow("today's date takes today's rows and every undated one")
-            << "with undated" << "10/03/2026" << true << QStringList{"TOMORROW"} << true << true;
-        QTest::newRow("a day before every row removes nothing")
-            << "dated" << "01022026" << true << dated << true << true;
-        QTest::newRow("undated rows go with any day") << "with undated" << "1/2/26" << true << dated << true << true;
-        QTest::newRow("an empty journal") << "empty" << "10032026" << true << QStringList() << true << true;
-        QTest::newRow("a typed year before every row removes nothing")
-            << "dated" << "15062025" << true << dated << true << true;
-        QTest::newRow("a day that does not exist does nothing")
-            << "dated" << "31/02/2026" << true << dated << false << false;
-        QTest::newRow("a text that is no date does nothing") << "dated" << "1003" << true << dated << false << false;
-        QTest::newRow("no date does nothing")
-            << "with undated" << "" << true << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << false << false;
-        QTest::newRow("No keeps everything")
-            << "with undated" << "10/03/2026" << false << (dated + QStringList{"NO_DATE", "EMPTY_DATE"}) << true
-            << false;
+            << "with undated" << "10/03/2026" << true << QStringList{"TOMORROW"} << 6;
+        QTest::newRow("one row") << "dated" << "01/03/2026" << true << dated.mid(1) << 1;
+        QTest::newRow("a day before every row removes nothing, without asking")
+            << "dated" << "01022026" << true << dated << 0;
+        QTest::newRow("undated rows go with any day") << "with undated" << "1/2/26" << true << dated << 2;
+        QTest::newRow("an empty journal") << "empty" << "10032026" << true << QStringList() << 0;
+        QTest::newRow("a typed year before every row removes nothing") << "dated" << "15062025" << true << dated << 0;
+        QTest::newRow("a day that does not exist does nothing") << "dated" << "31/02/2026" << true << dated << -1;
+        QTest::newRow("a text that is no date does nothing") << "dated" << "1003" << true << dated << -1;
+        QTest::newRow("no date does nothing") << "with undated" << "" << true << all << -1;
+        QTest::newRow("No keeps everything") << "with undated" << "10/03/2026" << false << all << 6;
     }
 
     void purge()
@@ -73,8 +69,7 @@ private slots:
         QFETCH(QString, day);
         QFETCH(bool, answer);
         QFETCH(QStringList, left);
-        QFETCH(bool, asked);
-        QFETCH(bool, confirmed);
+        QFETCH(int, counted);
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
 
@@ -86,6 +81,7 @@ private slots:
         });
         QVERIFY2(run.startMessages.isEmpty(), qPrintable(run.startMessages.join('\n')));
         run.box.answers = {answer};
+        QString shownDay;
         run.modal.scripts << [&](QDialog& dialog) {
             auto& form = static_cast<TManutenzioneForm&>(dialog);
             QVERIFY(form.DateEdit1->isEmpty()); // empty when the window is first opened
@@ -95,6 +91,7 @@ private slots:
             // Tab leaves the date box whatever it holds.
             QTest::keyClick(form.DateEdit1, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), form.btnPulizia);
+            shownDay = form.DateEdit1->text();
             QTest::keyClick(form.btnPulizia, Qt::Key_Space);
         };
         run.main().findChild<QAction*>("Manutenzione1")->trigger();
@@ -104,17 +101,23 @@ private slots:
         // The main window's journal shows what is left.
         QCOMPARE(run.main().giornale.recordCount(), left.size());
 
+        // The question names the day as the box shows it and the rows it will delete.
         QStringList expected;
-        if (asked)
-            expected << "   " + run.main().traduci("[CONFERMA_CANCELLA]") + "    ";
-        if (confirmed)
+        if (counted == 0)
+            expected << "There are no movements up to " + shownDay + ": nothing has been deleted.";
+        else if (counted == 1)
+            expected << "   Delete the one movement up to " + shownDay + "? This cannot be undone.    ";
+        else if (counted > 1)
+            expected << "   Delete the " + QString::number(counted) + " movements up to " + shownDay
+                            + "? This cannot be undone.    ";
+        if (counted > 0 && answer)
             expected << run.main().traduci("[CANC_OK]");
         QCOMPARE(run.box.texts(), expected);
-        if (asked) {
+        if (day == "10/03/2026")
+            QCOMPARE(shownDay, day);
+        if (counted > 0)
             QCOMPARE(run.box.shown.first().kind, MessageBox::Kind::Question);
-            QVERIFY(!expected.first().contains('['));
-        }
-        if (confirmed)
+        if (!expected.isEmpty() && (counted == 0 || answer))
             QCOMPARE(run.box.shown.last().kind, MessageBox::Kind::Notice);
     }
 };

@@ -175,13 +175,15 @@ private slots:
     {
         QTest::addColumn<QVariant>("stock");
         QTest::addColumn<QString>("quantity");
-        QTest::newRow("empty stock") << QVariant() << "1";
-        QTest::newRow("one more than the stock") << QVariant(5) << "6";
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("empty stock") << QVariant() << "1" << "Bottles in stock: 0; to unload: 1.";
+        QTest::newRow("one more than the stock") << QVariant(5) << "6" << "Bottles in stock: 5; to unload: 6.";
     }
     void unloadOfMoreThanTheStockIsRefused()
     {
         QFETCH(QVariant, stock);
         QFETCH(QString, quantity);
+        QFETCH(QString, counts);
         Cellar c;
         MovementSession s([&](TempDataDir& d) {
             c.fill(d);
@@ -198,7 +200,7 @@ private slots:
         QCOMPARE(s.box.shown.size(), 1);
         QCOMPARE(s.box.shown.at(0).kind, MessageBox::Kind::Warning);
         QCOMPARE(s.box.shown.at(0).text,
-                 QStringLiteral("   There are not enough bottles in stock for this unload.   "));
+                 "   There are not enough bottles in stock for this unload. " + counts + "   ");
         QCOMPARE(s.journalRows(), 0);
         QCOMPARE(s.card(c.barolo, "Quantita"), stock.isNull() ? QVariant() : QVariant(5.0));
         QCOMPARE(s.card(c.barolo, "Ultimo_carico").toString(), QStringLiteral("2025-11-02"));

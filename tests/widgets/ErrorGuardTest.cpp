@@ -41,14 +41,14 @@ private slots:
     void messagesAreTranslatedWhereTheyAreShown()
     {
         const UserText price = UserText::caption("[PREZZO_ACQUISTO]", "Prezzo_Acq");
-        const AppError notANumber(UserText("[ERR_CAMPO_NUMERO]", "'%1' is not a valid number for %2", {"44abc", price}));
+        const AppError notANumber(UserText("[ERR_CAMPO_NUMERO]", "'%1' is not a valid number for %2", {QString("44abc"), price}));
         QCOMPARE(shownAfter([&] { throw notANumber; }), QString("'44abc' non è un numero valido per Prezzo d'acquisto."));
         QCOMPARE(notANumber.message(), QString("'44abc' is not a valid number for Prezzo_Acq"));
 
         // A reason inside a message is translated too; a token the language
         // lacks reads in English rather than as the bare token.
         const AppError nested(UserText("[ERR_DB_APERTURA]", "Cannot open the database %1: %2",
-                                       {"/cellar/enocell.mdb", UserText("[ERR_DB_DANNEGGIATO]", "the file is damaged")}));
+                                       {QString("/cellar/enocell.mdb"), UserText("[ERR_DB_DANNEGGIATO]", "the file is damaged")}));
         QCOMPARE(shownAfter([&] { throw nested; }),
                  QString("Impossibile aprire il database /cellar/enocell.mdb: the file is damaged."));
     }
