@@ -74,8 +74,8 @@ public:
         // open tables refer to.
         m_table = mdb_read_table(entry);
         if (!m_table || !mdb_read_columns(m_table))
-            throw AppError(QStringLiteral("The table %1 of %2 cannot be read; the file is damaged or incomplete")
-                               .arg(name, fileName));
+            throw AppError(UserText("[ERR_ACCESS_TABELLA_ILLEGGIBILE]",
+                                    "The table %1 of %2 cannot be read; the file is damaged or incomplete", {name, fileName}));
         const int count = int(m_table->num_cols);
         m_buffers.resize(count);
         m_lengths.assign(count, 0);
@@ -139,6 +139,11 @@ private:
 
 }
 
+AppError notAnAccessDatabase(const QString& path)
+{
+    return AppError(UserText("[ERR_ACCESS_NON_ACCESS]", "%1 is not an Access database", {path}));
+}
+
 bool hasAccessHeader(const QString& path)
 {
     const QByteArray start = header(path);
@@ -151,23 +156,25 @@ bool hasAccessHeader(const QString& path)
 AccessFile::AccessFile(const QString& path) : m_path(path)
 {
     if (!hasAccessHeader(path))
-        throw AppError(QStringLiteral("%1 is not an Access database").arg(path));
+        throw notAnAccessDatabase(path);
     // Access writes whole pages; anything else is a copy that stopped short.
     const qint64 pageSize = header(path).at(kVersionOffset) == 0 ? 2048 : 4096;
     if (QFileInfo(path).size() % pageSize != 0)
-        throw AppError(QStringLiteral("The Access database %1 is incomplete: it does not end on a whole page").arg(path));
+        throw AppError(UserText("[ERR_ACCESS_INCOMPLETO]",
+                                "The Access database %1 is incomplete: it does not end on a whole page", {path}));
 
     // Texts are taken as UTF-8 below, whatever the environment asks of the library.
     qputenv("MDBICONV", "UTF-8");
     auto* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb)
-        throw AppError(QStringLiteral("The Access database %1 cannot be read").arg(path));
+        throw AppError(UserText("[ERR_ACCESS_ILLEGGIBILE]", "The Access database %1 cannot be read", {path}));
     m_handle = mdb;
     mdb_set_boolean_fmt_numbers(mdb);
     GPtrArray* catalog = mdb_read_catalog(mdb, MDB_TABLE);
     if (!catalog) {
         mdb_close(mdb);
-        throw AppError(QStringLiteral("The list of tables of %1 cannot be read; the file is damaged").arg(path));
+        throw AppError(UserText("[ERR_ACCESS_ELENCO_TABELLE]", "The list of tables of %1 cannot be read; the file is damaged",
+                                {path}));
     }
     for (guint i = 0; i < catalog->len; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
@@ -184,7 +191,7 @@ std::unique_ptr<SourceTable> AccessFile::table(const QString& name)
 {
     const int index = m_tables.indexOf(name);
     if (index < 0)
-        throw AppError(QStringLiteral("The table %1 cannot be found in %2").arg(name, m_path));
+        throw AppError(UserText("[ERR_ACCESS_TABELLA_ASSENTE]", "The table %1 cannot be found in %2", {name, m_path}));
     return std::make_unique<AccessTable>(static_cast<MdbHandle*>(m_handle),
                                          static_cast<MdbCatalogEntry*>(m_entries.at(index)), m_path, name);
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include "data/AccessSource.h"
+#include "os/Errors.h"
 
 namespace jet {
+
+AppError notAnAccessDatabase(const QString& path);
 
 // True when the file begins with the header of an Access database (Jet 3,
 // Jet 4 or ACE), whatever its name.

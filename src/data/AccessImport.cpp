@@ -48,7 +48,7 @@ QString convertingName(const QString& target)
 void clearWay(const QString& temp)
 {
     if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        throw AppError(QStringLiteral("The temporary file %1 is in the way and cannot be removed").arg(temp));
+        throw AppError(UserText("[ERR_ACCESS_TEMPORANEO]", "The temporary file %1 is in the way and cannot be removed", {temp}));
 }
 
 bool accepts(FieldKind target, ValueKind source)
@@ -65,18 +65,27 @@ bool accepts(FieldKind target, ValueKind source)
     return false;
 }
 
-QString needed(FieldKind target)
+UserText needed(FieldKind target)
 {
     switch (target) {
-    case FieldKind::Text: return QStringLiteral("text");
-    case FieldKind::Float: return QStringLiteral("a number");
+    case FieldKind::Text: return UserText("[ACCESS_TIPO_TESTO]", "text");
+    case FieldKind::Float: return UserText("[ACCESS_TIPO_NUMERO]", "a number");
     case FieldKind::AutoNumber:
     case FieldKind::SmallInt:
-    case FieldKind::Integer: return QStringLiteral("a whole number");
-    case FieldKind::Boolean: return QStringLiteral("yes/no");
-    case FieldKind::DateTime: return QStringLiteral("a date");
+    case FieldKind::Integer: return UserText("[ACCESS_TIPO_INTERO]", "a whole number");
+    case FieldKind::Boolean: return UserText("[ACCESS_TIPO_SI_NO]", "yes/no");
+    case FieldKind::DateTime: return UserText("[ACCESS_TIPO_DATA]", "a date");
     }
     return {};
+}
+
+// Items one after the other, as many as there are.
+UserText listOf(const QList<UserText>& items, const char* pattern)
+{
+    UserText all = items.value(0);
+    for (qsizetype i = 1; i < items.size(); ++i)
+        all = UserText::joined(pattern, {all, items.at(i)});
+    return all;
 }
 
 // The value as the new column stores it; throws the reason it cannot be.
@@ -93,7 +102,8 @@ QVariant storedValue(const db::ColumnInfo& column, const QVariant& value)
     case FieldKind::SmallInt: {
         const qint64 n = value.toLongLong();
         if (n < -32768 || n > 32767)
-            throw AppError(QStringLiteral("%1 in %2 is too large for a 16-bit integer").arg(n).arg(column.name));
+            throw AppError(UserText("[ERR_ACCESS_INTERO_GRANDE]", "%1 in %2 is too large for a 16-bit integer",
+                                    {QString::number(n), column.name}));
         return n;
     }
     case FieldKind::AutoNumber:
@@ -102,7 +112,7 @@ QVariant storedValue(const db::ColumnInfo& column, const QVariant& value)
     case FieldKind::DateTime: {
         const double days = value.toDouble();
         if (!(days >= kFirstDay && days < kDayAfterLast))
-            throw AppError(QStringLiteral("the date in %1 cannot be read").arg(column.name));
+            throw AppError(UserText("[ERR_ACCESS_DATA]", "the date in %1 cannot be read", {column.name}));
         // Day 0 is the program's "no date".
         const QString stored = db::daysToStored(days);
         return stored.isEmpty() ? QVariant() : QVariant(stored);
@@ -147,12 +157,13 @@ std::vector<TablePlan> planTables(jet::Source& source, db::Database& out, QStrin
 {
     const QStringList sourceTables = source.tableNames();
     QVector<bool> tableUsed(sourceTables.size(), false);
-    QStringList missing, mismatched, ignoredColumns;
+    QList<UserText> missing, mismatched;
+    QStringList ignoredColumns;
     std::vector<TablePlan> plans;
     for (const QString& name : schemaTables(out)) {
         const int found = indexOfName(sourceTables, name);
         if (found < 0) {
-            missing << QStringLiteral("table %1").arg(name);
+            missing << UserText("[ACCESS_TABELLA]", "table %1", {name});
             continue;
         }
         tableUsed[found] = true;
@@ -171,13 +182,13 @@ std::vector<TablePlan> planTables(jet::Source& source, db::Database& out, QStrin
             const db::ColumnInfo& column = target.column(i);
             const int s = indexOfName(sourceNames, column.name);
             if (s < 0) {
-                missing << QStringLiteral("column %1.%2").arg(name, column.name);
+                missing << UserText("[ACCESS_COLONNA]", "column %1.%2", {name, column.name});
                 continue;
             }
             columnUsed[s] = true;
             if (!accepts(column.kind, sourceColumns.at(s).kind)) {
-                mismatched << QStringLiteral("column %1.%2 holds %3 where %4 is needed")
-                                  .arg(name, column.name, sourceColumns.at(s).typeName, needed(column.kind));
+                mismatched << UserText("[ACCESS_COLONNA_TIPO]", "column %1.%2 holds %3 where %4 is needed",
+                                       {name, column.name, sourceColumns.at(s).typeName, needed(column.kind)});
                 continue;
             }
             plan.columns.append({column, s});
@@ -196,15 +207,17 @@ std::vector<TablePlan> planTables(jet::Source& source, db::Database& out, QStrin
     *ignored << ignoredColumns;
 
     if (!missing.isEmpty() || !mismatched.isEmpty()) {
-        QStringList reasons;
+        QList<UserText> reasons;
         if (!missing.isEmpty())
-            reasons << QStringLiteral("it lacks %1").arg(missing.join(QStringLiteral(", ")));
+            reasons << UserText("[ACCESS_MANCA]", "it lacks %1", {listOf(missing, "%1, %2")});
         reasons << mismatched;
-        QString message = QStringLiteral("The Access database %1 cannot be converted: %2")
-                              .arg(source.fileName(), reasons.join(QStringLiteral("; ")));
-        if (!ignored->isEmpty())
-            message += QStringLiteral(" (not used: %1)").arg(ignored->join(QStringLiteral(", ")));
-        throw AppError(message);
+        const UserText why = listOf(reasons, "%1; %2");
+        if (ignored->isEmpty())
+            throw AppError(UserText("[ERR_ACCESS_NON_CONVERTIBILE]", "The Access database %1 cannot be converted: %2",
+                                    {source.fileName(), why}));
+        throw AppError(UserText("[ERR_ACCESS_NON_CONVERTIBILE_IGNORATI]",
+                                "The Access database %1 cannot be converted: %2 (not used: %3)",
+                                {source.fileName(), why, ignored->join(QStringLiteral(", "))}));
     }
     return plans;
 }
@@ -237,8 +250,11 @@ public:
                 insert.exec();
                 insert.reset();
             } catch (const AppError& e) {
-                const QString where = id.isEmpty() ? QString() : QStringLiteral(" (ID %1)").arg(id);
-                throw AppError(QStringLiteral("Table %1, row %2%3: %4").arg(plan.name).arg(row).arg(where, e.message()));
+                if (id.isEmpty())
+                    throw AppError(UserText("[ERR_ACCESS_RIGA]", "Table %1, row %2: %3",
+                                            {plan.name, QString::number(row), e.text()}));
+                throw AppError(UserText("[ERR_ACCESS_RIGA_ID]", "Table %1, row %2 (ID %3): %4",
+                                        {plan.name, QString::number(row), id, e.text()}));
             }
             lastId = id;
             ++m_done;
@@ -247,12 +263,15 @@ public:
         }
         // The library passes over rows it cannot read; the table's count tells.
         if (row < plan.rows->rowCount()) {
-            const QString after = lastId.isEmpty() ? QString() : QStringLiteral(", the one after ID %1").arg(lastId);
-            throw AppError(QStringLiteral("Table %1, row %2 of %3%4, cannot be read: the file is damaged or incomplete")
-                               .arg(plan.name)
-                               .arg(row + 1)
-                               .arg(plan.rows->rowCount())
-                               .arg(after));
+            const QString at = QString::number(row + 1), of = QString::number(plan.rows->rowCount());
+            if (lastId.isEmpty())
+                throw AppError(UserText("[ERR_ACCESS_RIGA_ILLEGGIBILE]",
+                                        "Table %1, row %2 of %3, cannot be read: the file is damaged or incomplete",
+                                        {plan.name, at, of}));
+            throw AppError(UserText("[ERR_ACCESS_RIGA_ILLEGGIBILE_DOPO]",
+                                    "Table %1, row %2 of %3, the one after ID %4, cannot be read: the file is damaged "
+                                    "or incomplete",
+                                    {plan.name, at, of, lastId}));
         }
         return row;
     }
@@ -294,9 +313,9 @@ QString keepOriginal(const QString& path, const QString& namedAfter)
             continue;
         if (QFile::copy(path, kept))
             return kept;
-        throw AppError(QStringLiteral("Cannot keep the Access database %1 as %2").arg(path, kept));
+        throw AppError(UserText("[ERR_ACCESS_CONSERVA]", "Cannot keep the Access database %1 as %2", {path, kept}));
     }
-    throw AppError(QStringLiteral("Cannot keep the Access database %1: no free name").arg(path));
+    throw AppError(UserText("[ERR_ACCESS_CONSERVA_NOME]", "Cannot keep the Access database %1: no free name", {path}));
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -310,7 +329,7 @@ void requireAccessFile(const QString& path)
 {
     db::Database::requireDatabaseFile(path);
     if (!AccessImport::isAccessFile(path))
-        throw AppError(QStringLiteral("%1 is not an Access database").arg(path));
+        throw jet::notAnAccessDatabase(path);
 }
 
 }
@@ -355,13 +374,13 @@ AccessImport::Result AccessImport::writeChecked(jet::Source& source, const QStri
 AccessImport::Result AccessImport::writeDatabase(jet::Source& source, const QString& target) const
 {
     if (QFileInfo::exists(target))
-        throw AppError(QStringLiteral("%1 already exists; it is left as it is").arg(target));
+        throw AppError(UserText("[ERR_GIA_ESISTENTE]", "%1 already exists; it is left as it is", {target}));
     const QString temp = convertingName(target);
     clearWay(temp);
     Result result = writeChecked(source, temp, QFileInfo(target).path());
     if (!QFile::rename(temp, target)) {
         QFile::remove(temp);
-        throw AppError(QStringLiteral("Cannot create file %1").arg(target));
+        throw cannotCreateFile(target);
     }
     return result;
 }
@@ -394,8 +413,9 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path, const QSt
     if (!placed) {
         QFile::remove(result.keptAs);
         QFile::remove(temp);
-        throw AppError(QStringLiteral("The converted database cannot take the name %1; the Access database is left as it was")
-                           .arg(database));
+        throw AppError(UserText("[ERR_ACCESS_NOME]",
+                                "The converted database cannot take the name %1; the Access database is left as it was",
+                                {database}));
     }
     // The old name in another case goes when the kept file is the same file.
     if (database != path && sameFile(path, result.keptAs))
@@ -407,7 +427,7 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path, const QSt
     try {
         m_setup.copyShippedFiles(dir);
     } catch (const AppError& e) {
-        result.notDone << e.message();
+        result.notDone << e.text();
     }
     return result;
 }
@@ -416,7 +436,7 @@ AccessImport::Result AccessImport::makeDataDirectory(const QString& accessPath, 
 {
     requireAccessFile(accessPath);
     if (!QDir().mkpath(dir))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(dir));
+        throw cannotCreateFolder(dir);
     Result result;
     {
         jet::AccessFile source(accessPath);

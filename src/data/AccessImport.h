@@ -1,5 +1,6 @@
 #pragma once
 #include "data/DataDirectorySetup.h"
+#include "os/UserText.h"
 
 #include <QPair>
 #include <QString>
@@ -25,7 +26,7 @@ public:
         QVector<QPair<QString, qint64>> rowsPerTable; // in the schema's order
         QStringList ignored; // tables and "Table.Column" of the old file the schema has no place for
         QString keptAs;      // where the Access file is now, after convertInPlace
-        QStringList notDone; // steps after the database was in place that failed, with the reason
+        QList<UserText> notDone; // steps after the database was in place that failed, with the reason
     };
     // Rows written so far and in all; called every few rows and at the end.
     using Progress = std::function<void(qint64 done, qint64 total)>;

@@ -116,7 +116,7 @@ DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
     sqlite3* handle = nullptr;
     if (sqlite3_open(":memory:", &handle) != SQLITE_OK) {
         sqlite3_close(handle);
-        throw AppError(QStringLiteral("Not enough memory to read the shipped catalogue"));
+        throw AppError(UserText("[ERR_CATALOGO_FORNITO]", "Not enough memory to read the shipped catalogue"));
     }
     Catalogue catalogue;
     try {

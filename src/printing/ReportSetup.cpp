@@ -45,7 +45,10 @@ void loadReportTemplate(TMainForm& form, const QString& name)
     const QString shown = QDir::toNativeSeparators(QFileInfo(Report::withExtension(name)).fileName());
     const QString path = Report::locate(name);
     if (!path.isEmpty() && WindowsTemplate::isOne(path))
-        throw AppError(form.traduci(QStringLiteral("[ERR_MODELLO_WINDOWS]")).arg(shown));
+        throw AppError(UserText("[ERR_MODELLO_WINDOWS]",
+                                "The report template %1 was made for the Windows program and this program cannot read "
+                                "it: redraw it in the report designer (Help, Customise printouts).",
+                                {shown}));
     if (path.isEmpty()) {
         // Where the engine would have looked for it, the kept Windows copy.
         const QString file = Report::withExtension(name);
@@ -55,8 +58,11 @@ void loadReportTemplate(TMainForm& form, const QString& name)
         for (const QString& place : places) {
             const QString kept = WindowsTemplate::keptCopyOf(place);
             if (!kept.isEmpty())
-                throw AppError(form.traduci(QStringLiteral("[ERR_MODELLO_WINDOWS_CONSERVATO]"))
-                                   .arg(shown, QFileInfo(kept).fileName()));
+                throw AppError(UserText("[ERR_MODELLO_WINDOWS_CONSERVATO]",
+                                        "The report template %1 was made for the Windows program and this program "
+                                        "cannot read it; it is kept as %2. Redraw it in the report designer (Help, "
+                                        "Customise printouts) and save it as %1.",
+                                        {shown, QFileInfo(kept).fileName()}));
         }
     }
     form.frReport1.loadFromFile(path.isEmpty() ? name : path);

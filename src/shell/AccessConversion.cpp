@@ -28,8 +28,11 @@ QString summary(const AccessImport::Result& result, const CatalogueConversion& c
     lines << language.translate(QStringLiteral("[ACCESS_CONSERVATO]")) + QLatin1Char(' ')
             + QDir::toNativeSeparators(result.keptAs);
     lines << catalogue.summary([&language](const QString& text) { return language.translate(text); });
-    if (!result.notDone.isEmpty())
-        lines << language.translate(QStringLiteral("[ACCESS_NON_FATTO]")) << result.notDone;
+    if (!result.notDone.isEmpty()) {
+        lines << QString() << language.translate(QStringLiteral("[ACCESS_NON_FATTO]"));
+        for (const UserText& step : result.notDone)
+            lines << QStringLiteral("  ") + step.text([&language](const QString& t) { return language.translate(t); });
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -45,10 +48,11 @@ void convertAccessDatabase(const QString& dataDir, const TranslationTable& langu
         return;
     const QString lock = FileNames::resolveCase(db::Database::lockFileFor(found));
     if (QFileInfo::exists(lock))
-        throw AppError(QStringLiteral("%1 is still an Access database of the Windows program and %2 says that it is "
-                                      "in use. Close the program that has it open, or delete %2 if none has, and "
-                                      "start again to convert it")
-                           .arg(QDir::toNativeSeparators(found), QDir::toNativeSeparators(lock)));
+        throw AppError(UserText("[ERR_ACCESS_IN_USO]",
+                                "%1 is still an Access database of the Windows program and %2 says that it is in use. "
+                                "Close the program that has it open, or delete %2 if none has, and start again to "
+                                "convert it",
+                                {QDir::toNativeSeparators(found), QDir::toNativeSeparators(lock)}));
 
     const QString title = applicationTitle();
     QProgressDialog progress(parent);
@@ -67,8 +71,9 @@ void convertAccessDatabase(const QString& dataDir, const TranslationTable& langu
     try {
         result = import.convertInPlace(found, database);
     } catch (const AppError& e) {
-        throw AppError(QStringLiteral("The Access database %1 could not be converted, and no file was changed. %2")
-                           .arg(QDir::toNativeSeparators(found), e.message()));
+        throw AppError(UserText("[ERR_ACCESS_NON_CONVERTITO]",
+                                "The Access database %1 could not be converted, and no file was changed. %2",
+                                {QDir::toNativeSeparators(found), e.text()}));
     }
     progress.reset();
     MessageBox::current().show(MessageBox::Kind::Notice, title, summary(result, catalogue, language), parent);

@@ -17,11 +17,12 @@ namespace {
 // the language file, nothing else; the program is started in it.
 class OldDataDirectory {
 public:
-    explicit OldDataDirectory(const QByteArray& database = fileBytes(accessFixture()))
+    explicit OldDataDirectory(const QByteArray& database = fileBytes(accessFixture()),
+                              const QString& language = QStringLiteral("language.ini"))
         : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
     {
         writeBytes(file("enocell.mdb"), database);
-        QFile::copy(DataDirectorySetup::shippedDataDirectory() + "/lang/language.ini", file("language.ini"));
+        QFile::copy(DataDirectorySetup::shippedDataDirectory() + "/lang/" + language, file("language.ini"));
         QDir::setCurrent(m_dir.path());
         Clock::install(&clock);
         MessageBox::install(&box);
@@ -98,10 +99,14 @@ private slots:
         QTest::addColumn<QByteArray>("database");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("language");
         const QByteArray fixture = fileBytes(accessFixture());
-        QTest::newRow("damaged") << fixture.left(192512) << false << "Table Indici, row 1 of 4";
-        QTest::newRow("in use") << fixture << true << "says that it is in use";
-        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << false << "enocell.mdb";
+        QTest::newRow("damaged") << fixture.left(192512) << false << "Table Indici, row 1 of 4" << "language.ini";
+        QTest::newRow("in use") << fixture << true << "says that it is in use" << "language.ini";
+        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << false << "enocell.mdb" << "language.ini";
+        QTest::newRow("damaged, in Italian") << fixture.left(192512) << false
+                                             << "e nessun file è stato modificato. Tabella Indici, riga 1 di 4"
+                                             << "italiano.lng";
     }
     void stopsWhenItCannotConvert()
     {
@@ -109,7 +114,8 @@ private slots:
         QFETCH(QByteArray, database);
         QFETCH(bool, locked);
         QFETCH(QString, told);
-        OldDataDirectory dir(database);
+        QFETCH(QString, language);
+        OldDataDirectory dir(database, language);
         if (locked)
             writeBytes(dir.file("enocell.ldb"), "");
         const auto before = folderContent(dir.path());
