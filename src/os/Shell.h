@@ -3,12 +3,16 @@
 #include <QStringList>
 #include <QUrl>
 
+class AppError;
+
 // Hands a document, folder or web address to the desktop's own program for it.
-// The result is not reported: a target that cannot be opened does nothing.
+// A target that names nothing, or that the desktop has no program for, throws
+// AppError naming it, so the user learns why nothing opened.
 class Shell {
 public:
     virtual ~Shell() = default;
     virtual void open(const QString& target);
+    static AppError cannotOpen(const QString& target);
 
     // What a text names for the desktop to open: an existing file or folder,
     // or an explicit http, https, mailto or file address. Anything else (a
@@ -21,6 +25,7 @@ public:
 
 class RecordingShell : public Shell {
 public:
-    void open(const QString& target) override { opened << target; }
+    void open(const QString& target) override;
     QStringList opened;
+    QStringList refused; // targets the desktop is to have no program for
 };

@@ -489,9 +489,15 @@ bool DesignerWindow::mayDiscard()
 {
     if (!isModified())
         return true;
-    return MessageBox::current().show(
-        MessageBox::Kind::Question, windowTitle(),
-        m_text("[DES_SCARTA_MODIFICHE]", "The changes to the report have not been saved. Do you want to lose them?"), this);
+    // Save, discard, or stay: leaving must never be the only way to keep them.
+    const int choice = MessageBox::current().choose(
+        windowTitle(),
+        m_text("[DES_SALVARE_MODIFICHE]", "The report has changes that have not been saved. Do you want to save them?"),
+        {m_text("[DES_SALVA]", "&Save"), m_text("[DES_SCARTA]", "&Discard"), m_text("[DES_ANNULLA]", "Cancel")},
+        this);
+    if (choice == 0)
+        return save();
+    return choice == 1;
 }
 
 void DesignerWindow::showError(const QString& message)

@@ -57,6 +57,27 @@ bool MessageBox::show(Kind kind, const QString& caption, const QString& text, QW
     return true;
 }
 
+int MessageBox::choose(const QString& caption, const QString& text, const QStringList& buttons, QWidget* parent)
+{
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QList<QPushButton*> added;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const auto role = i == 0 ? QMessageBox::AcceptRole
+                        : i == buttons.size() - 1 ? QMessageBox::RejectRole : QMessageBox::DestructiveRole;
+        added << box.addButton(buttons.at(i), role);
+    }
+    if (added.isEmpty())
+        return -1;
+    box.setDefaultButton(added.first());
+    box.setEscapeButton(added.last());
+    box.exec();
+    const int chosen = int(added.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+    return chosen < 0 ? int(added.size()) - 1 : chosen;
+}
+
 MessageBox& MessageBox::current()
 {
     if (unattended)

@@ -15,6 +15,9 @@ public:
 
     // Returns true for OK or Sì.
     virtual bool show(Kind kind, const QString& caption, const QString& text, QWidget* parent);
+    // A question with buttons of its own: the first is the default, the last
+    // is what Escape and the close box choose. Returns the index chosen.
+    virtual int choose(const QString& caption, const QString& text, const QStringList& buttons, QWidget* parent);
 
     static MessageBox& current();
     static void install(MessageBox* box); // not owned; nullptr restores the real one
@@ -39,7 +42,15 @@ public:
             return true;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    int choose(const QString& caption, const QString& text, const QStringList& buttons, QWidget*) override
+    {
+        shown.append({Kind::Question, caption, text});
+        offered << buttons;
+        return choices.isEmpty() ? int(buttons.size()) - 1 : choices.takeFirst();
+    }
     QList<bool> answers; // answers to questions in order; none left = No
+    QList<int> choices;  // buttons chosen in order; none left = the last (Cancel)
+    QList<QStringList> offered;
     QList<Shown> shown;
     QStringList texts() const
     {

@@ -155,7 +155,7 @@ private slots:
                 trigger(w, "actRedo");
             QCOMPARE(rectOf(doc, "Memo1"), textMoved);
             QCOMPARE(rectOf(doc, "MasterData1"), bandMoved);
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
     }
@@ -241,7 +241,7 @@ private slots:
             filter->setText("Qty > 0");
             emit filter->editingFinished();
             QCOMPARE(static_cast<BandObject*>(doc.object(indexOf(doc, "MasterData1")))->filter, QStringLiteral("Qty > 0"));
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
     }
@@ -279,7 +279,7 @@ private slots:
             QCOMPARE(namesOf(doc), (QStringList{"MasterData1", "Memo1", "Memo3"}));
             trigger(w, "actUndo");
             QCOMPARE(namesOf(doc), before + QStringList{"Memo3"});
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
     }
@@ -293,7 +293,7 @@ private slots:
         design(seams, report, [&](DesignerWindow& w) {
             trigger(w, "actAddText");
             QCOMPARE(w.document().objectCount(), 5);
-            seams.box.answers = {false};
+            seams.box.choices = {}; // cancel, every time
             trigger(w, "actNew");
             trigger(w, "actOpen");
             trigger(w, "actClose");
@@ -303,7 +303,7 @@ private slots:
             QVERIFY(w.isVisible());
             QCOMPARE(w.document().objectCount(), 5);
             QCOMPARE(seams.files.openCalls, 0);
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
             QVERIFY(!w.isVisible());
         });
@@ -369,7 +369,7 @@ private slots:
             QCOMPARE(rectOf(doc, "PageFooter1").bottom(), doc.page().paperSize().height() - doc.page().marginBottom);
             QVERIFY(!w.findChild<QAction*>("actAddBand_pageFooter")->isEnabled());
             QVERIFY(w.findChild<QAction*>("actAddBand_groupHeader")->isEnabled());
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
     }
@@ -403,7 +403,7 @@ private slots:
             w.insertExpression("[DATE] ");
             QCOMPARE(doc.objectCount(), 6);
             QCOMPARE(doc.primary()->lines, QStringList{"[DATE] [PAGE#]"});
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
     }
@@ -445,7 +445,7 @@ private slots:
             trigger(w, "actUndo");
             QCOMPARE(w.document().pageCount(), 2);
             QCOMPARE(w.document().objectCount(), 4);
-            seams.box.answers = {true};
+            seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
     }

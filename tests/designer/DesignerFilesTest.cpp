@@ -109,6 +109,44 @@ private slots:
         QCOMPARE(lines, (QStringList{"Barbera", "Barolo"}));
     }
 
+    // Closing with changes asks Save, Discard or Cancel: Cancel stays, Save
+    // writes the template before closing, Discard closes without it.
+    void closingWithChangesOffersSaveDiscardAndCancel_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("objectsInTheFile");
+        QTest::newRow("save") << 0 << 1;
+        QTest::newRow("discard") << 1 << 0;
+    }
+    void closingWithChangesOffersSaveDiscardAndCancel()
+    {
+        QFETCH(int, choice);
+        QFETCH(int, objectsInTheFile);
+        Seams seams;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.frf");
+        ReportTemplate original;
+        original.pages.emplace_back();
+        TemplateFile::save(original, path);
+        Report report;
+        report.loadFromFile(path);
+        seams.modal.scripts = {[&](QDialog& dialog) {
+            trigger(dialog, "actAddText");
+            trigger(dialog, "actClose"); // no choice scripted: Cancel
+            QVERIFY(dialog.isVisible());
+            seams.box.choices = {choice};
+            trigger(dialog, "actClose");
+            QVERIFY(!dialog.isVisible());
+        }};
+        report.design();
+        QCOMPARE(seams.box.shown.size(), 2);
+        QCOMPARE(seams.box.shown.first().text,
+                 QString("The report has changes that have not been saved. Do you want to save them?"));
+        QCOMPARE(seams.box.offered.first(), (QStringList{"&Save", "&Discard", "Cancel"}));
+        QCOMPARE(TemplateFile::load(path).page(0).objectCount(), objectsInTheFile);
+        QCOMPARE(report.page(0).objectCount(), objectsInTheFile);
+    }
+
     void aFailedSaveKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("how");

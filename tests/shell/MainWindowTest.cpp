@@ -155,6 +155,27 @@ private slots:
         QVERIFY(f.box.shown.isEmpty());
     }
 
+    // What the desktop cannot open is named in a message, not passed over.
+    void aManualOrAddressThatCannotOpenIsNamed()
+    {
+        RunningProgram f;
+        RecordingShell shell;
+        shell.refused = {f.dir.dataDir() + "manual.html", ENOCELL_VENDOR_URL};
+        Shell::install(&shell);
+        entry(f.main(), "Manuale1")->trigger();
+        entry(f.main(), "Sito1")->trigger();
+        Shell::install(nullptr);
+        QCOMPARE(f.box.texts(), QStringList({"The desktop has no program to open " + f.dir.dataDir() + "manual.html.",
+                                             "The desktop has no program to open " ENOCELL_VENDOR_URL "."}));
+        // The desktop's own shell names a file that is not there.
+        try {
+            Shell().open(f.dir.file("gone.html"));
+            QFAIL("a missing file opened");
+        } catch (const AppError& e) {
+            QCOMPARE(e.message(), f.dir.file("gone.html") + " cannot be found, so it cannot be opened");
+        }
+    }
+
     void manualWithoutItsTokenTriesTheToken()
     {
         RunningProgram f([](TempDataDir& d) { writeFile(d.file("language.ini"), "[TITOLO]=Enocell\r\n"); });
