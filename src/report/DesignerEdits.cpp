@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace report::designer {
 
@@ -19,6 +20,43 @@ const TextObject* lastText(const DesignerDocument& document)
         if (document.object(i)->kind() == ObjectKind::Text)
             return static_cast<const TextObject*>(document.object(i));
     return nullptr;
+}
+
+// Whether the rectangle would lie on an object of the page (bands aside); a
+// line counts with a little of its thickness.
+bool coversAnObject(const DesignerDocument& document, const QRectF& rect)
+{
+    for (int i = 0; i < document.objectCount(); ++i) {
+        const ReportObject* o = document.object(i);
+        if (o->kind() != ObjectKind::Band && o->rect.normalized().adjusted(-0.5, -0.5, 0.5, 0.5).intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+// The first free place for the size within the area, row by row from its top
+// and, along each row, from the left margin and beside each object; none when
+// the area is full.
+std::optional<QPointF> freePlace(const DesignerDocument& document, const QRectF& area, QSizeF size, double grid)
+{
+    const TemplatePage& page = document.page();
+    const double right = page.paperSize().width() - page.marginRight;
+    QList<double> columns{page.marginLeft};
+    for (int i = 0; i < document.objectCount(); ++i)
+        if (document.object(i)->kind() != ObjectKind::Band)
+            columns << document.object(i)->rect.normalized().right() + 2;
+    std::sort(columns.begin(), columns.end());
+    const double step = grid > 0 ? grid : 1.0;
+    const double lastRow = std::max(area.top(), area.bottom() - size.height());
+    for (double y = area.top(); y <= lastRow + 1e-9; y += step)
+        for (double column : std::as_const(columns)) {
+            const QPointF at(snapped(column, grid), snapped(y, grid));
+            if (at.x() < page.marginLeft - 1e-9 || at.x() + size.width() > right + 1e-9)
+                continue;
+            if (!coversAnObject(document, QRectF(at, size)))
+                return at;
+        }
+    return std::nullopt;
 }
 
 // The lowest bottom edge of the bands other than the page footer, or the top margin.
@@ -99,9 +137,18 @@ QPointF placeFor(const DesignerDocument& document, QSizeF size, std::initializer
         band = chosen->kind() == ObjectKind::Band ? document.selection().first() : document.bandAt(chosen->rect.y());
     for (auto it = preferred.begin(); band < 0 && it != preferred.end(); ++it)
         band = document.findBand(*it);
+    // Never on top of what the page holds: a free place in the band, else
+    // anywhere on the page, else (a full page) beside the band's last object.
+    const QRectF printable(page.marginLeft, page.marginTop,
+                           page.paperSize().width() - page.marginLeft - page.marginRight,
+                           page.paperSize().height() - page.marginTop - page.marginBottom);
     if (band < 0)
-        return QPointF(page.marginLeft, page.marginTop);
+        return freePlace(document, printable, size, grid).value_or(QPointF(page.marginLeft, page.marginTop));
     const QRectF area = document.object(band)->rect;
+    if (const auto at = freePlace(document, area, size, grid))
+        return *at;
+    if (const auto at = freePlace(document, printable, size, grid))
+        return *at;
     double x = page.marginLeft;
     for (int inside : document.objectsInBand(band))
         x = std::max(x, document.object(inside)->rect.right() + 2);

@@ -374,6 +374,34 @@ private slots:
         });
     }
 
+    // A text added from the menu goes to a free place in the selected band
+    // while it has one, and never on top of what the page holds.
+    void newTextsGoWhereNothingIs()
+    {
+        Seams seams;
+        Report report;
+        design(seams, report, [&](DesignerWindow& w) {
+            DesignerDocument& doc = w.document();
+            const QRectF band = rectOf(doc, "MasterData1");
+            for (int added = 0; added < 5; ++added) {
+                doc.setSelection({indexOf(doc, "MasterData1")});
+                trigger(w, "actAddText");
+                const QRectF placed = doc.primary()->rect;
+                // The band's one row has room for two beside its field; then
+                // the page elsewhere takes them.
+                if (added < 2)
+                    QVERIFY2(placed.top() >= band.top() && placed.bottom() <= band.bottom() + 1e-9,
+                             qPrintable(doc.primary()->name));
+                for (int i = 0; i < doc.objectCount(); ++i)
+                    if (doc.object(i) != doc.primary() && doc.object(i)->kind() != ObjectKind::Band)
+                        QVERIFY2(!doc.object(i)->rect.intersects(placed),
+                                 qPrintable(doc.primary()->name + " covers " + doc.object(i)->name));
+            }
+            seams.box.choices = {1}; // discard
+            trigger(w, "actClose");
+        });
+    }
+
     // A field goes into the text being typed, else into a text of its own;
     // dragged from the list, into the text it is dropped on, else a new one there.
     void insertsFields()
