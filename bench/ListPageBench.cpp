@@ -148,7 +148,7 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     const QString page = QStringLiteral("`SELECT * FROM Schede ORDER BY Descrizione COLLATE ENOCELL, ID LIMIT <rows "
                                         "a page> OFFSET <first row shown>`");
     results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu for the first time after the start "
-                                                     "(every card read for the filter), list page on screen"),
+                                                     "(empty search box), list page on screen"),
                  size, QStringLiteral("ms"), firstShowing.median(), everyCard.median(),
                  QStringLiteral("every card read in the list's order: `SELECT * FROM Schede ORDER BY Descrizione "
                                 "COLLATE ENOCELL, ID` to the end"),
