@@ -417,7 +417,7 @@ QString Database::compact(const QString& path, const ExclusiveUse& held)
                                       "cannot take the compacted copy.")
                     .arg(path, target, folder);
             if (QFileInfo::exists(temp) && !fs.remove(temp))
-                throw AppError(QStringLiteral("the temporary file %1 is in the way").arg(temp));
+                throw AppError(UserText("[ERR_DB_FILE_TEMPORANEO]", "the temporary file %1 is in the way", {temp}));
             Statement st(conn.handle(), QStringLiteral("VACUUM INTO ?"));
             st.bind(1, temp);
             st.exec();

@@ -39,9 +39,8 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
     // Without write access nothing could be kept: not the lock file, the
     // backup, the compaction, nor a single change.
     if (::access(QFile::encodeName(dataDir).constData(), W_OK) != 0)
-        throw AppError(QStringLiteral("The data directory %1 is read-only: Enocell needs to write its database, "
-                                      "lock file and backup there")
-                           .arg(dataDir));
+        throw AppError(UserText("[ERR_CARTELLA_SOLA_LETTURA]", "The data directory %1 is read-only: Enocell needs to "
+                                "write its database, lock file and backup there", {dataDir}));
     // Somebody has the database open (or a crashed run left its lock file):
     // nothing is copied or compacted. When nobody holds it, what a killed
     // start left behind goes now rather than at the start after the next.
@@ -69,7 +68,11 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
     try {
         db::Database::checkIntegrity(database, data::cellarTables());
     } catch (const AppError& e) {
-        throw AppError(e.message() + backupKept(dataDir));
+        const QString backup = backupIn(dataDir);
+        if (!QFileInfo(backup).isFile())
+            throw;
+        throw AppError(UserText::joined("%1 %2", {e.text(), UserText("[ERR_BACKUP_CONSERVATO]", "The last backup, %1, is "
+                                                                     "kept as it was.", {backup})}));
     }
     if (report)
         report(StartStep::BackingUp);
