@@ -211,9 +211,9 @@ void TMainForm::FormActivate()
         // A named copy: clang 14 cannot capture a structured binding in a lambda.
         auto* list = entry.second;
         if (list)
-            changeItemsKeepingText(*list, [&, box = list] {
-                box->clear();
-                box->addItems(lists[i]);
+            changeItemsKeepingText(*list, [&] {
+                list->clear();
+                list->addItems(lists[i]);
             });
         ++i;
     }
