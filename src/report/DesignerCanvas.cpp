@@ -469,6 +469,18 @@ void DesignerCanvas::finishDrag()
     update();
 }
 
+void DesignerCanvas::setPlacing(std::optional<ObjectKind> kind)
+{
+    if (kind == m_placing)
+        return;
+    m_placing = kind;
+    if (kind)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+    emit placingChanged(bool(kind));
+}
+
 void DesignerCanvas::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
@@ -476,6 +488,12 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF pixels = event->position();
     const QPointF mm = toMm(pixels);
+    if (m_placing) {
+        const ObjectKind kind = *m_placing;
+        setPlacing(std::nullopt);
+        emit placeRequested(kind, QPointF(snap(mm.x()), snap(mm.y())));
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     m_pressPixels = pixels;
     m_pressMm = mm;
@@ -516,6 +534,8 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
     emit pointerAt(mm);
     switch (m_drag) {
     case Drag::None: {
+        if (m_placing)
+            return; // the cross stays
         const int handle = handleAt(pixels);
         static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
                                                  Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
@@ -615,7 +635,11 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Up: nudge(0, -step, ctrl); return;
     case Qt::Key_Down: nudge(0, step, ctrl); return;
     case Qt::Key_Escape:
-        // The first Escape lets go of the selection; the next one closes the window.
+        // The first Escape lets go of the tool or the selection; the next one closes the window.
+        if (m_placing) {
+            setPlacing(std::nullopt);
+            return;
+        }
         if (!m_document.selection().isEmpty()) {
             m_document.setSelection({});
             return;

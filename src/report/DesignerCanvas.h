@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -41,6 +42,11 @@ public:
     // Where a band's caption is drawn, in widget pixels.
     QRectF bandCaptionRect(int band) const;
 
+    // The tool for placing a new object with the next click on the page (the
+    // pointer a cross meanwhile); Escape or choosing no kind lets it go.
+    void setPlacing(std::optional<ObjectKind> kind);
+    std::optional<ObjectKind> placing() const { return m_placing; }
+
     // Moves the selection (and what its bands hold) by a step, as one undo step.
     void nudge(double dxMm, double dyMm, bool resize);
 
@@ -49,6 +55,9 @@ public:
 
 signals:
     void pointerAt(QPointF mm);
+    // The click of the placing tool, at a point of the page (mm, snapped).
+    void placeRequested(ObjectKind kind, QPointF mm);
+    void placingChanged(bool on);
     void editTextRequested();
     // A field dragged from the field list and dropped at a point of the page.
     void expressionDropped(const QString& expression, QPointF mm);
@@ -98,6 +107,7 @@ private:
     PreparedReport m_picture; // a page for each object that is not a band
     QList<QRectF> m_clips;    // mm, for each of those pages; null: not clipped
 
+    std::optional<ObjectKind> m_placing;
     Drag m_drag = Drag::None;
     QPointF m_pressPixels, m_pressMm;
     int m_handle = -1;

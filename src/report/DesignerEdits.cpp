@@ -3,6 +3,7 @@
 #include "os/Errors.h"
 #include "report/TemplateFile.h"
 
+#include <QLineF>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -35,28 +36,40 @@ bool coversAnObject(const DesignerDocument& document, const QRectF& rect)
 }
 
 // The first free place for the size within the area, row by row from its top
-// and, along each row, from the left margin and beside each object; none when
-// the area is full.
-std::optional<QPointF> freePlace(const DesignerDocument& document, const QRectF& area, QSizeF size, double grid)
+// and, along each row, from the left margin and beside each object; with a
+// point to be near, the free place closest to it. None when the area is full.
+std::optional<QPointF> freePlace(const DesignerDocument& document, const QRectF& area, QSizeF size, double grid,
+                                 std::optional<QPointF> near = std::nullopt)
 {
     const TemplatePage& page = document.page();
     const double right = page.paperSize().width() - page.marginRight;
     QList<double> columns{page.marginLeft};
+    if (near)
+        columns << near->x();
     for (int i = 0; i < document.objectCount(); ++i)
         if (document.object(i)->kind() != ObjectKind::Band)
             columns << document.object(i)->rect.normalized().right() + 2;
     std::sort(columns.begin(), columns.end());
     const double step = grid > 0 ? grid : 1.0;
     const double lastRow = std::max(area.top(), area.bottom() - size.height());
+    std::optional<QPointF> best;
+    double bestDistance = 0;
     for (double y = area.top(); y <= lastRow + 1e-9; y += step)
         for (double column : std::as_const(columns)) {
             const QPointF at(snapped(column, grid), snapped(y, grid));
             if (at.x() < page.marginLeft - 1e-9 || at.x() + size.width() > right + 1e-9)
                 continue;
-            if (!coversAnObject(document, QRectF(at, size)))
+            if (coversAnObject(document, QRectF(at, size)))
+                continue;
+            if (!near)
                 return at;
+            const double distance = QLineF(at, *near).length();
+            if (!best || distance < bestDistance - 1e-9) {
+                best = at;
+                bestDistance = distance;
+            }
         }
-    return std::nullopt;
+    return best;
 }
 
 // The lowest bottom edge of the bands other than the page footer, or the top margin.
@@ -155,6 +168,24 @@ QPointF placeFor(const DesignerDocument& document, QSizeF size, std::initializer
     if (x + size.width() > page.paperSize().width() - page.marginRight)
         x = page.marginLeft;
     return QPointF(snapped(x, grid), area.y());
+}
+
+QPointF placeAtClick(const DesignerDocument& document, QSizeF size, QPointF click, double grid)
+{
+    // The click is the top-left corner, kept on the paper within the margins.
+    const TemplatePage& page = document.page();
+    const double right = page.paperSize().width() - page.marginRight;
+    const double bottom = page.paperSize().height() - page.marginBottom;
+    QPointF at(snapped(click.x(), grid), snapped(click.y(), grid));
+    at.setX(std::clamp(at.x(), page.marginLeft, std::max(page.marginLeft, right - size.width())));
+    at.setY(std::clamp(at.y(), page.marginTop, std::max(page.marginTop, bottom - size.height())));
+    if (!coversAnObject(document, QRectF(at, size)))
+        return at;
+    const int band = document.bandAt(click.y());
+    if (band >= 0)
+        if (const auto free = freePlace(document, document.object(band)->rect, size, grid, at))
+            return *free;
+    return placeFor(document, size, {}, grid);
 }
 
 QByteArray copyObjects(const DesignerDocument& document, const QList<int>& indices)

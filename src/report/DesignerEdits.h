@@ -23,6 +23,11 @@ std::unique_ptr<BandObject> newBand(const DesignerDocument& document, BandType t
 QPointF placeFor(const DesignerDocument& document, QSizeF size, std::initializer_list<BandType> preferred,
                  double grid);
 
+// Where a new object of this size goes when placed with a click (mm): at the
+// click, snapped to the grid; where that covers an object, the free place of
+// the band under the click nearest to it; with none there, as placeFor.
+QPointF placeAtClick(const DesignerDocument& document, QSizeF size, QPointF click, double grid);
+
 // The objects (with what their bands hold) as the clipboard carries them.
 QByteArray copyObjects(const DesignerDocument& document, const QList<int>& indices);
 // The objects of clipboard data, renamed to be unique on the page and moved so

@@ -229,7 +229,11 @@ void DesignerWindow::buildMenus()
     tools->addSeparator();
     tools->addActions({undoAct, redoAct});
     tools->addSeparator();
-    for (QAction* a : {textAct, lineAct, shapeAct, pictureAct})
+    // The text of the tool bar is a tool: it waits for a click on the page.
+    QAction* textToolAct = action("actTextTool", textAct->text(), QKeySequence(), textAct->icon());
+    textToolAct->setCheckable(true);
+    textToolAct->setToolTip(m_text("[DES_SUGG_STRUMENTO_TESTO]", "New text: click on the page where it goes"));
+    for (QAction* a : {textToolAct, lineAct, shapeAct, pictureAct})
         tools->addAction(a);
     auto* bandButton = new QToolButton;
     bandButton->setObjectName(QStringLiteral("btnAddBand"));
@@ -283,6 +287,13 @@ void DesignerWindow::buildMenus()
     connect(deleteAct, &QAction::triggered, this, run(&DesignerWindow::deleteSelection));
     connect(allAct, &QAction::triggered, this, run(&DesignerWindow::selectAll));
     connect(textAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Text); });
+    connect(textToolAct, &QAction::toggled, this, [this](bool on) {
+        m_canvas->setPlacing(on ? std::optional(ObjectKind::Text) : std::nullopt);
+        if (on)
+            m_canvas->setFocus();
+    });
+    connect(m_canvas, &DesignerCanvas::placingChanged, textToolAct, &QAction::setChecked);
+    connect(m_canvas, &DesignerCanvas::placeRequested, this, &DesignerWindow::addObjectAt);
     connect(lineAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Line); });
     connect(shapeAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Shape); });
     connect(pictureAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Picture); });
@@ -583,12 +594,16 @@ void DesignerWindow::preview()
     m_report.prepareAndPreview(this);
 }
 
-void DesignerWindow::addObject(ObjectKind kind)
+void DesignerWindow::addObject(ObjectKind kind) { addObjectAt(kind, std::nullopt); }
+
+void DesignerWindow::addObjectAt(ObjectKind kind, std::optional<QPointF> click)
 {
     std::unique_ptr<ReportObject> object = designer::newObject(m_document, kind);
     if (kind == ObjectKind::Picture && !m_properties->choosePicture(static_cast<PictureObject&>(*object)))
         return;
-    const QPointF at = designer::placeFor(m_document, object->rect.size(), {}, m_canvas->snapToGrid() ? m_canvas->gridStep() : 0);
+    const double grid = m_canvas->snapToGrid() ? m_canvas->gridStep() : 0;
+    const QPointF at = click ? designer::placeAtClick(m_document, object->rect.size(), *click, grid)
+                             : designer::placeFor(m_document, object->rect.size(), {}, grid);
     object->rect.moveTopLeft(at);
     DesignerDocument::Objects added;
     added.push_back(std::move(object));

@@ -46,6 +46,8 @@ public:
     bool saveAs();
     void preview();
     void addObject(ObjectKind kind);
+    // At the place of a click on the page (mm), or without one as from the menu.
+    void addObjectAt(ObjectKind kind, std::optional<QPointF> click);
     void addBand(BandType type);
     // Into the selected text at its cursor, else as a new text (at a point when given).
     void insertExpression(const QString& expression, std::optional<QPointF> at = std::nullopt);

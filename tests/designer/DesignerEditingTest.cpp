@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace designer_test;
@@ -369,6 +370,49 @@ private slots:
             QCOMPARE(rectOf(doc, "PageFooter1").bottom(), doc.page().paperSize().height() - doc.page().marginBottom);
             QVERIFY(!w.findChild<QAction*>("actAddBand_pageFooter")->isEnabled());
             QVERIFY(w.findChild<QAction*>("actAddBand_groupHeader")->isEnabled());
+            seams.box.choices = {1}; // discard
+            trigger(w, "actClose");
+        });
+    }
+
+    // The text tool of the tool bar places a new text at the next click, on
+    // the grid, in the band under it; a click on an object takes the nearest
+    // free place of that band instead.
+    void textToolPlacesAtTheClick_data()
+    {
+        QTest::addColumn<QPointF>("click");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("free place, snapped") << QPointF(100.3, 31.6) << QPointF(100, 32);
+        // On Memo1 (20..80 x 30..36): the nearest free place, just right of it.
+        QTest::newRow("on an object") << QPointF(40, 32) << QPointF(82, 32);
+    }
+    void textToolPlacesAtTheClick()
+    {
+        QFETCH(QPointF, click);
+        QFETCH(QPointF, expected);
+        Seams seams;
+        Report report;
+        design(seams, report, [&](DesignerWindow& w) {
+            DesignerDocument& doc = w.document();
+            DesignerCanvas& canvas = *w.canvas();
+            canvas.setZoom(200); // a pixel well under the grid's millimetre
+            auto* tools = w.findChild<QToolBar*>("designerTools");
+            QWidget* tool = tools->widgetForAction(w.findChild<QAction*>("actTextTool"));
+            QVERIFY(tool);
+            QTest::mouseClick(tool, Qt::LeftButton);
+            QCOMPARE(doc.objectCount(), 4); // nothing yet: the tool waits for the click
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, at(canvas, click));
+            QCOMPARE(doc.objectCount(), 5);
+            const ReportObject* added = doc.primary();
+            QCOMPARE(added->kind(), ObjectKind::Text);
+            QCOMPARE(added->rect.topLeft(), expected);
+            QCOMPARE(doc.bandAt(added->rect.y()), indexOf(doc, "MasterData1"));
+            QVERIFY(!added->rect.intersects(rectOf(doc, "Memo1")));
+            // The tool is let go: the next click selects.
+            QVERIFY(!w.findChild<QAction*>("actTextTool")->isChecked());
+            QTest::mouseClick(&canvas, Qt::LeftButton, {}, at(canvas, rectOf(doc, "Memo2").center()));
+            QCOMPARE(doc.objectCount(), 5);
+            QCOMPARE(doc.selection(), QList<int>{indexOf(doc, "Memo2")});
             seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
