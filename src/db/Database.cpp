@@ -381,7 +381,7 @@ QString Database::compactionFileFor(const QString& path)
     return (info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath()) + QStringLiteral(".compacting");
 }
 
-QString Database::compact(const QString& path, const ExclusiveUse& held)
+UserText Database::compact(const QString& path, const ExclusiveUse& held)
 {
     Q_ASSERT(held.held());
     Q_UNUSED(held);
@@ -413,9 +413,10 @@ QString Database::compact(const QString& path, const ExclusiveUse& held)
                 return {};
             }
             if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-                return QStringLiteral("The database %1 was not compacted: it is a link to %2, and its folder %3 "
-                                      "cannot take the compacted copy.")
-                    .arg(path, target, folder);
+                return UserText("[ERR_DB_LINK_NON_COMPATTATO]",
+                                "The database %1 was not compacted: it is a link to %2, and its folder %3 "
+                                "cannot take the compacted copy.",
+                                {path, target, folder});
             if (QFileInfo::exists(temp) && !fs.remove(temp))
                 throw AppError(UserText("[ERR_DB_FILE_TEMPORANEO]", "the temporary file %1 is in the way", {temp}));
             Statement st(conn.handle(), QStringLiteral("VACUUM INTO ?"));

@@ -1,4 +1,6 @@
 #pragma once
+#include "os/UserText.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -67,7 +69,7 @@ public:
     // its target compacted beside it; a file with several hard links is
     // compacted in place. Returns why it was not compacted when the user
     // should know (a link into a folder that cannot take the copy), else "".
-    static QString compact(const QString& path, const ExclusiveUse& held);
+    static UserText compact(const QString& path, const ExclusiveUse& held);
     // The temporary file a compaction of `path` writes (beside a link's target).
     static QString compactionFileFor(const QString& path);
     // Throws unless `path` names a non-empty regular file.

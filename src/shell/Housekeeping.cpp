@@ -16,6 +16,6 @@ bool TMainForm::housekeeping(const StartStepReport& report)
 {
     const housekeeping::Outcome outcome = housekeeping::run(DataDir, report);
     if (!outcome.notice.isEmpty())
-        Mymsg.warning(outcome.notice);
+        Mymsg.warning(traduci(outcome.notice));
     return outcome.databaseInUse;
 }

@@ -182,7 +182,7 @@ void TMainForm::FormCreate()
         } catch (const AppError& e) {
             if (!unchecked)
                 throw;
-            throw AppError(housekeeping::unusableDespiteLockFile(DataDir, e.message()));
+            throw AppError(housekeeping::unusableDespiteLockFile(DataDir, e.text()));
         }
     };
     report(StartStep::Opening);

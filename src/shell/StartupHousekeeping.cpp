@@ -14,12 +14,6 @@ namespace {
 QString databaseIn(const QString& dataDir) { return dataDir + QStringLiteral("enocell.mdb"); }
 QString backupIn(const QString& dataDir) { return dataDir + QStringLiteral("enocell_backup.mdb"); }
 
-QString backupKept(const QString& dataDir)
-{
-    const QString backup = backupIn(dataDir);
-    return QFileInfo(backup).isFile() ? QStringLiteral(" The last backup, %1, is kept as it was.").arg(backup) : QString();
-}
-
 // What a killed start left half made (a backup copy, a compacted copy, each
 // the size of the database); only called while nobody has the database open.
 void removeLeftovers(const QString& dataDir)
@@ -83,18 +77,22 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
     return {false, db::Database::compact(database, alone)};
 }
 
-QString unusableDespiteLockFile(const QString& dataDir, const QString& failure)
+UserText unusableDespiteLockFile(const QString& dataDir, const UserText& failure)
 {
     const QString database = databaseIn(dataDir);
-    QString message = failure;
-    if (!message.contains(database))
-        message = QStringLiteral("The database %1 cannot be used: %2").arg(database, failure);
-    if (!message.endsWith(QLatin1Char('.')))
-        message += QLatin1Char('.');
-    return message + backupKept(dataDir)
-           + QStringLiteral(" Its lock file %1 may be left from a crash: while it is there, the start neither checks "
-                            "nor backs up the database")
-                 .arg(db::Database::lockFileFor(database));
+    UserText message = failure;
+    if (!failure.english().contains(database))
+        message = UserText("[ERR_DB_INUTILIZZABILE]", "The database %1 cannot be used: %2", {database, failure});
+    const UserText lockFile("[ERR_DB_BLOCCO_RIMASTO]",
+                            "Its lock file %1 may be left from a crash: while it is there, the start neither checks "
+                            "nor backs up the database",
+                            {db::Database::lockFileFor(database)});
+    const bool stopped = message.english().endsWith(QLatin1Char('.'));
+    const QString backup = backupIn(dataDir);
+    if (!QFileInfo(backup).isFile())
+        return UserText::joined(stopped ? "%1 %2" : "%1. %2", {message, lockFile});
+    const UserText kept("[ERR_BACKUP_CONSERVATO]", "The last backup, %1, is kept as it was.", {backup});
+    return UserText::joined(stopped ? "%1 %2 %3" : "%1. %2 %3", {message, kept, lockFile});
 }
 
 }

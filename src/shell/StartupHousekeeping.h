@@ -1,4 +1,5 @@
 #pragma once
+#include "os/UserText.h"
 #include "shell/StartStep.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ struct Outcome {
     // files were not touched.
     bool databaseInUse = false;
     // What the user should be told, the start going on (a step skipped).
-    QString notice;
+    UserText notice;
 };
 
 // Throws AppError, leaving the database and its backup as they were, when the
@@ -24,6 +25,6 @@ Outcome run(const QString& dataDir, const StartStepReport& report = {});
 // The message for a database that could not be opened after the housekeeping
 // was skipped for its lock file: the failure as the check gives it, and that
 // the lock file may be left from a crash.
-QString unusableDespiteLockFile(const QString& dataDir, const QString& failure);
+UserText unusableDespiteLockFile(const QString& dataDir, const UserText& failure);
 
 }

@@ -242,9 +242,22 @@ private slots:
     // With a lock file left by a crash the start checks nothing; a damaged
     // file then fails on opening, and the message says as much as the
     // check's would, and that the lock file may be stale.
+    void damagedFileWithStaleLockFileSaysWhy_data()
+    {
+        QTest::addColumn<bool>("italian");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("english") << false << "crash";
+        QTest::newRow("italiano") << true << "arresto improvviso";
+    }
     void damagedFileWithStaleLockFileSaysWhy()
     {
+        QFETCH(bool, italian);
+        QFETCH(QString, why);
         RunningProgram f([&](TempDataDir& d) {
+            if (italian) {
+                QFile::remove(d.file("language.ini"));
+                QVERIFY(QFile::copy(d.file("italiano.lng"), d.file("language.ini")));
+            }
             QVERIFY(QFile::copy(d.databasePath(), d.file(kBackup)));
             QFile db(d.databasePath());
             QVERIFY(db.open(QIODevice::ReadWrite));
@@ -259,7 +272,7 @@ private slots:
         QVERIFY(!started(f));
         QCOMPARE(f.startMessages.size(), 1);
         const QString message = f.startMessages.first();
-        for (const QString& part : {f.dir.databasePath(), f.dir.file(kBackup), f.dir.file(kLock), QString("crash")})
+        for (const QString& part : {f.dir.databasePath(), f.dir.file(kBackup), f.dir.file(kLock), why})
             QVERIFY2(message.contains(part), qPrintable(message));
     }
 
