@@ -295,10 +295,13 @@ bool PreviewWindow::findNext(const QString& text)
 
 void PreviewWindow::saveAs(Format format)
 {
-    struct Kind { const char* extension; const char* filter; };
-    static const Kind kinds[] = {
-        {"pdf", "PDF (*.pdf)"}, {"txt", "Text (*.txt)"}, {"rtf", "RTF (*.rtf)"}, {"frp", "Prepared report (*.frp)"}};
+    struct Kind { const char* extension; QString filter; };
+    const Kind kinds[] = {{"pdf", ui("[REP_FILTRO_PDF]", "PDF")},
+                          {"txt", ui("[REP_FILTRO_TESTO]", "Text")},
+                          {"rtf", ui("[REP_FILTRO_RTF]", "RTF")},
+                          {"frp", ui("[REP_FILTRO_PREPARATO]", "Prepared report")}};
     const Kind& kind = kinds[int(format)];
+    const QString filter = kind.filter + QStringLiteral(" (*.") + QLatin1String(kind.extension) + QLatin1Char(')');
     QString base = m_report.title;
     base.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\[\\]\\x00-\\x1f]")));
     base = base.simplified();
@@ -306,7 +309,7 @@ void PreviewWindow::saveAs(Format format)
         base = QStringLiteral("report");
     base += QLatin1Char(' ') + Clock::current().now().date().toString(Qt::ISODate);
     const QString suggestion = QDir::current().filePath(base + QLatin1Char('.') + QLatin1String(kind.extension));
-    QString path = FileDialogs::current().saveFile(this, ui("[REP_SALVA]", "Save"), suggestion, QLatin1String(kind.filter));
+    QString path = FileDialogs::current().saveFile(this, ui("[REP_SALVA]", "Save"), suggestion, filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -326,7 +329,9 @@ void PreviewWindow::saveAs(Format format)
 void PreviewWindow::openPrepared()
 {
     const QString path = FileDialogs::current().openFile(this, ui("[REP_APRI]", "Open…"), QDir::currentPath(),
-                                                         QStringLiteral("Prepared report (*.frp);;All files (*)"), QString());
+                                                         ui("[REP_FILTRO_PREPARATO]", "Prepared report") + QStringLiteral(" (*.frp);;")
+                                                             + ui("[REP_FILTRO_TUTTI]", "All files") + QStringLiteral(" (*)"),
+                                                         QString());
     if (path.isEmpty())
         return;
     try {
