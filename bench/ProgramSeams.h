@@ -1,8 +1,8 @@
 #pragma once
 #include "os/Clock.h"
 #include "shell/Program.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QString>
 #include <memory>

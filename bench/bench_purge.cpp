@@ -19,7 +19,7 @@
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "widgets/DateEdit.h"
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

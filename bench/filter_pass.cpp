@@ -10,7 +10,7 @@
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

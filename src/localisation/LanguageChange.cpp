@@ -2,8 +2,8 @@
 
 #include "localisation/TranslationTable.h"
 #include "os/FileDialogs.h"
-#include "widgets/MessageBox.h"
-#include "widgets/ApplicationTitle.h"
+#include "os/MessageBox.h"
+#include "os/ApplicationTitle.h"
 
 #include <QGuiApplication>
 

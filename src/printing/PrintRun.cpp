@@ -8,7 +8,7 @@
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "widgets/DateEdit.h"
-#include "widgets/Modal.h"
+#include "os/Modal.h"
 
 #include <QComboBox>
 #include <QStackedWidget>

@@ -4,7 +4,7 @@
 #include "os/Errors.h"
 #include "report/PageRenderer.h"
 #include "report/TextRows.h"
-#include "widgets/Modal.h"
+#include "os/Modal.h"
 
 #include <QPageLayout>
 #include <QPageSize>

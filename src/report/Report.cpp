@@ -3,13 +3,13 @@
 #include "os/Clock.h"
 #include "os/Errors.h"
 #include "os/FileNames.h"
-#include "report/DesignerDocument.h"
-#include "report/DesignerWindow.h"
+#include "report_ui/DesignerDocument.h"
+#include "report_ui/DesignerWindow.h"
 #include "report/Preparer.h"
-#include "report/PreviewWindow.h"
+#include "report_ui/PreviewWindow.h"
 #include "report/TemplateFile.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 #include "report/DataSet.h"
-#include "report/PreviewWindow.h"
+#include "report_ui/PreviewWindow.h"
 #include "report/Prepared.h"
 #include "report/Template.h"
 

@@ -6,8 +6,8 @@
 #include "os/Errors.h"
 #include "os/FileNames.h"
 #include "printing/CatalogueConversion.h"
-#include "widgets/MessageBox.h"
-#include "widgets/ApplicationTitle.h"
+#include "os/MessageBox.h"
+#include "os/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "shell/StartStep.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
-#include "widgets/ApplicationTitle.h"
+#include "os/ApplicationTitle.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "report/Report.h"
 #include "shell/StartStep.h"
 #include "widgets/FormPlacement.h"
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "os/FileNames.h"
 #include "os/Shell.h"
 #include "shell/Program.h"
-#include "widgets/Modal.h"
+#include "os/Modal.h"
 
 void TMainForm::ArchivioClick() { Modal::run(*Program::current().frmEnocell); }
 

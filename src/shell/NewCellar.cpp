@@ -4,8 +4,8 @@
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
 #include "os/FileNames.h"
-#include "widgets/ApplicationTitle.h"
-#include "widgets/MessageBox.h"
+#include "os/ApplicationTitle.h"
+#include "os/MessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,8 +9,8 @@
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
 #include "widgets/ErrorGuard.h"
-#include "widgets/ApplicationTitle.h"
-#include "widgets/MessageBox.h"
+#include "os/ApplicationTitle.h"
+#include "os/MessageBox.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "widgets/ErrorGuard.h"
 
 #include "os/Errors.h"
-#include "widgets/MessageBox.h"
-#include "widgets/ApplicationTitle.h"
+#include "os/MessageBox.h"
+#include "os/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QtGlobal>

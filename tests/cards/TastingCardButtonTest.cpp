@@ -1,7 +1,7 @@
 #include "CardWindow.h"
 #include "TestMain.h"
 
-#include "report/PreviewWindow.h"
+#include "report_ui/PreviewWindow.h"
 
 // The tasting-card button of the card page, clicked while the card window
 // shows the result of a search: it prints the card on screen.

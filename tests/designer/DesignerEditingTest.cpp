@@ -1,8 +1,8 @@
 #include "DesignerTesting.h"
 #include "TestMain.h"
 
-#include "report/DesignerProperties.h"
-#include "report/DesignerSettings.h"
+#include "report_ui/DesignerProperties.h"
+#include "report_ui/DesignerSettings.h"
 #include "report/MemoryDataSet.h"
 #include "report/TemplateFile.h"
 

@@ -2,7 +2,7 @@
 #include "RunningProgram.h"
 #include "TestMain.h"
 
-#include "report/DesignerFields.h"
+#include "report_ui/DesignerFields.h"
 #include "report/TemplateFile.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "printing/SelezioneForm.h"
 #include "printing/TastingCard.h"
-#include "report/PreviewWindow.h"
+#include "report_ui/PreviewWindow.h"
 #include "report/TemplateFile.h"
 #include "widgets/DateEdit.h"
 

@@ -12,8 +12,8 @@
 #include "printing/ReportSetup.h"
 #include "printing/SelezioneForm.h"
 #include "shell/StartStep.h"
-#include "report/DesignerWindow.h"
-#include "report/PreviewWindow.h"
+#include "report_ui/DesignerWindow.h"
+#include "report_ui/PreviewWindow.h"
 #include "report/Report.h"
 
 #include <QTableView>

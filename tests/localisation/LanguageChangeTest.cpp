@@ -5,7 +5,7 @@
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

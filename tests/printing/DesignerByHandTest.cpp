@@ -2,8 +2,8 @@
 #include "PrintTesting.h"
 #include "TestMain.h"
 
-#include "report/DesignerCanvas.h"
-#include "report/DesignerWindow.h"
+#include "report_ui/DesignerCanvas.h"
+#include "report_ui/DesignerWindow.h"
 
 #include <QFile>
 #include <QTest>

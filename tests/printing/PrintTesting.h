@@ -4,7 +4,7 @@
 #include "RunningProgram.h"
 
 #include "printing/SelezioneForm.h"
-#include "report/PreviewWindow.h"
+#include "report_ui/PreviewWindow.h"
 
 #include <QAction>
 #include <QFile>

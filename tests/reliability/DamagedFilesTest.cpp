@@ -6,8 +6,8 @@
 #include "os/Clock.h"
 #include "os/Errors.h"
 #include "shell/Program.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -7,11 +7,11 @@
 #include "os/FileDialogs.h"
 #include "report/MemoryDataSet.h"
 #include "report/Outputs.h"
-#include "report/PageView.h"
-#include "report/PreviewWindow.h"
+#include "report_ui/PageView.h"
+#include "report_ui/PreviewWindow.h"
 #include "report/Report.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
-#include "widgets/ApplicationTitle.h"
+#include "os/ApplicationTitle.h"
 #include "shell/HintStatusBar.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"

@@ -4,8 +4,8 @@
 #include "os/Clock.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QDir>
 #include <QTest>

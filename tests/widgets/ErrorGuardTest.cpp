@@ -3,7 +3,7 @@
 #include "localisation/TranslationTable.h"
 #include "os/Errors.h"
 #include "widgets/ErrorGuard.h"
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
 #include <QTest>
 #include <new>

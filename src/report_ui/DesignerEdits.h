@@ -1,6 +1,6 @@
 #pragma once
 // Making new objects for the designer, where to put them, and the clipboard.
-#include "report/DesignerDocument.h"
+#include "report_ui/DesignerDocument.h"
 
 #include <QByteArray>
 #include <QPointF>

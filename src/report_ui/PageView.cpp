@@ -1,4 +1,4 @@
-#include "report/PageView.h"
+#include "report_ui/PageView.h"
 
 #include "report/PageRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/Modal.h"
+#include "os/Modal.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
-#include "report/DesignerProperties.h"
+#include "report_ui/DesignerProperties.h"
 
 #include "os/FileDialogs.h"
 #include "report/TemplateFile.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "report/DesignerIcons.h"
+#include "report_ui/DesignerIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

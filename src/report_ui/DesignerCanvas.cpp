@@ -1,6 +1,6 @@
-#include "report/DesignerCanvas.h"
+#include "report_ui/DesignerCanvas.h"
 
-#include "report/DesignerFields.h"
+#include "report_ui/DesignerFields.h"
 #include "report/ObjectPrimitives.h"
 #include "report/PageRenderer.h"
 

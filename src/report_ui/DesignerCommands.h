@@ -1,7 +1,7 @@
 #pragma once
 // The undo steps of the designer. Each keeps its own copies of what it puts
 // in place, so the page can be changed by later steps and undone back to them.
-#include "report/DesignerDocument.h"
+#include "report_ui/DesignerDocument.h"
 
 #include <QUndoCommand>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "widgets/ApplicationTitle.h"
+#include "os/ApplicationTitle.h"
 
 namespace {
 QString& title()

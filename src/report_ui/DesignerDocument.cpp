@@ -1,6 +1,6 @@
-#include "report/DesignerDocument.h"
+#include "report_ui/DesignerDocument.h"
 
-#include "report/DesignerCommands.h"
+#include "report_ui/DesignerCommands.h"
 #include "report/TemplateFile.h"
 
 #include <algorithm>

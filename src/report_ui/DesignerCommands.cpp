@@ -1,4 +1,4 @@
-#include "report/DesignerCommands.h"
+#include "report_ui/DesignerCommands.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "report/DataSet.h"
-#include "report/DesignerText.h"
+#include "report_ui/DesignerText.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 #include "os/UserText.h"
-#include "report/UiText.h"
+#include "report_ui/UiText.h"
 #include "report/Template.h"
 
 #include <QString>

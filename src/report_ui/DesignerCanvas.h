@@ -1,6 +1,6 @@
 #pragma once
-#include "report/DesignerDocument.h"
-#include "report/DesignerText.h"
+#include "report_ui/DesignerDocument.h"
+#include "report_ui/DesignerText.h"
 #include "report/Prepared.h"
 #include "report/TextMeasure.h"
 

@@ -1,13 +1,13 @@
-#include "report/PreviewWindow.h"
+#include "report_ui/PreviewWindow.h"
 
-#include "report/UiText.h"
+#include "report_ui/UiText.h"
 
 #include "os/Errors.h"
 #include "os/Clock.h"
 #include "os/FileDialogs.h"
 #include "report/Outputs.h"
-#include "report/PageView.h"
-#include "widgets/MessageBox.h"
+#include "report_ui/PageView.h"
+#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

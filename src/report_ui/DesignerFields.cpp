@@ -1,4 +1,4 @@
-#include "report/DesignerFields.h"
+#include "report_ui/DesignerFields.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "report/DesignerSettings.h"
+#include "report_ui/DesignerSettings.h"
 
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,17 +1,17 @@
-#include "report/DesignerWindow.h"
+#include "report_ui/DesignerWindow.h"
 
 #include "os/Errors.h"
 #include "os/FileDialogs.h"
-#include "report/DesignerCanvas.h"
-#include "report/DesignerEdits.h"
-#include "report/DesignerFields.h"
-#include "report/DesignerIcons.h"
-#include "report/DesignerProperties.h"
-#include "report/DesignerSettings.h"
+#include "report_ui/DesignerCanvas.h"
+#include "report_ui/DesignerEdits.h"
+#include "report_ui/DesignerFields.h"
+#include "report_ui/DesignerIcons.h"
+#include "report_ui/DesignerProperties.h"
+#include "report_ui/DesignerSettings.h"
 #include "report/Report.h"
 #include "report/TemplateFile.h"
-#include "widgets/MessageBox.h"
-#include "widgets/Modal.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "report/DesignerEdits.h"
+#include "report_ui/DesignerEdits.h"
 
 #include "os/Errors.h"
 #include "report/TemplateFile.h"

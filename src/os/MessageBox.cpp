@@ -1,6 +1,6 @@
-#include "widgets/MessageBox.h"
+#include "os/MessageBox.h"
 
-#include "widgets/ApplicationTitle.h"
+#include "os/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QMessageBox>
