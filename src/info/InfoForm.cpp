@@ -9,11 +9,11 @@
 #include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/FormPlacement.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 TfrmInfo::TfrmInfo(QWidget* parent)
@@ -68,14 +68,19 @@ TfrmInfo::TfrmInfo(QWidget* parent)
 bool TfrmInfo::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease)
-        guard::run([] { Shell::current().open(vendor::webAddress()); });
+        openVendorSite();
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmInfo::openVendorSite()
+{
+    guard::run([] { Shell::current().open(vendor::webAddress()); });
 }
 
 void TfrmInfo::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous()) {
-        move(screen()->availableGeometry().center() - rect().center());
+        centreOnScreen(this);
         OKButton->setFocus();
     }
     QDialog::showEvent(e);

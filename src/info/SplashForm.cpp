@@ -4,11 +4,11 @@
 #include "info/SplashPicture.h"
 #include "os/Clock.h"
 #include "widgets/CommonCreation.h"
+#include "widgets/FormPlacement.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 
 namespace {
@@ -80,7 +80,7 @@ bool TSplashForm::eventFilter(QObject* watched, QEvent* e)
 void TSplashForm::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous()) {
-        move(screen()->availableGeometry().center() - rect().center());
+        centreOnScreen(this);
         FormShow();
     }
     QDialog::showEvent(e);
@@ -95,7 +95,9 @@ void TSplashForm::setVisible(bool visible)
 
 void TSplashForm::FormShow() { m_shownAt = Clock::current().now(); }
 
-void TSplashForm::FormHide()
+void TSplashForm::FormHide() { waitUntilShownLongEnough(); }
+
+void TSplashForm::waitUntilShownLongEnough()
 {
     if (!m_shownAt.isValid())
         return;

@@ -45,6 +45,8 @@ protected:
 private:
     void FormShow();
     void FormHide();
+    // Holds the start until the splash has been up for kMinimumShownMs.
+    void waitUntilShownLongEnough();
 
     QDateTime m_shownAt;
 };

@@ -9,11 +9,11 @@
 #include "widgets/DateEdit.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/FieldBinding.h"
+#include "widgets/FormPlacement.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -112,7 +112,9 @@ double TManutenzioneForm::chosenDay() const
     return DateEdit1->days();
 }
 
-void TManutenzioneForm::btnPuliziaClick()
+void TManutenzioneForm::btnPuliziaClick() { purgeJournalUpToChosenDay(); }
+
+void TManutenzioneForm::purgeJournalUpToChosenDay()
 {
     if (chosenDay() == 0.0)
         return;
@@ -145,7 +147,9 @@ void TManutenzioneForm::done(int result)
         QDialog::done(result);
 }
 
-bool TManutenzioneForm::FormClose()
+bool TManutenzioneForm::FormClose() { return storeSettings(); }
+
+bool TManutenzioneForm::storeSettings()
 {
     // A value the field refuses (a markup that is no number) is reported and
     // the window stays open, the edit showing the stored value again.
@@ -183,6 +187,6 @@ bool TManutenzioneForm::FormClose()
 void TManutenzioneForm::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous())
-        move(screen()->availableGeometry().center() - rect().center());
+        centreOnScreen(this);
     QDialog::showEvent(e);
 }

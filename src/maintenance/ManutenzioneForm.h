@@ -38,7 +38,10 @@ private:
     void buildSettingsGroup();
     // The day in DateEdit1; 0 when it is empty or does not read as a date.
     double chosenDay() const;
+    // Asks, removes every journal row up to the chosen day and says so.
+    void purgeJournalUpToChosenDay();
+    bool FormClose();
     // Writes the edits into the configuration row and posts it; false when
     // the window has to stay open.
-    bool FormClose();
+    bool storeSettings();
 };

@@ -15,7 +15,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <cmath>
@@ -80,8 +78,7 @@ TfrmInOut::TfrmInOut(QWidget* parent) : QDialog(parent)
     setFixedSize(406, 306);
     // Centred on the screen until the user has placed it (the placement kept
     // in the layout file wins from then on).
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     commonCreationStep(this, "Movimentifrm");
     WindowWalk(this, mainForm().translationTable)
         .caption()
@@ -181,7 +178,9 @@ void TfrmInOut::showEvent(QShowEvent* e)
     guard::run([this] { FormShow(); });
 }
 
-void TfrmInOut::FormShow()
+void TfrmInOut::FormShow() { filterCardsBySearchText(); }
+
+void TfrmInOut::filterCardsBySearchText()
 {
     TMainForm& main = mainForm();
     main.FilterMode = 'M';
@@ -202,7 +201,9 @@ void TfrmInOut::done(int result)
     QDialog::done(result);
 }
 
-void TfrmInOut::FormClose()
+void TfrmInOut::FormClose() { stopFilteringCards(); }
+
+void TfrmInOut::stopFilteringCards()
 {
     m_following = false;
     TMainForm& main = mainForm();
@@ -267,7 +268,9 @@ void TfrmInOut::setMovementsEnabled(bool enabled)
     BitBtn2->setEnabled(enabled);
 }
 
-void TfrmInOut::ckdescrizioneChange()
+void TfrmInOut::ckdescrizioneChange() { narrowCardsToSearchText(); }
+
+void TfrmInOut::narrowCardsToSearchText()
 {
     db::Table& cards = mainForm().Schede;
     cards.first(); // re-runs the filter with the new text
@@ -279,25 +282,28 @@ void TfrmInOut::ckdescrizioneChange()
     }
 }
 
-void TfrmInOut::DBGrid1CellClick()
+void TfrmInOut::DBGrid1CellClick() { chooseClickedCard(); }
+
+void TfrmInOut::chooseClickedCard()
 {
     fillFromCurrentCard();
     Quant->setFocus();
 }
 
-void TfrmInOut::BitBtn1Click() { recordMovement(true); }
+void TfrmInOut::BitBtn1Click() { recordMovement(StockMovement::Kind::Load); }
 
-void TfrmInOut::BitBtn2Click() { recordMovement(false); }
+void TfrmInOut::BitBtn2Click() { recordMovement(StockMovement::Kind::Unload); }
 
-void TfrmInOut::recordMovement(bool isLoad)
+void TfrmInOut::recordMovement(StockMovement::Kind kind)
 {
+    const bool isLoad = kind == StockMovement::Kind::Load;
     TMainForm& main = mainForm();
     db::Table& cards = main.Schede;
     // No card, no movement: with an empty list there is nothing to act on.
     if (cards.currentRow() < 0)
         return;
     StockMovement movement;
-    movement.kind = isLoad ? StockMovement::Kind::Load : StockMovement::Kind::Unload;
+    movement.kind = kind;
     movement.quantity = Quant->value();
     const double stock = cards.field("Quantita").asFloat();
     if (!isLoad && movement.quantity > stock) {

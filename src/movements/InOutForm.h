@@ -1,4 +1,5 @@
 #pragma once
+#include "movements/StockMovement.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDialog>
@@ -49,13 +50,19 @@ protected:
 private:
     void buildComponents();
     void FormShow();
+    // Filter mode 'M' and the card filter on, the list narrowed to the search box.
+    void filterCardsBySearchText();
     void FormClose();
+    // Filter mode back to blank and the card filter off.
+    void stopFilteringCards();
+    void narrowCardsToSearchText();
+    void chooseClickedCard();
     qint64 currentCardId() const; // -1 when there is none
     void currentCardChanged();
     void fillFromCurrentCard();
     void clearBoxes();
     void setMovementsEnabled(bool enabled);
-    void recordMovement(bool isLoad);
+    void recordMovement(StockMovement::Kind kind);
     void finishMovement();
 
     qint64 m_chosenCard = -1; // the card whose prices the boxes hold

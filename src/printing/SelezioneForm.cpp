@@ -6,13 +6,12 @@
 #include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
+#include "widgets/FormPlacement.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStackedWidget>
 
 namespace {
@@ -155,8 +154,7 @@ QString TSelezioneForm::activePage() const
 void TSelezioneForm::showEvent(QShowEvent* event)
 {
     refillLists();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

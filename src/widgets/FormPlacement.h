@@ -49,3 +49,7 @@ private:
     QString m_iniPath;
     bool m_shown = false;
 };
+
+// Moves a window to the middle of the screen it is on (the primary one while
+// it has none yet), for windows whose place the layout file does not keep.
+void centreOnScreen(QWidget* window);
