@@ -1,5 +1,5 @@
 #pragma once
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "shell/Program.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"

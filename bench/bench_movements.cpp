@@ -11,7 +11,7 @@
 #include "data/DataDirectorySetup.h"
 #include "db/Table.h"
 #include "movements/InOutForm.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "os/MessageBox.h"

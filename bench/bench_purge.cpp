@@ -15,7 +15,7 @@
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "maintenance/ManutenzioneForm.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "widgets/DateEdit.h"

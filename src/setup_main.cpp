@@ -3,7 +3,7 @@
 #include "data/AccessImport.h"
 #include "data/DataDirectorySetup.h"
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "printing/CatalogueConversion.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "cards/PartnerDocument.h"
 
-#include "os/Errors.h"
-#include "os/FileNames.h"
+#include "core/Errors.h"
+#include "core/FileNames.h"
 #include "os/Shell.h"
 
 #include <QDir>

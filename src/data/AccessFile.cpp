@@ -1,6 +1,6 @@
 #include "data/AccessFile.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>

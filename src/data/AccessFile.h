@@ -1,6 +1,6 @@
 #pragma once
 #include "data/AccessSource.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 namespace jet {
 

@@ -6,8 +6,8 @@
 #include "db/LockFile.h"
 #include "db/Statement.h"
 #include "db/Table.h"
-#include "os/Errors.h"
-#include "os/FileNames.h"
+#include "core/Errors.h"
+#include "core/FileNames.h"
 
 #include <QDir>
 #include <QFile>

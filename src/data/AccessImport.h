@@ -1,6 +1,6 @@
 #pragma once
 #include "data/DataDirectorySetup.h"
-#include "os/UserText.h"
+#include "core/UserText.h"
 
 #include <QPair>
 #include <QString>

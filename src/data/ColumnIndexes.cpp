@@ -1,7 +1,7 @@
 #include "data/ColumnIndexes.h"
 
 #include "db/Table.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 namespace data {
 

@@ -1,8 +1,8 @@
 #include "data/DataDirectorySetup.h"
 
 #include "db/Statement.h"
-#include "os/Errors.h"
-#include "os/FileNames.h"
+#include "core/Errors.h"
+#include "core/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>

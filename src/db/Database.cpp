@@ -3,8 +3,8 @@
 #include "db/Collation.h"
 #include "db/LockFile.h"
 #include "db/Statement.h"
-#include "os/Errors.h"
-#include "os/FileSystem.h"
+#include "core/Errors.h"
+#include "core/FileSystem.h"
 
 #include <QDir>
 #include <QFile>

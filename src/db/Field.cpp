@@ -3,7 +3,7 @@
 #include "db/DateValue.h"
 #include "db/DisplayFormat.h"
 #include "db/Table.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "db/LockFile.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QFile>
 #include <cerrno>

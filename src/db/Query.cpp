@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QRegularExpression>
 

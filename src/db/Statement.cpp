@@ -1,6 +1,6 @@
 #include "db/Statement.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <sqlite3.h>
 

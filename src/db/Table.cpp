@@ -4,7 +4,7 @@
 #include "db/DateValue.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QRegularExpression>
 #include <algorithm>

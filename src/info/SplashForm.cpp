@@ -2,7 +2,7 @@
 
 #include "info/PlacedLabel.h"
 #include "info/SplashPicture.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/FormPlacement.h"
 

@@ -2,8 +2,8 @@
 
 #include "localisation/TextDecoding.h"
 #include "localisation/TextLines.h"
-#include "os/Errors.h"
-#include "os/FileNames.h"
+#include "core/Errors.h"
+#include "core/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>

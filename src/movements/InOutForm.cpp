@@ -4,7 +4,7 @@
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
 #include "movements/StockMovement.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "widgets/CommonCreation.h"

@@ -1,6 +1,6 @@
 #include "os/Shell.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

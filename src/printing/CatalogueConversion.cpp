@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "os/FileNames.h"
+#include "core/FileNames.h"
 #include "printing/CommaText.h"
 #include "report/Report.h"
 #include "report/WindowsTemplate.h"

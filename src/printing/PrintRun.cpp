@@ -1,7 +1,7 @@
 #include "printing/PrintRun.h"
 
 #include "localisation/TemplateWalk.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "printing/CommaText.h"
 #include "printing/ReportSetup.h"
 #include "printing/SelectionText.h"

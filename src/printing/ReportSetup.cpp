@@ -1,6 +1,6 @@
 #include "printing/ReportSetup.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "printing/TableDataSet.h"
 #include "report/WindowsTemplate.h"
 #include "shell/MainForm.h"

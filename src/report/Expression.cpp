@@ -1,6 +1,6 @@
 #include "report/Expression.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/DisplayFormat.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #pragma once
-#include "os/UserText.h"
+#include "core/UserText.h"
 // Expressions inside square brackets in a report text:
 //   fields        Descrizione, Schede."Descrizione", MainForm.Schede.Descrizione
 //   variables     DATE, TIME, PAGE#, TOTALPAGES, LINE#, SELECTION (what the

@@ -1,7 +1,7 @@
 // PDF, plain text and printer outputs, and the atomic file write they share.
 #include "report/Outputs.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/PageRenderer.h"
 #include "report/TextRows.h"
 #include "os/Modal.h"

@@ -2,7 +2,7 @@
 // can show them again without the data they came from.
 #include "report/Outputs.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/Preparer.h"
 
 #include <QBuffer>

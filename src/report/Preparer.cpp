@@ -1,6 +1,6 @@
 #include "report/Preparer.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/DisplayFormat.h"
 #include "report/Expression.h"
 #include "report/ObjectPrimitives.h"

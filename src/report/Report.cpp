@@ -1,8 +1,8 @@
 #include "report/Report.h"
 
-#include "os/Clock.h"
-#include "os/Errors.h"
-#include "os/FileNames.h"
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/FileNames.h"
 #include "report_ui/DesignerDocument.h"
 #include "report_ui/DesignerWindow.h"
 #include "report/Preparer.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "os/UserText.h"
+#include "core/UserText.h"
 // The template model: what a designer edits and a "*.frf" file stores. All
 // geometry is in millimetres from the top-left corner of the paper.
 #include <QByteArray>

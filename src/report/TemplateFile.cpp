@@ -1,6 +1,6 @@
 #include "report/TemplateFile.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/Outputs.h"
 #include "report/WindowsTemplate.h"
 

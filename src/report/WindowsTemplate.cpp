@@ -1,6 +1,6 @@
 #include "report/WindowsTemplate.h"
 
-#include "os/FileNames.h"
+#include "core/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "report_ui/DesignerEdits.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/TemplateFile.h"
 
 #include <QLineF>

@@ -1,5 +1,5 @@
 #pragma once
-#include "os/UserText.h"
+#include "core/UserText.h"
 #include "report_ui/UiText.h"
 #include "report/Template.h"
 

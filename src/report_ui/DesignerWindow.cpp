@@ -1,6 +1,6 @@
 #include "report_ui/DesignerWindow.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "os/FileDialogs.h"
 #include "report_ui/DesignerCanvas.h"
 #include "report_ui/DesignerEdits.h"

@@ -2,8 +2,8 @@
 
 #include "report_ui/UiText.h"
 
-#include "os/Errors.h"
-#include "os/Clock.h"
+#include "core/Errors.h"
+#include "core/Clock.h"
 #include "os/FileDialogs.h"
 #include "report/Outputs.h"
 #include "report_ui/PageView.h"

@@ -9,7 +9,7 @@
 #include "shell/NewCellar.h"
 #include "shell/Pictures.h"
 #include "shell/StartupHousekeeping.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "shell/Program.h"
 #include "shell/StartStep.h"
 #include "widgets/CommonCreation.h"

@@ -6,7 +6,7 @@
 #include "localisation/LanguageChange.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
-#include "os/FileNames.h"
+#include "core/FileNames.h"
 #include "os/Shell.h"
 #include "shell/Program.h"
 #include "os/Modal.h"

@@ -2,8 +2,8 @@
 
 #include "data/DataDirectorySetup.h"
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
-#include "os/FileNames.h"
+#include "core/Errors.h"
+#include "core/FileNames.h"
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
 

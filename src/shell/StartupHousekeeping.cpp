@@ -2,8 +2,8 @@
 
 #include "data/CellarSchema.h"
 #include "db/Database.h"
-#include "os/Errors.h"
-#include "os/FileSystem.h"
+#include "core/Errors.h"
+#include "core/FileSystem.h"
 
 #include <QFileInfo>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "widgets/DateEdit.h"
 
 #include "db/DateValue.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "widgets/DateText.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "widgets/ErrorGuard.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "os/MessageBox.h"
 #include "os/ApplicationTitle.h"
 

@@ -1,6 +1,6 @@
 #include "widgets/FormPlacement.h"
 
-#include "os/FileNames.h"
+#include "core/FileNames.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "data/CardValues.h"
 #include "data/LookupList.h"
 #include "db/DateValue.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QComboBox>
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "TestMain.h"
 
 #include "data/DataDirectorySetup.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

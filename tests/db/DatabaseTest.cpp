@@ -5,7 +5,7 @@
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "db/DisplayFormat.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QCryptographicHash>
 #include <QDir>

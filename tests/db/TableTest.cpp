@@ -4,7 +4,7 @@
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QSignalSpy>
 #include <QTest>

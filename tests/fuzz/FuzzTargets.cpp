@@ -3,7 +3,7 @@
 #include "localisation/TextDecoding.h"
 #include "localisation/TextLines.h"
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/Expression.h"
 #include "report/MemoryDataSet.h"
 #include "report/Preparer.h"

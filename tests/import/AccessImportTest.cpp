@@ -3,7 +3,7 @@
 
 #include "data/AccessImport.h"
 #include "db/Statement.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -6,7 +6,7 @@
 #include "data/DataDirectorySetup.h"
 #include "db/DateValue.h"
 #include "db/Statement.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>

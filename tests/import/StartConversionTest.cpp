@@ -2,7 +2,7 @@
 #include "TestMain.h"
 
 #include "data/DataDirectorySetup.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "os/MessageBox.h"

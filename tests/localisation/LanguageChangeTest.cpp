@@ -3,7 +3,7 @@
 
 #include "localisation/LanguageChange.h"
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"
 

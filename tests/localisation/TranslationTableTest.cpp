@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "os/FileNames.h"
+#include "core/FileNames.h"
 
 #include <QDir>
 #include <QFile>

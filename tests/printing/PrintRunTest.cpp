@@ -2,7 +2,7 @@
 #include "TestMain.h"
 
 #include "cards/EnocellForm.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/DisplayFormat.h"
 #include "widgets/DateEdit.h"
 

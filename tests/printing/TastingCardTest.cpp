@@ -2,7 +2,7 @@
 #include "TestMain.h"
 
 #include "cards/EnocellForm.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "printing/TastingCard.h"
 #include "report/Report.h"
 

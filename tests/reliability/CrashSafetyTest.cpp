@@ -5,7 +5,7 @@
 
 #include "db/Database.h"
 #include "db/DateValue.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QElapsedTimer>
 #include <QFile>

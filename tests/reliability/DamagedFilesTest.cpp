@@ -3,8 +3,8 @@
 #include "TestMain.h"
 
 #include "db/Database.h"
-#include "os/Clock.h"
-#include "os/Errors.h"
+#include "core/Clock.h"
+#include "core/Errors.h"
 #include "shell/Program.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/Report.h"
 #include "report/TemplateFile.h"
 

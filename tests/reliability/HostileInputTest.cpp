@@ -10,7 +10,7 @@
 #include "db/Table.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "printing/SelezioneForm.h"
 
 #include <QComboBox>

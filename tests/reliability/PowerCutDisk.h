@@ -3,7 +3,7 @@
 // files and what it synced, recorded through an SQLite file layer of the
 // tests and through the program's file-system seam, so that at any moment
 // the files a power cut would leave can be written out.
-#include "os/FileSystem.h"
+#include "core/FileSystem.h"
 
 #include <QByteArray>
 #include <QHash>

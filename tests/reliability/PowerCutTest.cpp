@@ -6,7 +6,7 @@
 
 #include "data/CellarSchema.h"
 #include "db/Database.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "shell/StartupHousekeeping.h"
 
 #include <QCryptographicHash>

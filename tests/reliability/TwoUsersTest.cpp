@@ -7,7 +7,7 @@
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "movements/StockMovement.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QTest>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Helpers.h"
 #include "TestMain.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/DisplayFormat.h"
 #include "report/MemoryDataSet.h"
 #include "report/Preparer.h"

@@ -2,7 +2,7 @@
 #include "ExportChecks.h"
 #include "TestMain.h"
 #include "localisation/TemplateWalk.h"
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "report/Outputs.h"
 #include "report/Report.h"
 #include "report/TextMeasure.h"

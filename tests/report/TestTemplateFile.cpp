@@ -1,6 +1,6 @@
 #include "Helpers.h"
 #include "TestMain.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "report/TemplateFile.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 
 #include "os/Shell.h"
 
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "os/FileDialogs.h"
 #include "os/ApplicationTitle.h"
 #include "shell/HintStatusBar.h"

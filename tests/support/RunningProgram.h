@@ -1,7 +1,7 @@
 #pragma once
 #include "TempDataDir.h"
 
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "os/MessageBox.h"

@@ -1,7 +1,7 @@
 #include "ScopedTimeZone.h"
 #include "TestMain.h"
 
-#include "os/Clock.h"
+#include "core/Clock.h"
 #include "widgets/DateEdit.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "widgets/ErrorGuard.h"
 #include "os/MessageBox.h"
 

@@ -17,7 +17,7 @@
 #include "CrashPlan.h"
 
 #include "db/Database.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 #include "shell/StartupHousekeeping.h"
 
 #include <QCoreApplication>

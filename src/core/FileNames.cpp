@@ -1,4 +1,4 @@
-#include "os/FileNames.h"
+#include "core/FileNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "os/Clock.h"
+#include "core/Clock.h"
 
 #include <QEventLoop>
 #include <QTimer>

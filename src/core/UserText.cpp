@@ -1,4 +1,4 @@
-#include "os/UserText.h"
+#include "core/UserText.h"
 
 #include <QStringList>
 

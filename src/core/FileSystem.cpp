@@ -1,4 +1,4 @@
-#include "os/FileSystem.h"
+#include "core/FileSystem.h"
 
 #include <QFile>
 #include <QFileInfo>
