@@ -10,7 +10,7 @@
 void printTastingCard()
 {
     TMainForm& form = mainForm();
-    report::Report& report = form.frReport1;
+    report::ReportComponent& report = form.frReport1;
     loadReportTemplate(form, QStringLiteral("scheda.frf"));
     report.setTitle(form.traduci(report.title()));
     translateTemplate(report, [&form](const QString& text) { return form.traduci(text); });

@@ -1,42 +1,16 @@
-// PDF, plain text and printer outputs, and the atomic file write they share.
+// PDF and plain text outputs, and the atomic file write they share.
 #include "report/Outputs.h"
 
 #include "core/Errors.h"
 #include "report/PageRenderer.h"
 #include "report/TextRows.h"
-#include "os/Modal.h"
 
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <cmath>
 
 namespace report {
-
-namespace {
-QPageLayout layoutFor(const PreparedPage& page)
-{
-    const QSizeF size = page.size;
-    const bool landscape = size.width() > size.height();
-    QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter, QString(), QPageSize::FuzzyOrientationMatch);
-    return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-void paintAll(QPagedPaintDevice& device, QPainter& painter, const PreparedReport& report, int from, int to, double dpi)
-{
-    for (int i = from; i <= to; ++i) {
-        if (i > from) {
-            device.setPageLayout(layoutFor(report.pages.at(size_t(i))));
-            device.newPage();
-        }
-        paintPage(painter, report, i, dpi / 25.4);
-    }
-}
-}
 
 void writeFile(const QString& path, const QByteArray& data)
 {
@@ -58,11 +32,11 @@ void writePdf(const PreparedReport& report, const QString& path)
         writer.setResolution(dpi);
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("Enocell"));
-        writer.setPageLayout(layoutFor(report.pages.front()));
+        writer.setPageLayout(pageLayoutFor(report.pages.front()));
         QPainter painter(&writer);
         if (!painter.isActive())
             throw cannotCreateFile(path);
-        paintAll(writer, painter, report, 0, report.pageCount() - 1, dpi);
+        paintPages(writer, painter, report, 0, report.pageCount() - 1, dpi);
     }
     if (!file.commit())
         throw cannotCreateFile(path);
@@ -137,32 +111,6 @@ QString toPlainText(const PreparedReport& report)
 void writeText(const PreparedReport& report, const QString& path)
 {
     writeFile(path, toPlainText(report).toUtf8());
-}
-
-bool printReport(const PreparedReport& report, QWidget* parent)
-{
-    if (report.pages.empty())
-        return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setDocName(report.title);
-    printer.setPageLayout(layoutFor(report.pages.front()));
-    printer.setFromTo(1, report.pageCount());
-    QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, report.pageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (Modal::run(dialog) != QDialog::Accepted)
-        return false;
-    int from = 0, to = report.pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::clamp(printer.fromPage() - 1, 0, to);
-        to = std::clamp(printer.toPage() - 1, from, to);
-    }
-    QPainter painter(&printer);
-    if (!painter.isActive())
-        throw AppError(UserText("[REP_ERR_STAMPANTE]", "The printer \"%1\" cannot be used", {printer.printerName()}));
-    paintAll(printer, painter, report, from, to, printer.resolution());
-    return true;
 }
 
 }

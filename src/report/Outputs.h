@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QWidget;
-
 namespace report {
 
 void writePdf(const PreparedReport& report, const QString& path);
@@ -26,9 +24,6 @@ void writeRtf(const PreparedReport& report, const QString& path);
 void writePreparedFile(const PreparedReport& report, const QString& path);
 PreparedReport readPreparedFile(const QString& path);
 PreparedReport parsePreparedFile(const QByteArray& xml, const QString& sourceName);
-
-// Shows the printer dialog (through Modal) and prints; false when cancelled.
-bool printReport(const PreparedReport& report, QWidget* parent);
 
 // Writes data to path atomically.
 void writeFile(const QString& path, const QByteArray& data);

@@ -2,6 +2,9 @@
 
 #include "report/TextMeasure.h"
 
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,6 +84,28 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         }
     }
     painter.restore();
+}
+
+QPageLayout pageLayoutFor(const PreparedPage& page)
+{
+    const QSizeF size = page.size;
+    const bool landscape = size.width() > size.height();
+    QPageSize pageSize(landscape ? size.transposed() : size, QPageSize::Millimeter, QString(),
+                       QPageSize::FuzzyOrientationMatch);
+    return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+void paintPages(QPagedPaintDevice& device, QPainter& painter, const PreparedReport& report, int from, int to,
+                double dpi)
+{
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            device.setPageLayout(pageLayoutFor(report.pages.at(size_t(i))));
+            device.newPage();
+        }
+        paintPage(painter, report, i, dpi / 25.4);
+    }
 }
 
 }

@@ -3,15 +3,9 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
-#include "report_ui/DesignerDocument.h"
-#include "report_ui/DesignerWindow.h"
 #include "report/Preparer.h"
-#include "report_ui/PreviewWindow.h"
 #include "report/TemplateFile.h"
-#include "os/MessageBox.h"
-#include "os/Modal.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -100,44 +94,6 @@ PreparedReport Report::prepare() const
     Preparer preparer(m_template, m_dataSets, source, Clock::current().now());
     preparer.setSelection(m_selection);
     return preparer.prepare(printoutTitle());
-}
-
-void Report::showPreparedReport(PreparedReport pages, QWidget* parent)
-{
-    PreviewWindow preview(std::move(pages), m_translate, parent);
-    preview.setWindowTitle(m_title);
-    preview.setWindowState(Qt::WindowMaximized);
-    preview.setZoom(m_previewZoom.mode, m_previewZoom.percent);
-    Modal::run(preview);
-    m_previewZoom = preview.zoom();
-}
-
-void Report::prepareAndPreview(QWidget* parent)
-{
-    PreparedReport pages;
-    try {
-        pages = prepare();
-    } catch (const Abort&) {
-        return;
-    } catch (const AppError& error) {
-        QApplication::beep();
-        MessageBox::current().show(MessageBox::Kind::Error, m_title, error.message(m_translate), parent);
-        return;
-    } catch (const std::bad_alloc&) {
-        QApplication::beep();
-        MessageBox::current().show(MessageBox::Kind::Error, m_title, UserText("[REP_ERR_MEMORIA]", "There is not enough memory to prepare the report").text(m_translate), parent);
-        return;
-    }
-    showPreparedReport(std::move(pages), parent);
-}
-
-void Report::design(QWidget* parent)
-{
-    if (m_template.pageCount() == 0)
-        m_template.pages.push_back(DesignerDocument::blankPage());
-    DesignerWindow designer(*this, parent);
-    designer.setWindowState(Qt::WindowMaximized);
-    Modal::run(designer);
 }
 
 }

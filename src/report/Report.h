@@ -1,6 +1,5 @@
 #pragma once
 #include "report/DataSet.h"
-#include "report_ui/PreviewWindow.h"
 #include "report/Prepared.h"
 #include "report/Template.h"
 
@@ -9,14 +8,13 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
-
 namespace report {
 
 using Translate = std::function<QString(const QString&)>;
 
-// The report component the program keeps on its main window: a loaded
-// template, the datasets it may name, the title, preparation and preview.
+// A report as the engine runs it: a loaded template, the datasets it may
+// name, the title and the preparation of its pages. Showing and designing
+// it are the desktop's (ReportComponent).
 class Report : public QObject {
     Q_OBJECT
 public:
@@ -65,17 +63,6 @@ public:
     QString printoutTitle() const;
     // Throws AppError with the engine's message when the template cannot be run.
     PreparedReport prepare() const;
-    // The modal, maximized preview; the pages are dropped when it closes. It
-    // opens at the zoom the last one was left at.
-    void showPreparedReport(PreparedReport pages, QWidget* parent = nullptr);
-    // Prepares and previews; a failure beeps and shows the engine's message,
-    // opens no preview and returns normally.
-    void prepareAndPreview(QWidget* parent = nullptr);
-    // The modal designer on the template held; a report without pages gets an
-    // empty one first (A4 portrait, margins of 10 mm). The component keeps
-    // what the designer leaves in it.
-    void design(QWidget* parent = nullptr);
-
 private:
     QString m_title;
     QString m_fileName;
@@ -83,7 +70,6 @@ private:
     ReportTemplate m_template;
     QList<DataSet*> m_dataSets;
     Translate m_translate;
-    PreviewWindow::Zoom m_previewZoom; // the next preview opens as the last one was left
 };
 
 }

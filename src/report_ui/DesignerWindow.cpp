@@ -8,7 +8,7 @@
 #include "report_ui/DesignerIcons.h"
 #include "report_ui/DesignerProperties.h"
 #include "report_ui/DesignerSettings.h"
-#include "report/Report.h"
+#include "report_ui/ReportComponent.h"
 #include "report/TemplateFile.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
@@ -41,7 +41,7 @@ namespace {
 const int zoomSteps[] = {50, 75, 100, 125, 150, 200, 300};
 }
 
-DesignerWindow::DesignerWindow(Report& report, QWidget* parent)
+DesignerWindow::DesignerWindow(ReportComponent& report, QWidget* parent)
     : QDialog(parent), m_report(report), m_text(report.uiTranslator())
 {
     setObjectName(QStringLiteral("DesignerWindow"));

@@ -20,7 +20,7 @@ namespace report {
 class DesignerCanvas;
 class DesignerFields;
 class DesignerProperties;
-class Report;
+class ReportComponent;
 
 // The report designer: a modal window on the report component's template.
 // It edits a copy; when it closes, the component keeps what the designer
@@ -31,7 +31,7 @@ class Report;
 class DesignerWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit DesignerWindow(Report& report, QWidget* parent = nullptr);
+    explicit DesignerWindow(ReportComponent& report, QWidget* parent = nullptr);
     ~DesignerWindow() override;
 
     DesignerDocument& document() { return m_document; }
@@ -80,7 +80,7 @@ private:
     void takeAsSaved();
     void showError(const QString& message);
 
-    Report& m_report;
+    ReportComponent& m_report;
     DesignerText m_text;
     DesignerDocument m_document;
     ReportTemplate m_saved;  // as last opened or saved

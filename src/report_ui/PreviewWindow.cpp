@@ -2,12 +2,13 @@
 
 #include "report_ui/UiText.h"
 
-#include "core/Errors.h"
 #include "core/Clock.h"
+#include "core/Errors.h"
 #include "os/FileDialogs.h"
+#include "os/MessageBox.h"
 #include "report/Outputs.h"
 #include "report_ui/PageView.h"
-#include "os/MessageBox.h"
+#include "report_ui/PrintDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

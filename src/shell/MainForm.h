@@ -3,7 +3,7 @@
 #include "db/Query.h"
 #include "db/Table.h"
 #include "localisation/TranslationTable.h"
-#include "report/Report.h"
+#include "report_ui/ReportComponent.h"
 #include "shell/StartStep.h"
 #include "widgets/FormPlacement.h"
 #include "os/MessageBox.h"
@@ -45,7 +45,7 @@ public:
     db::Table indici{DB, QStringLiteral("Indici")};
     db::Query Liste{DB};
 
-    report::Report frReport1;
+    report::ReportComponent frReport1;
     StyledMessageBox Mymsg;
     TranslationTable translationTable;
 

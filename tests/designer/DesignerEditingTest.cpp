@@ -63,7 +63,7 @@ class DesignerEditingTest : public QObject {
     Q_OBJECT
 
     // Opens the designer on the sample and runs the script in it.
-    void design(Seams& seams, Report& report, const std::function<void(DesignerWindow&)>& script)
+    void design(Seams& seams, ReportComponent& report, const std::function<void(DesignerWindow&)>& script)
     {
         report.setReportTemplate(sample(), QStringLiteral("sample.frf"));
         bool ran = false;
@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(QString, how);
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             DesignerCanvas& canvas = *w.canvas();
@@ -165,7 +165,7 @@ private slots:
     void selects()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             DesignerCanvas& canvas = *w.canvas();
@@ -193,7 +193,7 @@ private slots:
     void propertyPanelEditsAreUndoSteps()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             auto text = [&](const char* name) { return static_cast<TextObject*>(doc.object(indexOf(doc, name))); };
@@ -250,7 +250,7 @@ private slots:
     void copiesPastesAndDeletes()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             const QStringList before = namesOf(doc);
@@ -290,7 +290,7 @@ private slots:
     void asksBeforeDiscarding()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             trigger(w, "actAddText");
             QCOMPARE(w.document().objectCount(), 5);
@@ -332,7 +332,7 @@ private slots:
     void addsObjectsOfEveryKind()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         QTemporaryDir dir;
         QImage image(200, 100, QImage::Format_RGB32);
         image.fill(Qt::darkRed);
@@ -391,7 +391,7 @@ private slots:
         QFETCH(QPointF, click);
         QFETCH(QPointF, expected);
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             DesignerCanvas& canvas = *w.canvas();
@@ -423,7 +423,7 @@ private slots:
     void newTextsGoWhereNothingIs()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             const QRectF band = rectOf(doc, "MasterData1");
@@ -451,7 +451,7 @@ private slots:
     void insertsFields()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         design(seams, report, [&](DesignerWindow& w) {
             DesignerDocument& doc = w.document();
             DesignerCanvas& canvas = *w.canvas();
@@ -483,7 +483,7 @@ private slots:
     void pageSettings()
     {
         Seams seams;
-        Report report;
+        ReportComponent report;
         seams.modal.scripts = {[](QDialog& dialog) {
             QVERIFY(qobject_cast<DesignerPageDialog*>(&dialog));
             dialog.findChild<QDoubleSpinBox*>("marginLeft")->setValue(25);

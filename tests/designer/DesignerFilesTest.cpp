@@ -128,7 +128,7 @@ private slots:
         ReportTemplate original;
         original.pages.emplace_back();
         TemplateFile::save(original, path);
-        Report report;
+        ReportComponent report;
         report.loadFromFile(path);
         seams.modal.scripts = {[&](QDialog& dialog) {
             trigger(dialog, "actAddText");
@@ -165,7 +165,7 @@ private slots:
         TemplateFile::save(original, path);
         const QByteArray before = readAll(path);
 
-        Report report;
+        ReportComponent report;
         report.loadFromFile(path);
         bool ran = false;
         seams.modal.scripts = {[&](QDialog& dialog) {

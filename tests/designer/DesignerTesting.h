@@ -4,7 +4,7 @@
 #include "os/FileDialogs.h"
 #include "report_ui/DesignerCanvas.h"
 #include "report_ui/DesignerWindow.h"
-#include "report/Report.h"
+#include "report_ui/ReportComponent.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
 

@@ -220,7 +220,7 @@ private slots:
         }
         // The report engine's windows, in the language of the program.
         setUpReport(run.main());
-        report::Report& component = run.main().frReport1;
+        report::ReportComponent& component = run.main().frReport1;
         component.loadFromFile("inventario.frf");
         translateTemplate(component, [&](const QString& text) { return run.main().traduci(text); });
         {

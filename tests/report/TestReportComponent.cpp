@@ -9,7 +9,7 @@
 #include "report/Outputs.h"
 #include "report_ui/PageView.h"
 #include "report_ui/PreviewWindow.h"
-#include "report/Report.h"
+#include "report_ui/ReportComponent.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
 
@@ -177,7 +177,7 @@ second</text>
 
     void failedPreparationShowsTheEngineMessageAndNoPreview()
     {
-        Report report;
+        ReportComponent report;
         report.setTitle("Lists");
         report.setReportTemplate(helpers::page(R"(<band name="Data" type="masterData" height="5" dataSet="MainForm.Cantina"/>)"), "x.frf");
         report.prepareAndPreview();
@@ -193,7 +193,7 @@ second</text>
         MemoryDataSet data("Schede", {"Descrizione"});
         for (int i = 1; i <= 60; ++i)
             data.addRow({QString("Wine %1").arg(i)});
-        Report report;
+        ReportComponent report;
         report.setTitle("Wine lists");
         report.setDataSets({&data});
         report.setReportTemplate(helpers::page(R"(<band type="masterData" y="0" height="10" dataSet="Schede"/>
@@ -262,7 +262,7 @@ second</text>
         Clock::install(&clock);
         MemoryDataSet data("Schede", {"Descrizione"});
         data.addRow({QString("Barolo")});
-        Report report;
+        ReportComponent report;
         report.setTitle("Print preview");
         report.setDataSets({&data});
         ReportTemplate t = helpers::page(R"(<band type="masterData" y="0" height="10" dataSet="Schede"/>
@@ -334,7 +334,7 @@ second</text>
         MemoryDataSet data("Schede", {"Descrizione"});
         for (int i = 1; i <= 60; ++i)
             data.addRow({QString("Wine %1").arg(i)});
-        Report report;
+        ReportComponent report;
         report.setDataSets({&data});
         report.setReportTemplate(helpers::page(R"(<band type="masterData" y="0" height="10" dataSet="Schede"/>
             <text x="10" y="0" width="100" height="10">[Schede."Descrizione"]</text>)"));

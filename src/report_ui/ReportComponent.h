@@ -1,0 +1,31 @@
+#pragma once
+#include "report/Report.h"
+#include "report_ui/PreviewWindow.h"
+
+class QWidget;
+
+namespace report {
+
+// The report component the program keeps on its main window: the engine's
+// report with its modal preview and designer.
+class ReportComponent : public Report {
+    Q_OBJECT
+public:
+    explicit ReportComponent(QObject* parent = nullptr) : Report(parent) {}
+
+    // The modal, maximized preview; the pages are dropped when it closes. It
+    // opens at the zoom the last one was left at.
+    void showPreparedReport(PreparedReport pages, QWidget* parent = nullptr);
+    // Prepares and previews; a failure beeps and shows the engine's message,
+    // opens no preview and returns normally.
+    void prepareAndPreview(QWidget* parent = nullptr);
+    // The modal designer on the template held; a report without pages gets an
+    // empty one first (A4 portrait, margins of 10 mm). The component keeps
+    // what the designer leaves in it.
+    void design(QWidget* parent = nullptr);
+
+private:
+    PreviewWindow::Zoom m_previewZoom; // the next preview opens as the last one was left
+};
+
+}
