@@ -94,8 +94,30 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, QWidget* 
 CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SINGOLO"));
+    // The boxes are created in tab order, block by block, before any label.
+    createCardBoxes();
+    createTastingBoxes();
+    createPriceBoxes();
+    createNoteBoxes();
+    createConfirmButtons();
 
-    // The boxes, created in tab order.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(8, 6, 8, 6);
+    page->setSpacing(6);
+    page->addLayout(layOutCardBlock());
+    layOutTastingBlock();
+    page->addWidget(GroupBox1);
+    page->addLayout(layOutPriceBlock());
+    page->addLayout(layOutNoteBlock());
+    page->addStretch(1);
+    page->addLayout(layOutConfirmButtons());
+
+    setTypingOrder();
+    bindAll(cards);
+}
+
+void CardForm::createCardBoxes()
+{
     EditCODICE = named<QLineEdit>(this, "EditCODICE");
     EDITGruppo = lookupBox(this, "EDITGruppo");
     EditDESCRIZION = named<QLineEdit>(this, "EditDESCRIZION");
@@ -120,12 +142,23 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     BitBtn1->setIconSize(QSize(32, 32));
     BitBtn1->setFixedSize(75, 77);
     BitBtn1->setAutoDefault(false);
+    EditANNO->setFixedWidth(56);
+    EditGRADI->setFixedWidth(56);
+    DBEdit9->setFixedWidth(84);
+}
+
+void CardForm::createTastingBoxes()
+{
     GroupBox1 = named<QGroupBox>(this, "GroupBox1");
     GroupBox1->setTitle(QStringLiteral(" [HINT_DEGU] "));
     EditDegustazione = named<QLineEdit>(GroupBox1, "EditDegustazione");
     EditP1 = numberBox(GroupBox1, "EditP1", 40);
     EditP2 = numberBox(GroupBox1, "EditP2", 40);
     EditP3 = numberBox(GroupBox1, "EditP3", 40);
+}
+
+void CardForm::createPriceBoxes()
+{
     EditUltimoCarico = named<DateEdit>(this, "EditUltimoCarico");
     EditPrezzoAcq = numberBox(this, "EditPrezzoAcq");
     EditRicarico = numberBox(this, "EditRicarico");
@@ -135,9 +168,19 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     EditScorta = numberBox(this, "EditScorta");
     EditPrezzoBic = numberBox(this, "EditPrezzoBic");
     EditGiacenza = numberBox(this, "EditGiacenza");
+    EditUltimoCarico->setFixedWidth(118);
+    EditScadenza->setFixedWidth(118);
+}
+
+void CardForm::createNoteBoxes()
+{
     EditNOTE = named<QLineEdit>(this, "EditNOTE");
     SpeedButton5 = sideButton(this, "SpeedButton5", cardIcon(CardIcon::OpenFile), "[HINT_APRI_FILE]");
     SpeedButton4 = sideButton(this, "SpeedButton4", cardIcon(CardIcon::Attach), "[HINT_ALLEGA]");
+}
+
+void CardForm::createConfirmButtons()
+{
     btnConferma = named<QPushButton>(this, "btnConferma");
     btnConferma->setText(QStringLiteral("[CONFERMA]"));
     btnConferma->setToolTip(QStringLiteral("[HINT_CONFERMA]"));
@@ -154,10 +197,10 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
         keep.setRetainSizeWhenHidden(true);
         b->setSizePolicy(keep);
     }
-    EditANNO->setFixedWidth(56);
-    EditGRADI->setFixedWidth(56);
-    DBEdit9->setFixedWidth(84);
+}
 
+QLayout* CardForm::layOutCardBlock()
+{
     // What the card is: two columns of label and box, the tasting-card
     // button at the right.
     auto* general = new QGridLayout;
@@ -195,8 +238,12 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     general->setColumnStretch(3, 1);
     general->setColumnMinimumWidth(4, 6);
     general->addWidget(BitBtn1, 0, 5, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    return general;
+}
 
-    // How it tastes.
+void CardForm::layOutTastingBlock()
+{
+    // How it tastes: the notes, then the three scores.
     auto* tasting = new QHBoxLayout(GroupBox1);
     tasting->setContentsMargins(8, 4, 8, 6);
     tasting->setSpacing(4);
@@ -210,7 +257,10 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     tasting->addSpacing(4);
     tasting->addWidget(label(GroupBox1, "[PUNTI3]", EditP3));
     tasting->addWidget(EditP3);
+}
 
+QLayout* CardForm::layOutPriceBlock()
+{
     // Stock and prices: three columns of label and box.
     auto* prices = new QGridLayout;
     prices->setHorizontalSpacing(6);
@@ -232,43 +282,42 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     price(2, 2, "[GIACENZA]", EditGiacenza, row(this, {EditGiacenza}));
     // The block keeps its size; a wider window widens the boxes above.
     prices->setColumnStretch(6, 1);
-    EditUltimoCarico->setFixedWidth(118);
-    EditScadenza->setFixedWidth(118);
+    return prices;
+}
 
-    // Notes, then the confirm and cancel buttons at the lower right.
+QLayout* CardForm::layOutNoteBlock()
+{
     auto* notes = new QHBoxLayout;
     notes->setSpacing(6);
     QLabel* notesLabel = label(this, "[ANNOTAZIONI]", EditNOTE);
     m_firstLabels << notesLabel;
     notes->addWidget(notesLabel);
     notes->addWidget(row(this, {EditNOTE, SpeedButton5, SpeedButton4}, EditNOTE), 1);
+    return notes;
+}
+
+QLayout* CardForm::layOutConfirmButtons()
+{
+    // At the lower right.
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     buttons->addStretch(1);
     buttons->addWidget(btnConferma);
     buttons->addWidget(btnAnnulla);
+    return buttons;
+}
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(8, 6, 8, 6);
-    page->setSpacing(6);
-    page->addLayout(general);
-    page->addWidget(GroupBox1);
-    page->addLayout(prices);
-    page->addLayout(notes);
-    page->addStretch(1);
-    page->addLayout(buttons);
-
+void CardForm::setTypingOrder()
+{
     // The tab order is the order in which a card is typed.
-    const QList<QWidget*> order{EditCODICE,     EDITGruppo,   EditDESCRIZION,   EditANNO,      EditGRADI,
-                                EditZona,       EditRegione,  EDITProduttore,   EditFORNITORE, EditCOMPOSIZIO,
-                                EditTipologia,  EditCapacita, Editcarta,        DBEdit9,       BitBtn1,
-                                EditDegustazione, EditP1,     EditP2,           EditP3,        EditUltimoCarico,
-                                EditPrezzoAcq,  EditRicarico, EditScadenza,     EditPrezzoVen, EditScorta,
-                                EditPrezzoBic,  EditGiacenza, EditNOTE,         btnConferma,   btnAnnulla};
+    const QList<QWidget*> order{EditCODICE,       EDITGruppo,   EditDESCRIZION, EditANNO,      EditGRADI,
+                                EditZona,         EditRegione,  EDITProduttore, EditFORNITORE, EditCOMPOSIZIO,
+                                EditTipologia,    EditCapacita, Editcarta,      DBEdit9,       BitBtn1,
+                                EditDegustazione, EditP1,       EditP2,         EditP3,        EditUltimoCarico,
+                                EditPrezzoAcq,    EditRicarico, EditScadenza,   EditPrezzoVen, EditScorta,
+                                EditPrezzoBic,    EditGiacenza, EditNOTE,       btnConferma,   btnAnnulla};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
-
-    bindAll(cards);
 }
 
 void CardForm::bindAll(db::Table& cards)

@@ -5,6 +5,7 @@ class DateEdit;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -63,6 +64,17 @@ public:
     void alignLabels();
 
 private:
+    void createCardBoxes();
+    void createTastingBoxes();
+    void createPriceBoxes();
+    void createNoteBoxes();
+    void createConfirmButtons();
+    QLayout* layOutCardBlock();
+    void layOutTastingBlock();
+    QLayout* layOutPriceBlock();
+    QLayout* layOutNoteBlock();
+    QLayout* layOutConfirmButtons();
+    void setTypingOrder();
     void bindAll(db::Table& cards);
     QList<QWidget*> m_firstLabels;
 };
