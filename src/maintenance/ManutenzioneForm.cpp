@@ -127,10 +127,11 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
                                                 "deleted.", {shown})), this);
         return;
     }
-    const UserText question = rows == 1 ? UserText("[CONFERMA_PULIZIA_UNO]", "Delete the one movement up to %1? This "
-                                                   "cannot be undone.", {shown})
-                                        : UserText("[CONFERMA_PULIZIA]", "Delete the %1 movements up to %2? This cannot "
-                                                   "be undone.", {QString::number(rows), shown});
+    const UserText question =
+        rows == 1 ? UserText("[CONFERMA_PULIZIA_UNO]", "Delete the one movement up to %1? This cannot be undone.",
+                             {shown})
+                  : UserText("[CONFERMA_PULIZIA]", "Delete the %1 movements up to %2? This cannot be undone.",
+                             {QString::number(rows), shown});
     if (!main.Mymsg.question(QStringLiteral("   ") + main.traduci(question) + QStringLiteral("    "), this))
         return;
     const double day = chosenDay();

@@ -111,8 +111,8 @@ void FormPlacement::save()
     ini.setValue(QStringLiteral("PixelsPerInch"), screen ? qRound(screen->logicalDotsPerInch()) : 96);
     // Qt keeps no minimised or maximised position of its own: "not set".
     ini.setValue(QStringLiteral("MinMaxPos"), fourNumbers(-1, -1, -1, -1));
-    ini.setValue(QStringLiteral("NormPos"),
-                 fourNumbers(normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()));
+    const QPoint end = normal.topLeft() + QPoint(normal.width(), normal.height());
+    ini.setValue(QStringLiteral("NormPos"), fourNumbers(normal.left(), normal.top(), end.x(), end.y()));
     ini.endGroup();
     // A folder that cannot be written loses the placement, nothing else.
     ini.sync();
