@@ -64,7 +64,7 @@ std::vector<QStringList> readLookupLists(db::Database& database)
     QStringList columns;
     for (const char* name : kLookupFields)
         columns << QStringLiteral("\"%1\"").arg(QLatin1String(name));
-    db::Statement st(database.handle(), QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
+    db::Statement st(database, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
                                              .arg(columns.join(QLatin1Char(',')), QLatin1String(kCardTable)));
     // Each stored spelling once, compared as bytes before anything is
     // decoded: a cellar repeats a few thousand values over every card.

@@ -2,6 +2,7 @@
 
 #include "db/Collation.h"
 #include "db/LockFile.h"
+#include "db/SqliteEngine.h"
 #include "db/Statement.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
@@ -160,6 +161,13 @@ void Database::setFileName(const QString& path)
     m_fileName = path;
 }
 
+Engine& Database::engine() const
+{
+    if (!m_engine)
+        throw programFault(QStringLiteral("the database is not open"));
+    return *m_engine;
+}
+
 sqlite3* Database::handle() const
 {
     if (!m_handle)
@@ -237,6 +245,7 @@ void Database::open()
             throw AppError(cannotOpen(m_fileName, failure));
         }
         m_handle = raw;
+        m_engine = std::make_unique<SqliteEngine>(raw);
     }
     ++m_openings;
     m_lock = lock.release();
@@ -244,9 +253,10 @@ void Database::open()
 
 void Database::close()
 {
-    if (m_handle) {
+    if (m_engine) {
         while (m_depth > 0)
             rollback();
+        m_engine.reset();
         m_handle = nullptr;
         {
             QSqlDatabase conn = QSqlDatabase::database(m_connectionName, false);
@@ -260,21 +270,19 @@ void Database::close()
 
 int Database::execute(const QString& sql, const QVariantList& values)
 {
-    Statement st(handle(), sql);
+    Statement st(*this, sql);
     st.bindAll(values);
     st.exec();
-    return sqlite3_changes(m_handle);
+    return st.changes();
 }
 
 void Database::noteWrite(const QString& table) { ++m_writes[table.toLower()]; }
 
 quint64 Database::changeStamp(const QString& table) const
 {
-    if (!m_handle)
+    if (!m_engine)
         return 0;
-    // data_version moves only when another connection commits.
-    Statement st(m_handle, QStringLiteral("PRAGMA data_version"));
-    const quint64 others = st.step() ? quint64(st.integer(0)) : 0;
+    const quint64 others = m_engine->othersCommits();
     return (m_openings << 56) ^ ((others << 32) + m_writes.value(table.toLower()));
 }
 
@@ -282,7 +290,7 @@ void Database::begin()
 {
     // The outermost level takes the write lock at once, waiting for another
     // writer up to the busy timeout; inner levels are savepoints.
-    execute(m_depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT nested"));
+    execute(m_depth == 0 ? engine().beginSql() : QStringLiteral("SAVEPOINT nested"));
     ++m_depth;
 }
 

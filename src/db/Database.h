@@ -12,6 +12,7 @@ struct sqlite3;
 
 namespace db {
 
+class Engine;
 class LockFile;
 
 // A table a database must have, with at least these columns.
@@ -35,7 +36,11 @@ public:
 
     void open();
     void close();
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_engine != nullptr; }
+    // The connection, for the data layer's statements.
+    Engine& engine() const;
+    // The embedded engine's own connection, for what only it can do (copying
+    // the file, its pragmas); throws on any other engine.
     sqlite3* handle() const;
 
     // Runs one statement with bound values; returns the number of rows changed.
@@ -83,6 +88,7 @@ private:
     QString m_fileName;
     QString m_connectionName;
     sqlite3* m_handle = nullptr;
+    std::unique_ptr<Engine> m_engine;
     LockFile* m_lock = nullptr;
     int m_depth = 0;
     quint64 m_openings = 0;

@@ -22,7 +22,7 @@ void Query::open()
                                              QRegularExpression::CaseInsensitiveOption);
     if (!readOnly.match(m_sql).hasMatch())
         throw programFault(QStringLiteral("only a reading statement can be opened as a query"));
-    Statement st(m_db.handle(), m_sql);
+    Statement st(m_db, m_sql);
     st.bindAll(m_values);
     m_columnCount = st.columnCount();
     while (st.step()) {

@@ -1,114 +1,18 @@
 #include "db/Statement.h"
 
-#include "core/Errors.h"
-
-#include <sqlite3.h>
+#include "db/Database.h"
+#include "db/SqliteEngine.h"
 
 namespace db {
 
-namespace {
+Statement::Statement(Database& db, const QString& sql) : m_impl(db.engine().prepare(sql)) {}
 
-// What the engine's failure means to the user. The engine's own text names
-// its tables and columns and is in English: it is kept only as the detail of
-// a failure that no wording here covers.
-UserText engineMessage(sqlite3* handle, int code)
-{
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        // The engine's "database is locked" tells the user neither who holds
-        // it nor what became of the operation.
-        return UserText("[ERR_DB_OCCUPATO]", "Another user is writing to the database and has kept it locked longer "
-                                             "than Enocell waits for it: this operation was not carried out. Try again "
-                                             "in a moment");
-    case SQLITE_FULL:
-        return UserText("[ERR_DB_DISCO_PIENO]", "The disk is full: this operation was not carried out. Make room on "
-                                                "the disk and try again");
-    case SQLITE_READONLY:
-        return UserText("[ERR_DB_SOLA_LETTURA]", "the file is read-only: this operation was not carried out");
-    case SQLITE_CORRUPT:
-        return UserText("[ERR_DB_DANNEGGIATO]", "the file is damaged");
-    case SQLITE_NOTADB:
-        return UserText("[ERR_DB_NON_DATABASE]", "the file is not a database");
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-        return fileAccessFailure(QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code)));
-    case SQLITE_NOMEM:
-        return UserText("[ERR_MEMORIA]", "There is not enough memory for this operation: it was not carried out");
-    default:
-        return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)",
-                        {QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code))});
-    }
-}
-
-}
-
-UserText fileAccessFailure(const QString& detail)
-{
-    return UserText("[ERR_DB_LETTURA]", "the file cannot be read or written (%1)", {detail});
-}
-
-void throwEngineError(sqlite3* handle)
-{
-    throw AppError(engineMessage(handle, handle ? sqlite3_extended_errcode(handle) : SQLITE_MISUSE));
-}
-
-Statement::Statement(sqlite3* handle, const QString& sql) : m_handle(handle), m_sql(sql)
-{
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK)
-        throwEngineError(handle);
-}
-
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
-
-void Statement::bind(int index, const QVariant& value)
-{
-    int rc;
-    if (!value.isValid() || value.isNull()) {
-        rc = sqlite3_bind_null(m_stmt, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0);
-            break;
-        default: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
-        }
-    }
-    if (rc != SQLITE_OK)
-        throwEngineError(m_handle);
-}
+Statement::Statement(sqlite3* handle, const QString& sql) : m_impl(std::make_unique<SqliteStatement>(handle, sql)) {}
 
 void Statement::bindAll(const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         bind(i + 1, values.at(i));
-}
-
-bool Statement::step()
-{
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    UserText message = engineMessage(m_handle, rc);
-    sqlite3_reset(m_stmt);
-    throw AppError(std::move(message));
 }
 
 void Statement::exec()
@@ -117,48 +21,17 @@ void Statement::exec()
     }
 }
 
-void Statement::reset()
-{
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-}
-
-int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
-
-QString Statement::columnName(int col) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, col)); }
-
-bool Statement::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
-
-bool Statement::isText(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_TEXT; }
-
-QVariant Statement::value(int col) const
-{
-    switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, col));
-    default:
-        return QVariant(text(col));
-    }
-}
-
 QString Statement::text(int col) const
 {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, col)) : QString();
+    if (isNull(col))
+        return {};
+    const auto [utf8, size] = rawText(col);
+    return QString::fromUtf8(utf8, size);
 }
 
-std::pair<const char*, int> Statement::rawText(int col) const
+UserText fileAccessFailure(const QString& detail)
 {
-    auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
-    return {p ? p : "", p ? sqlite3_column_bytes(m_stmt, col) : 0};
+    return UserText("[ERR_DB_LETTURA]", "the file cannot be read or written (%1)", {detail});
 }
-
-double Statement::real(int col) const { return sqlite3_column_double(m_stmt, col); }
-
-qint64 Statement::integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
 
 }

@@ -3,12 +3,12 @@
 #include "db/Collation.h"
 #include "db/DateValue.h"
 #include "db/Database.h"
+#include "db/Engine.h"
 #include "db/Statement.h"
 #include "core/Errors.h"
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace db {
 namespace {
@@ -100,12 +100,11 @@ void Table::loadColumns()
         if (c.calculated)
             calculated.append(c);
     QVector<ColumnInfo> stored;
-    Statement st(m_db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_tableName)));
     int idColumn = -1;
-    while (st.step()) {
+    for (const DeclaredColumn& declared : m_db.engine().columns(m_tableName)) {
         ColumnInfo c;
-        c.name = st.text(1);
-        c.kind = kindOf(st.text(2), st.integer(5) != 0, &c.width);
+        c.name = declared.name;
+        c.kind = kindOf(declared.type, declared.counter, &c.width);
         // Keep display formats and labels set before opening.
         for (const auto& old : std::as_const(m_columns))
             if (!old.calculated && old.name.compare(c.name, Qt::CaseInsensitive) == 0) {
@@ -123,7 +122,8 @@ void Table::loadColumns()
     m_idColumn = idColumn;
     m_insertStatement.reset();
     m_updateStatement.reset();
-    // A table without a counter column is addressed by SQLite's own row id.
+    // A table without a counter column is addressed by the engine's own row
+    // id (a hidden column of that name on the server).
     m_rowIdSql = idColumn >= 0 ? quoted(stored.at(idColumn).name) : QStringLiteral("rowid");
     m_columns = stored + calculated;
     indexColumns();
@@ -428,7 +428,7 @@ Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored)
 {
     if (!m_fetch)
         m_fetch = std::make_unique<Statement>(
-            m_db.handle(), QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                                .arg(selectColumns(), quoted(m_tableName), m_rowIdSql));
     m_fetch->reset();
     m_fetch->bind(1, id);
@@ -476,7 +476,7 @@ bool Table::reloadIfStale(bool withRows)
         // The order alone: rows already held stay valid under a new order.
         std::vector<qint64> ids;
         ids.reserve(m_allIds.size());
-        Statement st(m_db.handle(),
+        Statement st(m_db,
                      QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
         while (st.step())
             ids.push_back(st.integer(0));
@@ -505,7 +505,7 @@ void Table::loadWholeTable()
     m_cache.reserve(m_allIds.size());
     std::vector<qint64> ids;
     ids.reserve(m_allIds.size());
-    Statement st(m_db.handle(),
+    Statement st(m_db,
                  QStringLiteral("SELECT %1 FROM %2%3").arg(selectColumns(), quoted(m_tableName), orderByClause()));
     while (st.step()) {
         const qint64 id = st.integer(0);
@@ -555,7 +555,7 @@ void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
                 accepted.push_back(id);
         }
     } else {
-        Statement st(m_db.handle(),
+        Statement st(m_db,
                      QStringLiteral("SELECT %1 FROM %2%3").arg(selectColumns(), quoted(m_tableName), orderByClause()));
         while (st.step()) {
             Row row = readRow(st, 1);
@@ -838,8 +838,9 @@ void Table::post()
                 marks << QStringLiteral("?");
             }
             m_insertStatement = std::make_unique<Statement>(
-                m_db.handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoted(m_tableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoted(m_tableName), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                          + m_db.engine().insertedIdClause(m_rowIdSql));
         }
         Statement& st = *m_insertStatement;
         st.reset();
@@ -848,8 +849,8 @@ void Table::post()
             if (i != m_idColumn)
                 bindStored(st, index, i, m_buffer.values[size_t(i)]);
         st.exec();
+        id = st.insertedId();
         st.reset();
-        id = sqlite3_last_insert_rowid(m_db.handle());
     } else {
         id = m_ids[size_t(m_pos)];
         // Optimistic locking: the row is written only if nobody changed it
@@ -860,10 +861,10 @@ void Table::post()
                 if (i == m_idColumn)
                     continue;
                 sets << quoted(m_columns.at(i).name) + QStringLiteral(" = ?");
-                checks << quoted(m_columns.at(i).name) + QStringLiteral(" IS ?");
+                checks << m_db.engine().sameValueSql(quoted(m_columns.at(i).name));
             }
             m_updateStatement = std::make_unique<Statement>(
-                m_db.handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
+                m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
                                    .arg(quoted(m_tableName), sets.join(QLatin1Char(',')), m_rowIdSql,
                                         checks.join(QStringLiteral(" AND "))));
         }
@@ -878,8 +879,9 @@ void Table::post()
             if (i != m_idColumn)
                 st.bind(index++, m_originalStored[size_t(i)]);
         st.exec();
+        const int changed = st.changes();
         st.reset();
-        if (sqlite3_changes(m_db.handle()) == 0) {
+        if (changed == 0) {
             const bool exists = !fetchRow(id).values.empty();
             throw AppError(exists ? UserText("[ERR_DB_RECORD_CAMBIATO]",
                                              "Another user changed this record after you started editing it. "
@@ -1007,11 +1009,11 @@ void Table::remove()
     if (onBeforeDelete)
         onBeforeDelete(*this);
     const qint64 id = m_ids[size_t(m_pos)];
-    Statement st(m_db.handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+    Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                     .arg(quoted(m_tableName), m_rowIdSql));
     st.bind(1, id);
     st.exec();
-    const bool gone = sqlite3_changes(m_db.handle()) > 0;
+    const bool gone = st.changes() > 0;
     rememberOwnWrite();
     m_cache.erase(id);
     m_allIds.erase(std::remove(m_allIds.begin(), m_allIds.end(), id), m_allIds.end());

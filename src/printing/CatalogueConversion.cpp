@@ -95,7 +95,7 @@ TemplateState stateOf(const QString& dataDir, const QString& file)
 
 QVector<OldRow> oldRows(db::Database& database)
 {
-    db::Statement st(database.handle(), QStringLiteral("SELECT \"ID\", \"Stampa\", \"Tracciato\" FROM \"Stampe\" "
+    db::Statement st(database, QStringLiteral("SELECT \"ID\", \"Stampa\", \"Tracciato\" FROM \"Stampe\" "
                                                        "ORDER BY \"Ordine\", \"ID\""));
     QVector<OldRow> rows;
     while (st.step())
@@ -105,7 +105,7 @@ QVector<OldRow> oldRows(db::Database& database)
 
 qint64 largest(db::Database& database, const char* table, const char* column)
 {
-    db::Statement st(database.handle(), QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"")
+    db::Statement st(database, QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"")
                                             .arg(QLatin1String(column), QLatin1String(table)));
     return st.step() ? st.integer(0) : 0;
 }
@@ -133,7 +133,7 @@ QString sortOrderFor(db::Database& database, const Shipped& shipped, const QStri
         return QStringLiteral("*");
     const QStringList keys = keysOf(order->ordine);
     {
-        db::Statement st(database.handle(), QStringLiteral("SELECT \"ID\", \"Ordine\" FROM \"Indici\" ORDER BY \"ID\""));
+        db::Statement st(database, QStringLiteral("SELECT \"ID\", \"Ordine\" FROM \"Indici\" ORDER BY \"ID\""));
         while (st.step())
             if (keysOf(st.text(1)) == keys && st.integer(0) >= 1 && st.integer(0) <= kLastNamedSortOrder)
                 return QString::number(st.integer(0));
