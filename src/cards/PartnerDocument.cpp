@@ -2,44 +2,11 @@
 
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/SafeWrite.h"
 #include "os/Shell.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-// Writes a new file at `path` and nowhere else: a name that already exists,
-// a link above all (even one that points nowhere), is refused rather than
-// written through.
-bool createNewFile(const QString& path, const QByteArray& content)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const bool whole = written == content.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !whole) {
-        ::unlink(name.constData()); // never a half-written document under its name
-        return false;
-    }
-    return true;
-}
-
-}
 
 namespace cards {
 
@@ -92,8 +59,9 @@ void openPartnerDocument(const QString& dataDir, const QString& name)
     if (path.isEmpty())
         return;
     // A link that points to a document is the user's own arrangement and is
-    // opened; one that points nowhere is not followed to make one.
-    if (!QFileInfo::exists(path) && !createNewFile(path, rtfParagraph(name)))
+    // opened; one that points nowhere is not followed to make one, nor
+    // replaced.
+    if (!QFileInfo::exists(path) && !writeWholeFile(path, rtfParagraph(name), SafeWrite::Mode::CreateOnly))
         throw cannotCreateFile(QDir::toNativeSeparators(path));
     Shell::current().open(path);
 }

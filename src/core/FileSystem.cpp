@@ -1,5 +1,7 @@
 #include "core/FileSystem.h"
 
+#include "core/FileNames.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -32,6 +34,11 @@ bool FileSystem::rename(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool FileSystem::renameWithoutReplacing(const QString& from, const QString& to)
+{
+    return FileNames::renameWithoutReplacing(from, to);
+}
+
 bool FileSystem::remove(const QString& path) { return QFile::remove(path); }
 
 bool FileSystem::sync(const QString& path) { return syncDescriptor(path, O_RDONLY); }
@@ -41,22 +48,3 @@ bool FileSystem::syncFolder(const QString& path) { return syncDescriptor(path, O
 FileSystem& FileSystem::current() { return installed ? *installed : realFileSystem; }
 
 void FileSystem::install(FileSystem* fileSystem) { installed = fileSystem; }
-
-QString partialCopyName(const QString& destination) { return destination + QStringLiteral(".copying"); }
-
-bool copyReplacing(const QString& source, const QString& destination)
-{
-    FileSystem& fs = FileSystem::current();
-    const QString partial = partialCopyName(destination);
-    if (QFileInfo::exists(partial))
-        fs.remove(partial);
-    // Renamed only once its bytes are on the disk: a rename that reached the
-    // disk before the data would leave an empty or partial file in the old
-    // one's place after a power cut.
-    if (!fs.copy(source, partial) || !fs.sync(partial) || !fs.rename(partial, destination)) {
-        fs.remove(partial);
-        return false;
-    }
-    fs.syncFolder(QFileInfo(destination).absolutePath());
-    return true;
-}

@@ -11,6 +11,8 @@ public:
     virtual bool copy(const QString& from, const QString& to);
     // Gives `from` the name `to`, replacing what was there in one step.
     virtual bool rename(const QString& from, const QString& to);
+    // The same unless something already has the name `to`.
+    virtual bool renameWithoutReplacing(const QString& from, const QString& to);
     virtual bool remove(const QString& path);
     // Waits until the file's contents are on the disk.
     virtual bool sync(const QString& path);
@@ -21,12 +23,3 @@ public:
     // Installs a file system (not owned); nullptr restores the real one.
     static void install(FileSystem* fileSystem);
 };
-
-// Copies `source` over `destination` so that a failure or a crash at any point
-// leaves either the old destination or the whole copy, never a part: the copy
-// is made under a temporary name beside the destination, put on the disk, and
-// only then renamed over it.
-bool copyReplacing(const QString& source, const QString& destination);
-
-// The temporary name copyReplacing uses beside `destination`.
-QString partialCopyName(const QString& destination);

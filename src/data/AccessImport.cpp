@@ -7,13 +7,12 @@
 #include "db/Statement.h"
 #include "db/Table.h"
 #include "core/Errors.h"
-#include "core/FileNames.h"
+#include "core/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,8 +39,7 @@ QString quoted(const QString& identifier)
 // Where a file is written before it takes the name `target`.
 QString convertingName(const QString& target)
 {
-    const QFileInfo info(target);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("_converting.mdb"));
+    return QFileInfo(target).completeBaseName() + QStringLiteral("_converting.mdb");
 }
 
 // A temporary file left by a conversion that was cut short is ours to remove.
@@ -375,13 +373,12 @@ AccessImport::Result AccessImport::writeDatabase(jet::Source& source, const QStr
 {
     if (QFileInfo::exists(target))
         throw AppError(UserText("[ERR_GIA_ESISTENTE]", "%1 already exists; it is left as it is", {target}));
-    const QString temp = convertingName(target);
-    clearWay(temp);
-    Result result = writeChecked(source, temp, QFileInfo(target).path());
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
+    const QString dir = QFileInfo(target).path();
+    clearWay(QDir(dir).filePath(convertingName(target)));
+    SafeWrite out(target, SafeWrite::Mode::CreateOnly, convertingName(target));
+    Result result = writeChecked(source, out.temporaryPath(), dir);
+    if (!out.commit())
         throw cannotCreateFile(target);
-    }
     return result;
 }
 
@@ -392,27 +389,21 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path, const QSt
     // Nobody else starts on the file while it is converted.
     db::LockFile lock(db::Database::lockFileFor(database));
     lock.acquire();
-    const QString temp = convertingName(database);
-    clearWay(temp);
+    const QString dir = QFileInfo(database).path();
+    clearWay(QDir(dir).filePath(convertingName(database)));
+    // One step puts the new file in place: over the old one under its name
+    // (a link there replaced, never followed), or beside it under the name
+    // the program uses, never over anything else.
+    SafeWrite out(database, database == path ? SafeWrite::Mode::Replace : SafeWrite::Mode::CreateOnly,
+                  convertingName(database));
     Result result;
     {
         jet::AccessFile source(path);
-        result = writeChecked(source, temp, QFileInfo(database).path());
+        result = writeChecked(source, out.temporaryPath(), dir);
     }
-    try {
-        result.keptAs = keepOriginal(path, database);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
-    }
-    // One step puts the new file in place: over the old one under its name,
-    // or beside it under the name the program uses, never over anything else.
-    const bool placed = database == path
-        ? std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0
-        : FileNames::renameWithoutReplacing(temp, database);
-    if (!placed) {
+    result.keptAs = keepOriginal(path, database);
+    if (!out.commit()) {
         QFile::remove(result.keptAs);
-        QFile::remove(temp);
         throw AppError(UserText("[ERR_ACCESS_NOME]",
                                 "The converted database cannot take the name %1; the Access database is left as it was",
                                 {database}));
@@ -421,7 +412,6 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path, const QSt
     if (database != path && sameFile(path, result.keptAs))
         QFile::remove(path);
     // The cellar is converted by now: what fails from here on is told, not thrown.
-    const QString dir = QFileInfo(database).path();
     if (m_catalogue)
         m_catalogue->convertFiles(dir);
     try {

@@ -3,6 +3,7 @@
 #include "db/Statement.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/SafeWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,22 +72,20 @@ void DataDirectorySetup::writeDatabase(const QString& path, const QByteArray& sc
 {
     if (QFileInfo::exists(path))
         throw alreadyThere(path);
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
+    SafeWrite out(path, SafeWrite::Mode::CreateOnly, QFileInfo(path).fileName() + QStringLiteral(".new"));
     sqlite3* handle = nullptr;
     try {
-        if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &handle,
+        if (sqlite3_open_v2(QFile::encodeName(out.temporaryPath()).constData(), &handle,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw cannotCreateFile(path);
         runScript(handle, "BEGIN;\n" + script + "\nCOMMIT;\n", path);
         sqlite3_close(handle);
         handle = nullptr;
         // Only a complete database gets the real name.
-        if (!QFile::rename(temp, path))
+        if (!out.commit())
             throw cannotCreateFile(path);
     } catch (...) {
         sqlite3_close(handle);
-        QFile::remove(temp);
         throw;
     }
 }

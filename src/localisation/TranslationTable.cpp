@@ -4,10 +4,10 @@
 #include "localisation/TextLines.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 constexpr int kMaxSuffix = 255;
@@ -74,17 +74,8 @@ void TranslationTable::load(const QString& name)
 void TranslationTable::save(const QString& name) const
 {
     const QString path = FileNames::resolveCase(name); // rewrites the file that load found
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreateFile(path);
-    const QByteArray bytes = joinLinesCrLf(m_lines).toUtf8();
-    // A short write (a full disk) must not replace the old file.
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        throw cannotCreateFile(path);
-    }
-    if (!file.commit())
-        throw cannotCreateFile(path);
+    // A short write (a full disk) never replaces the old file.
+    writeFileSafely(path, joinLinesCrLf(m_lines).toUtf8());
 }
 
 QString TranslationTable::valueOf(const QString& name) const

@@ -1,33 +1,27 @@
-// PDF and plain text outputs, and the atomic file write they share.
+// PDF and plain text outputs.
 #include "report/Outputs.h"
 
 #include "core/Errors.h"
+#include "core/SafeWrite.h"
 #include "report/PageRenderer.h"
 #include "report/TextRows.h"
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace report {
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw cannotCreateFile(path);
-}
 
 void writePdf(const PreparedReport& report, const QString& path)
 {
     if (report.pages.empty())
         throw AppError(UserText("[REP_ERR_SENZA_PAGINE]", "The report has no pages"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeWrite out(path);
+    QFileDevice* file = out.open();
+    if (!file)
         throw cannotCreateFile(path);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file);
         const int dpi = 600;
         writer.setResolution(dpi);
         writer.setTitle(report.title);
@@ -38,7 +32,7 @@ void writePdf(const PreparedReport& report, const QString& path)
             throw cannotCreateFile(path);
         paintPages(writer, painter, report, 0, report.pageCount() - 1, dpi);
     }
-    if (!file.commit())
+    if (!out.commit())
         throw cannotCreateFile(path);
 }
 
@@ -110,7 +104,7 @@ QString toPlainText(const PreparedReport& report)
 
 void writeText(const PreparedReport& report, const QString& path)
 {
-    writeFile(path, toPlainText(report).toUtf8());
+    writeFileSafely(path, toPlainText(report).toUtf8());
 }
 
 }

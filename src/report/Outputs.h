@@ -25,7 +25,4 @@ void writePreparedFile(const PreparedReport& report, const QString& path);
 PreparedReport readPreparedFile(const QString& path);
 PreparedReport parsePreparedFile(const QByteArray& xml, const QString& sourceName);
 
-// Writes data to path atomically.
-void writeFile(const QString& path, const QByteArray& data);
-
 }

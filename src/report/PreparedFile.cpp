@@ -3,6 +3,7 @@
 #include "report/Outputs.h"
 
 #include "core/Errors.h"
+#include "core/SafeWrite.h"
 #include "report/Preparer.h"
 
 #include <QBuffer>
@@ -232,7 +233,7 @@ void writePreparedFile(const PreparedReport& report, const QString& path)
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    writeFile(path, out);
+    writeFileSafely(path, out);
 }
 
 PreparedReport parsePreparedFile(const QByteArray& xml, const QString& sourceName)

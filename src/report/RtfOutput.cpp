@@ -1,5 +1,6 @@
 #include "report/Outputs.h"
 
+#include "core/SafeWrite.h"
 #include "report/TextRows.h"
 
 #include <QList>
@@ -138,7 +139,7 @@ QByteArray toRtf(const PreparedReport& report)
 
 void writeRtf(const PreparedReport& report, const QString& path)
 {
-    writeFile(path, toRtf(report));
+    writeFileSafely(path, toRtf(report));
 }
 
 }

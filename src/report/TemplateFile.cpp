@@ -1,6 +1,7 @@
 #include "report/TemplateFile.h"
 
 #include "core/Errors.h"
+#include "core/SafeWrite.h"
 #include "report/Outputs.h"
 #include "report/WindowsTemplate.h"
 
@@ -593,7 +594,7 @@ void save(const ReportTemplate& report, const QString& path)
 {
     // A short write (a full disk) must fail too, or the old file would be
     // replaced by a cut one.
-    writeFile(path, serialize(report));
+    writeFileSafely(path, serialize(report));
 }
 
 }

@@ -1,7 +1,7 @@
 // The start's database housekeeping as the main window runs it.
 #include "shell/MainForm.h"
 
-#include "core/FileSystem.h"
+#include "core/SafeWrite.h"
 #include "shell/StartupHousekeeping.h"
 
 bool TMainForm::trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/SafeWrite.h"
 
 #include <QFileInfo>
 #include <unistd.h>
