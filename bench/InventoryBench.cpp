@@ -33,9 +33,9 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     report.setTitle(main.traduci(report.title()));
     report.loadFromFile(main.DataDir + QStringLiteral("inventario.frf"));
     translateTemplate(report, [&main](const QString& text) { return main.traduci(text); });
-    main.FilterMode = 'P';
+    main.FilterMode = data::FilterMode::Selection;
     main.Schede.setFiltered(true);
-    setUpReport(main);
+    setUpReport(main.context());
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
     const QString rows = QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Produttore\", \"Anno\", \"Quantita\", "
@@ -52,7 +52,7 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     const QString pdf = dir + QStringLiteral("/inventario.pdf");
     const Figures exporting = repeated(kRuns, [&] { report::writePdf(prepared, pdf); });
     main.Schede.setFiltered(false);
-    main.FilterMode = ' ';
+    main.FilterMode = data::FilterMode::None;
     std::printf("  %d pages, PDF of %lld bytes\n", prepared.pageCount(), QFileInfo(pdf).size());
     preparing.program.print("prepare()");
     preparing.bare.print("bare rows and sums");

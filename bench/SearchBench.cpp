@@ -35,7 +35,7 @@ QString orderBy(const QStringList& columns)
 void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cellar, const QString& text,
                 Results& results)
 {
-    db::Table& cards = Program::current().MainForm->Schede;
+    db::Table& cards = window.context().Schede;
     QLineEdit* box = window.ricerca;
     int shown = -1;
     qint64 counted = -2;
@@ -75,7 +75,7 @@ void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cel
 void resort(TfrmEnocell& window, BareSqlite& bare, const Cellar& cellar, const QStringList& columns,
             const QStringList& other, Results& results)
 {
-    db::Table& cards = Program::current().MainForm->Schede;
+    db::Table& cards = window.context().Schede;
     window.ricerca->clear();
     QTest::keyClick(window.ricerca, Qt::Key_Return);
     const QString select = QStringLiteral("SELECT ID FROM \"Schede\" ORDER BY ") + orderBy(columns);

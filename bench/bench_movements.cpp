@@ -73,7 +73,7 @@ int main(int argc, char** argv)
                 typeAndErase(box, text, typing, erasing, [&, typed = qsizetype(0)](const QString& now) mutable {
                     // Counted while typing only, not while erasing.
                     if (text.startsWith(QLatin1String("barolo")) && now.size() > typed)
-                        counts.push_back(mainForm().Schede.recordCount());
+                        counts.push_back(program.MainForm->Schede.recordCount());
                     typed = now.size();
                 });
             // One letter that most cards hold, and texts that none hold.
@@ -98,13 +98,13 @@ int main(int argc, char** argv)
                 const QSignalBlocker quiet(box);
                 box->setText(QStringLiteral("barolo"));
             }
-            db::Table& schede = mainForm().Schede;
+            db::Table& schede = program.MainForm->Schede;
             for (int i = 0; i < 30; ++i)
                 tableOnly.add(measured([&] { schede.first(); (void)schede.recordCount(); }));
-            mainForm().FilterMode = ' ';
+            program.MainForm->FilterMode = data::FilterMode::None;
             for (int i = 0; i < 30; ++i)
                 tableUnfiltered.add(measured([&] { schede.first(); }));
-            mainForm().FilterMode = 'M';
+            program.MainForm->FilterMode = data::FilterMode::MovementSearch;
             // Where a filtered pass spends its time: the same pass with stand-in
             // predicates that do less and less of the real one's work. The
             // main window's own predicate is put back afterwards.
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
             });
             for (int i = 0; i < 30; ++i)
                 readingFields.add(measured([&] { schede.first(); }));
-            TMainForm& main = mainForm();
+            TMainForm& main = *program.MainForm;
             schede.setRecordFilter([&main](db::Table& t) { return main.SchedeFilterRecord(t); });
             {
                 const QSignalBlocker quiet(box);
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
             }
             schede.first();
         };
-        opening.add(measured([&] { mainForm().MovimentiClick(); }));
+        opening.add(measured([&] { program.MainForm->MovimentiClick(); }));
 
         std::printf("\nKeystrokes in the search box over %d cards (each: re-filter, count, grid repaint)\n", cards);
         typing.print("typing a wine's name, one key at a time");

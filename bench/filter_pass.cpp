@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     cards.setFiltered(true);
     printFigure("filtered, mode ' '", measure(cards));
 
-    m.FilterMode = 'S';
+    m.FilterMode = data::FilterMode::CardSearch;
     QLineEdit* search = program.frmEnocell->ricerca;
     for (const char* text : {"", "rosso", "barolo cannubi 4", "nothing like this", "e"}) {
         search->setText(QString::fromUtf8(text));
@@ -90,11 +90,11 @@ int main(int argc, char** argv)
     }
     search->clear();
 
-    m.FilterMode = 'M';
+    m.FilterMode = data::FilterMode::MovementSearch;
     program.frmInOut->ckdescrizione->setText(QStringLiteral("Nebbiolo"));
     printFigure("mode 'M', \"nebbiolo\"", measure(cards));
 
-    m.FilterMode = 'P';
+    m.FilterMode = data::FilterMode::Selection;
     TSelezioneForm& selection = *program.SelezioneForm;
     selection.selGruppo->setEditText(QStringLiteral("Rossi"));
     printFigure("mode 'P', group \"Rossi\"", measure(cards));
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     selection.incarta->setChecked(true);
     printFigure("mode 'P', group, producer, wine list only", measure(cards));
 
-    m.FilterMode = ' ';
+    m.FilterMode = data::FilterMode::None;
     cards.setFiltered(false);
     MessageBox::install(nullptr);
     return 0;

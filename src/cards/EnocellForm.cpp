@@ -3,14 +3,16 @@
 #include "cards/CardForm.h"
 #include "cards/CardIcons.h"
 #include "cards/CardList.h"
+#include "cards/LookupBoxes.h"
 #include "cards/PartnerDocument.h"
+#include "context/CellarContext.h"
+#include "data/CardColumns.h"
+#include "data/LookupList.h"
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
 #include "os/FileDialogs.h"
 #include "os/Shell.h"
 #include "printing/TastingCard.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/ErrorGuard.h"
@@ -58,7 +60,7 @@ QFrame* separator(QWidget* parent)
 
 }
 
-TfrmEnocell::TfrmEnocell(QWidget* parent) : QDialog(parent)
+TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmEnocell"));
     setWindowTitle(QStringLiteral("[TITOLO]"));
@@ -119,16 +121,56 @@ TfrmEnocell::TfrmEnocell(QWidget* parent) : QDialog(parent)
 
     resize(641, 461);
     commonCreationStep(this, "EnocellFrm");
-    m_dialogFolder = mainForm().DataDir;
+    m_dialogFolder = m_context.DataDir;
     translateTexts();
     // The layouts measured the tokens; the translated texts measure otherwise.
     for (QLayout* l : findChildren<QLayout*>())
         l->invalidate();
     connectHandlers();
     setEditLayout(false);
+    // Read at every row the filter judges: the search as typed so far.
+    m_context.cardRules.inputs.cardSearchText = [this] { return ricerca->text(); };
+    m_context.cardPosted = [this](db::Table& cards) { addLookupValues(cards); };
 }
 
-TfrmEnocell::~TfrmEnocell() = default;
+// Without the window the search reads as empty and stored cards feed no list.
+TfrmEnocell::~TfrmEnocell()
+{
+    m_context.cardRules.inputs.cardSearchText = nullptr;
+    m_context.cardPosted = nullptr;
+}
+
+void TfrmEnocell::rebuildLookupLists()
+{
+    // Without a connection there is nothing to list; an error here would come
+    // back each time the main window is activated again.
+    if (!m_context.DB.isOpen())
+        return;
+    // The stamp is taken first: a change made while the lists are read is
+    // listed at the next activation.
+    const quint64 stamp = m_context.DB.changeStamp(QLatin1String(data::kCardTable));
+    if (m_listsBuilt && stamp == m_listsStamp)
+        return;
+    const std::vector<QStringList> lists = data::readLookupLists(m_context.DB);
+    const QList<QComboBox*> boxes = lookupBoxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        replaceLookupItems(*boxes[i], lists[size_t(i)]);
+    m_listsBuilt = true;
+    m_listsStamp = stamp;
+}
+
+void TfrmEnocell::addLookupValues(db::Table& cards)
+{
+    const QList<QComboBox*> boxes = lookupBoxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        addLookupValue(*boxes[i], cards.field(QLatin1String(data::kLookupFields[size_t(i)])).asString());
+}
+
+QList<QComboBox*> TfrmEnocell::lookupBoxes() const
+{
+    static_assert(data::kLookupFields.size() == 7);
+    return {EDITGruppo, EditZona, EDITProduttore, EditFORNITORE, EditTipologia, EditCapacita, EditRegione};
+}
 
 QWidget* TfrmEnocell::buildToolBar()
 {
@@ -187,7 +229,7 @@ QWidget* TfrmEnocell::buildToolBar()
 
 void TfrmEnocell::translateTexts()
 {
-    const Translator translate = [](const QString& text) { return mainForm().traduci(text); };
+    const Translator translate = [this](const QString& text) { return m_context.traduci(text); };
     WindowWalk(this, translate)
         .caption()
         .groupBox("GroupBox1")
@@ -236,7 +278,7 @@ void TfrmEnocell::connectHandlers()
             [this](int column, const QString& field) { schedeGridTitleBtnClick(column, field); });
 }
 
-db::Table& TfrmEnocell::cardTable() const { return mainForm().Schede; }
+db::Table& TfrmEnocell::cardTable() const { return m_context.Schede; }
 
 // Showing and closing.
 
@@ -256,7 +298,7 @@ void TfrmEnocell::showEvent(QShowEvent* event)
 
 void TfrmEnocell::FormShow()
 {
-    mainForm().FilterMode = 'S';
+    m_context.cardRules.filterMode = data::FilterMode::CardSearch;
     cardTable().setFiltered(true);
     setEditLayout(false);
     Notebook1->setCurrentWidget(card);
@@ -278,14 +320,14 @@ void TfrmEnocell::done(int result)
         }
         ended = !t.isEditing() || confirmCard();
     });
-    if (!ended && Program::current().ending()) {
+    if (!ended && m_context.ending()) {
         abandonCard();
         ended = true;
     }
     if (!ended)
         return;
     guard::run([this] {
-        mainForm().FilterMode = ' ';
+        m_context.cardRules.filterMode = data::FilterMode::None;
         cardTable().setFiltered(false);
     });
     saveColumns();
@@ -398,7 +440,7 @@ bool TfrmEnocell::confirmCard()
     if (t.isEditing() && t.field(QStringLiteral("Prezzo_Ven")).asFloat() == 0)
         setSellingPriceFromMarkup();
     if (t.field(QStringLiteral("Descrizione")).asString().isEmpty()) {
-        mainForm().Mymsg.warning(mainForm().traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
+        m_context.Mymsg.warning(m_context.traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
         return false;
     }
     if (t.isEditing())
@@ -481,16 +523,16 @@ void TfrmEnocell::SpeedButton5Click()
         Shell::current().open(note);
 }
 
-void TfrmEnocell::BitBtn1Click() { printTastingCard(); }
+void TfrmEnocell::BitBtn1Click() { printTastingCard(m_context); }
 
 void TfrmEnocell::BitBtn2Click()
 {
     commitPending();
-    cards::openPartnerDocument(mainForm().DataDir, cardTable().field(QStringLiteral("Produttore")).asString());
+    cards::openPartnerDocument(m_context.DataDir, cardTable().field(QStringLiteral("Produttore")).asString());
 }
 
 void TfrmEnocell::BitBtn3Click()
 {
     commitPending();
-    cards::openPartnerDocument(mainForm().DataDir, cardTable().field(QStringLiteral("Fornitore")).asString());
+    cards::openPartnerDocument(m_context.DataDir, cardTable().field(QStringLiteral("Fornitore")).asString());
 }

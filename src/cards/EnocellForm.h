@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class CardForm;
+class CellarContext;
 class CardList;
 class DBNavigator;
 class QAction;
@@ -23,11 +24,13 @@ class Table;
 // It browses until New or Modify puts the current card into editing (the edit
 // layout: tool bar and navigator disabled, Confirm and Cancel shown) and goes
 // back to browsing on a successful Confirm or on Cancel. While it is shown the
-// card table is filtered by the search box (filter mode 'S').
+// card table is filtered by the search box (the card-search filter mode).
 class TfrmEnocell : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmEnocell(QWidget* parent = nullptr);
+    // Fills the context's card-search input and keeps the lookup lists in
+    // step with the cards it stores.
+    explicit TfrmEnocell(CellarContext& context, QWidget* parent = nullptr);
     ~TfrmEnocell() override;
 
     // Read by the card filter.
@@ -61,6 +64,13 @@ public:
     void schedeGridTitleBtnClick(int column, const QString& field);
 
     bool inEditLayout() const;
+    CellarContext& context() const { return m_context; }
+
+    // Rebuilds the seven lookup lists from the cards when they changed since
+    // the lists were last built.
+    void rebuildLookupLists();
+    // Adds the values of the card just stored that the lists lack.
+    void addLookupValues(db::Table& cards);
 
     // Closing: a changed card is confirmed as Confirm does (the window stays
     // open when it is refused), an unchanged one abandoned; then the filter
@@ -90,8 +100,13 @@ private:
     void restoreColumns();
     void saveColumns();
     db::Table& cardTable() const;
+    // The seven lookup boxes in the order of the lookup columns.
+    QList<QComboBox*> lookupBoxes() const;
 
+    CellarContext& m_context;
     QString m_dialogFolder;
+    bool m_listsBuilt = false;
+    quint64 m_listsStamp = 0;
 
     QFrame* Panel1 = nullptr;
     QToolButton* btnEsci = nullptr;

@@ -4,9 +4,7 @@
 #include "info/Vendor.h"
 #include "localisation/WindowWalk.h"
 #include "os/Shell.h"
-#include "shell/MainForm.h"
-#include "shell/Pictures.h"
-#include "shell/Program.h"
+#include "context/CellarContext.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/FormPlacement.h"
@@ -16,7 +14,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-TfrmInfo::TfrmInfo(QWidget* parent)
+TfrmInfo::TfrmInfo(CellarContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmInfo"));
@@ -31,7 +29,8 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 32, 32);
-    ProgramIcon->setPixmap(pictures::programIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    // The program's icon, which the window has from the main window or the application.
+    ProgramIcon->setPixmap(windowIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     ProgramIcon->setScaledContents(true);
 
     ProductName = placedLabel(Panel1, "ProductName", vendor::name(), {46, 8, 235, 24}, 19, Qt::AlignRight);
@@ -62,7 +61,7 @@ TfrmInfo::TfrmInfo(QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     commonCreationStep(this, "InfoFrm");
-    WindowWalk(this, mainForm().translationTable).caption().components(WindowWalk::Labels);
+    WindowWalk(this, context.translationTable).caption().components(WindowWalk::Labels);
 }
 
 bool TfrmInfo::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class CellarContext;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -11,7 +12,7 @@ class QPushButton;
 class TfrmInfo : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmInfo(QWidget* parent = nullptr);
+    explicit TfrmInfo(CellarContext& context, QWidget* parent = nullptr);
 
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;

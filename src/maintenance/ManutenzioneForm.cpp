@@ -3,8 +3,7 @@
 #include "data/JournalPurge.h"
 #include "localisation/WindowWalk.h"
 #include "maintenance/PurgeIcon.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
+#include "context/CellarContext.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ErrorGuard.h"
@@ -18,8 +17,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TManutenzioneForm::TManutenzioneForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TManutenzioneForm::TManutenzioneForm(CellarContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_context(context)
 {
     setObjectName(QStringLiteral("ManutenzioneForm"));
     setWindowTitle(QStringLiteral("[MANUTENZIONE]"));
@@ -35,7 +35,7 @@ TManutenzioneForm::TManutenzioneForm(QWidget* parent)
     layout->addStretch(1);
 
     commonCreationStep(this, "Manutefrm");
-    WindowWalk(this, mainForm().translationTable)
+    WindowWalk(this, m_context.translationTable)
         .caption()
         .speedButtonCaption("btnPulizia")
         .groupBox("GroupBox1")
@@ -71,7 +71,7 @@ void TManutenzioneForm::buildPurgeGroup()
 
 void TManutenzioneForm::buildSettingsGroup()
 {
-    TMainForm& main = mainForm();
+    CellarContext& main = m_context;
     GroupBox1 = new QGroupBox(QStringLiteral(" [IMPOSTAZIONI] "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto labelledEdit = [this](const char* labelName, const QString& caption, const char* editName,
@@ -118,7 +118,7 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
 {
     if (chosenDay() == 0.0)
         return;
-    TMainForm& main = mainForm();
+    CellarContext& main = m_context;
     // The question says what will go, counted before it is asked.
     const QString shown = DateEdit1->text();
     const int rows = countJournalToPurge(main.DB, chosenDay());
@@ -160,9 +160,9 @@ bool TManutenzioneForm::storeSettings()
             binding->commit();
             written = true;
         });
-        if (!written && Program::current().ending()) {
+        if (!written && m_context.ending()) {
             qWarning("The owner's name and the default markup were not stored: the program was told to end");
-            guard::run([] { mainForm().intestazione.cancel(); });
+            guard::run([this] { m_context.intestazione.cancel(); });
             return true;
         }
         if (!written) {
@@ -171,8 +171,8 @@ bool TManutenzioneForm::storeSettings()
         }
     }
     // A failed post is reported and leaves the stored row as it was.
-    guard::run([] {
-        db::Table& settings = mainForm().intestazione;
+    guard::run([this] {
+        db::Table& settings = m_context.intestazione;
         if (!settings.isOpen() || !settings.isEditing())
             return;
         try {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class CellarContext;
 class DateEdit;
 class QGroupBox;
 class QLabel;
@@ -14,7 +15,7 @@ class QToolButton;
 class TManutenzioneForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TManutenzioneForm(QWidget* parent = nullptr);
+    explicit TManutenzioneForm(CellarContext& context, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox2 = nullptr; // the journal purge
     DateEdit* DateEdit1 = nullptr;
@@ -44,4 +45,6 @@ private:
     // Writes the edits into the configuration row and posts it; false when
     // the window has to stay open.
     bool storeSettings();
+
+    CellarContext& m_context;
 };

@@ -1,12 +1,11 @@
 #include "movements/InOutForm.h"
 
+#include "context/CellarContext.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
 #include "movements/StockMovement.h"
 #include "core/Clock.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DBGrid.h"
@@ -65,7 +64,7 @@ QVector<TableModel::Column> cardColumns()
 
 }
 
-TfrmInOut::TfrmInOut(QWidget* parent) : QDialog(parent)
+TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("frmInOut"));
     setWindowTitle(QStringLiteral("[MOVIMENTI]"));
@@ -80,13 +79,18 @@ TfrmInOut::TfrmInOut(QWidget* parent) : QDialog(parent)
     // in the layout file wins from then on).
     centreOnScreen(this);
     commonCreationStep(this, "Movimentifrm");
-    WindowWalk(this, mainForm().translationTable)
+    WindowWalk(this, m_context.translationTable)
         .caption()
         .groupBox("GroupBox2")
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
     DBGrid1->fitColumnWidths();
+    // Read at every row the filter judges: the search as typed so far.
+    m_context.cardRules.inputs.movementSearchText = [this] { return ckdescrizione->text(); };
 }
+
+// Without the window the search reads as empty.
+TfrmInOut::~TfrmInOut() { m_context.cardRules.inputs.movementSearchText = nullptr; }
 
 void TfrmInOut::buildComponents()
 {
@@ -96,7 +100,7 @@ void TfrmInOut::buildComponents()
     search->setContentsMargins(8, 4, 8, 6);
     search->addWidget(ckdescrizione);
 
-    DBGrid1 = named(new DBGrid(mainForm().Schede, cardColumns(), this), "DBGrid1");
+    DBGrid1 = named(new DBGrid(m_context.Schede, cardColumns(), this), "DBGrid1");
     // The chosen card stays visible while the user types in the boxes below.
     QPalette grid = DBGrid1->palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -165,7 +169,7 @@ void TfrmInOut::buildComponents()
 
     connect(ckdescrizione, &QLineEdit::textChanged, this, guard::wrap([this] { ckdescrizioneChange(); }));
     connect(DBGrid1, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
-    connect(&mainForm().Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
+    connect(&m_context.Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
     connect(BitBtn1, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
 }
@@ -182,8 +186,8 @@ void TfrmInOut::FormShow() { filterCardsBySearchText(); }
 
 void TfrmInOut::filterCardsBySearchText()
 {
-    TMainForm& main = mainForm();
-    main.FilterMode = 'M';
+    CellarContext& main = m_context;
+    main.cardRules.filterMode = data::FilterMode::MovementSearch;
     main.Schede.setFiltered(true);
     // A search text left from the last opening narrows the list again, so the
     // list always matches the box.
@@ -206,8 +210,8 @@ void TfrmInOut::FormClose() { stopFilteringCards(); }
 void TfrmInOut::stopFilteringCards()
 {
     m_following = false;
-    TMainForm& main = mainForm();
-    main.FilterMode = ' ';
+    CellarContext& main = m_context;
+    main.cardRules.filterMode = data::FilterMode::None;
     main.Schede.setFiltered(false);
 }
 
@@ -225,13 +229,13 @@ void TfrmInOut::keyPressEvent(QKeyEvent* e)
 
 qint64 TfrmInOut::currentCardId() const
 {
-    db::Table& cards = mainForm().Schede;
+    db::Table& cards = m_context.Schede;
     return cards.isOpen() && cards.currentRow() >= 0 ? cards.field("ID").asInteger() : -1;
 }
 
 void TfrmInOut::fillFromCurrentCard()
 {
-    db::Table& cards = mainForm().Schede;
+    db::Table& cards = m_context.Schede;
     PrAcq->setValue(cards.field("Prezzo_Acq").asFloat());
     PrVen->setValue(cards.field("Prezzo_Ven").asFloat());
     Quant->setValue(1);
@@ -272,7 +276,7 @@ void TfrmInOut::ckdescrizioneChange() { narrowCardsToSearchText(); }
 
 void TfrmInOut::narrowCardsToSearchText()
 {
-    db::Table& cards = mainForm().Schede;
+    db::Table& cards = m_context.Schede;
     cards.first(); // re-runs the filter with the new text
     if (cards.recordCount() == 1) {
         fillFromCurrentCard();
@@ -297,7 +301,7 @@ void TfrmInOut::BitBtn2Click() { recordMovement(StockMovement::Kind::Unload); }
 void TfrmInOut::recordMovement(StockMovement::Kind kind)
 {
     const bool isLoad = kind == StockMovement::Kind::Load;
-    TMainForm& main = mainForm();
+    CellarContext& main = m_context;
     db::Table& cards = main.Schede;
     // No card, no movement: with an empty list there is nothing to act on.
     if (cards.currentRow() < 0)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CellarContext;
 class CurrencyEdit;
 class DBGrid;
 class QFrame;
@@ -14,15 +15,17 @@ class QPushButton;
 
 // The load and unload window: the user picks a card by typing part of its
 // texts or by clicking it in the list, enters a quantity and the unit prices,
-// and records a load or an unload. It works on the main window's card and
-// journal tables and keeps no data of its own.
+// and records a load or an unload. It works on the context's card and journal
+// tables and keeps no data of its own.
 class TfrmInOut : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmInOut(QWidget* parent = nullptr);
+    // Fills the context's movement-search input.
+    explicit TfrmInOut(CellarContext& context, QWidget* parent = nullptr);
+    ~TfrmInOut() override;
 
     QGroupBox* GroupBox2 = nullptr;
-    QLineEdit* ckdescrizione = nullptr; // read by the card filter in mode 'M'
+    QLineEdit* ckdescrizione = nullptr; // read by the card filter in the movement-search mode
     DBGrid* DBGrid1 = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -65,6 +68,7 @@ private:
     void recordMovement(StockMovement::Kind kind);
     void finishMovement();
 
+    CellarContext& m_context;
     qint64 m_chosenCard = -1; // the card whose prices the boxes hold
     bool m_following = false; // while shown, the boxes follow the current card
 };

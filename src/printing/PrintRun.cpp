@@ -6,7 +6,7 @@
 #include "printing/ReportSetup.h"
 #include "printing/SelectionText.h"
 #include "printing/SelezioneForm.h"
-#include "shell/MainForm.h"
+#include "context/CellarContext.h"
 #include "widgets/DateEdit.h"
 #include "os/Modal.h"
 
@@ -20,8 +20,8 @@ const QString kCardPage = QStringLiteral("ENOCELL");
 
 // Closes the catalogue tables however the run ends.
 struct CatalogueOpen {
-    TMainForm& form;
-    explicit CatalogueOpen(TMainForm& f) : form(f)
+    CellarContext& form;
+    explicit CatalogueOpen(CellarContext& f) : form(f)
     {
         form.indici.open();
         form.stampe.open();
@@ -35,7 +35,10 @@ struct CatalogueOpen {
 
 }
 
-PrintRun::PrintRun(TMainForm& form, TSelezioneForm& selection) : m_form(form), m_selection(selection) {}
+PrintRun::PrintRun(CellarContext& context, TSelezioneForm& selection, QWidget* previewParent)
+    : m_form(context), m_selection(selection), m_previewParent(previewParent)
+{
+}
 
 void PrintRun::run(int catalogueId)
 {
@@ -171,11 +174,11 @@ void PrintRun::prepareAndPreview(bool journal)
         if (journal) {
             m_form.giornale.setFiltered(true);
         } else {
-            m_form.FilterMode = 'P';
+            m_form.cardRules.filterMode = data::FilterMode::Selection;
             m_form.Schede.setFiltered(true);
         }
         setUpReport(m_form);
-        m_form.frReport1.prepareAndPreview(&m_form);
+        m_form.frReport1.prepareAndPreview(m_previewParent);
     } catch (...) {
         putFiltersBack();
         throw;
@@ -193,7 +196,7 @@ void PrintRun::putFiltersBack()
     } catch (...) {
         failure = std::current_exception();
     }
-    m_form.FilterMode = ' ';
+    m_form.cardRules.filterMode = data::FilterMode::None;
     try {
         m_form.Schede.setFiltered(false);
     } catch (...) {

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-class TMainForm;
+class CellarContext;
+class QWidget;
 class TSelezioneForm;
 
 // One printout of the print catalogue, from its menu entry to the closed
@@ -17,7 +18,8 @@ class TSelezioneForm;
 // stops the run with a message before anything is loaded or narrowed.
 class PrintRun {
 public:
-    PrintRun(TMainForm& form, TSelezioneForm& selection);
+    // The preview opens over `previewParent`.
+    PrintRun(CellarContext& context, TSelezioneForm& selection, QWidget* previewParent);
     void run(int catalogueId);
 
 private:
@@ -43,7 +45,8 @@ private:
     void prepareAndPreview(bool journal);
     void putFiltersBack();
 
-    TMainForm& m_form;
+    CellarContext& m_form;
     TSelezioneForm& m_selection;
+    QWidget* m_previewParent;
     QList<SortOrder> m_orders; // the sort box's entries, by ascending ID
 };

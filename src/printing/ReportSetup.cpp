@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "printing/TableDataSet.h"
 #include "report/WindowsTemplate.h"
-#include "shell/MainForm.h"
+#include "context/CellarContext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,7 @@ namespace {
 // Owns the adapters; a child of the report component, so it goes with it.
 class MainFormDataSets : public QObject {
 public:
-    explicit MainFormDataSets(TMainForm& form)
+    explicit MainFormDataSets(CellarContext& form)
         : QObject(&form.frReport1), cards(QStringLiteral("Schede"), form.Schede),
           journal(QStringLiteral("giornale"), form.giornale),
           settings(QStringLiteral("intestazione"), form.intestazione)
@@ -29,7 +29,7 @@ public:
 
 }
 
-void setUpReport(TMainForm& form)
+void setUpReport(CellarContext& form)
 {
     auto* sets = static_cast<MainFormDataSets*>(
         form.frReport1.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
@@ -39,7 +39,7 @@ void setUpReport(TMainForm& form)
     form.frReport1.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
 }
 
-void loadReportTemplate(TMainForm& form, const QString& name)
+void loadReportTemplate(CellarContext& form, const QString& name)
 {
     using namespace report;
     const QString shown = QDir::toNativeSeparators(QFileInfo(Report::withExtension(name)).fileName());

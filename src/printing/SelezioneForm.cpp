@@ -1,9 +1,7 @@
 #include "printing/SelezioneForm.h"
 
-#include "cards/EnocellForm.h"
+#include "context/CellarContext.h"
 #include "localisation/WindowWalk.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 #include "widgets/FormPlacement.h"
@@ -51,7 +49,7 @@ void copyEntries(const QComboBox* from, QComboBox* to)
 
 }
 
-TSelezioneForm::TSelezioneForm(QWidget* parent) : QDialog(parent)
+TSelezioneForm::TSelezioneForm(CellarContext& context, QWidget* parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("SelezioneForm"));
     setWindowTitle(QStringLiteral("[SELEZIONE]"));
@@ -83,9 +81,21 @@ TSelezioneForm::TSelezioneForm(QWidget* parent) : QDialog(parent)
 
     setTabOrder();
     commonCreationStep(this, "select");
-    WindowWalk(this, mainForm().translationTable)
+    WindowWalk(this, m_context.translationTable)
         .caption()
         .components(WindowWalk::Labels | WindowWalk::RadioButtons | WindowWalk::BitButtons);
+    data::FilterInputs& inputs = m_context.cardRules.inputs;
+    inputs.cardSelection = [this] { return cardSelection(); };
+    inputs.journalDays = [this] { return journalDays(); };
+}
+
+// Filters judged after the window is gone let every row through, as before it
+// was made.
+TSelezioneForm::~TSelezioneForm()
+{
+    data::FilterInputs& inputs = m_context.cardRules.inputs;
+    inputs.cardSelection = nullptr;
+    inputs.journalDays = nullptr;
 }
 
 void TSelezioneForm::buildCardPage(QWidget* page)
@@ -160,11 +170,10 @@ void TSelezioneForm::showEvent(QShowEvent* event)
 
 void TSelezioneForm::refillLists()
 {
-    const TfrmEnocell* cards = Program::current().frmEnocell;
-    copyEntries(cards ? cards->EDITGruppo : nullptr, selGruppo);
-    copyEntries(cards ? cards->EDITProduttore : nullptr, selproduttore);
-    copyEntries(cards ? cards->EditFORNITORE : nullptr, selfornitore);
-    copyEntries(cards ? cards->EditTipologia : nullptr, seltipologia);
+    copyEntries(m_listSources.gruppo, selGruppo);
+    copyEntries(m_listSources.produttore, selproduttore);
+    copyEntries(m_listSources.fornitore, selfornitore);
+    copyEntries(m_listSources.tipologia, seltipologia);
 }
 
 data::CardSelection TSelezioneForm::cardSelection() const

@@ -3,7 +3,9 @@
 #include "data/DateRange.h"
 
 #include <QDialog>
+#include <QPointer>
 
+class CellarContext;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -18,7 +20,19 @@ class DateEdit;
 class TSelezioneForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSelezioneForm(QWidget* parent = nullptr);
+    // Fills the context's selection inputs for the record filters.
+    explicit TSelezioneForm(CellarContext& context, QWidget* parent = nullptr);
+    ~TSelezioneForm() override;
+
+    // The wine-card window's lookup boxes, which the narrowing lists copy
+    // each time the window is shown; without them the lists are empty.
+    struct ListSources {
+        QPointer<QComboBox> gruppo;
+        QPointer<QComboBox> produttore;
+        QPointer<QComboBox> fornitore;
+        QPointer<QComboBox> tipologia;
+    };
+    void setListSources(const ListSources& sources) { m_listSources = sources; }
 
     // Pages by name: "ENOCELL" (cards) and "GIORNALE" (journal).
     void setActivePage(const QString& name);
@@ -51,4 +65,7 @@ private:
     void setTabOrder();
     // The narrowing lists take the card window's lookup lists, keeping their text.
     void refillLists();
+
+    CellarContext& m_context;
+    ListSources m_listSources;
 };

@@ -2,14 +2,12 @@
 
 #include "localisation/TemplateWalk.h"
 #include "printing/ReportSetup.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
+#include "context/CellarContext.h"
 
 #include <QApplication>
 
-void printTastingCard()
+void printTastingCard(CellarContext& form)
 {
-    TMainForm& form = mainForm();
     report::ReportComponent& report = form.frReport1;
     loadReportTemplate(form, QStringLiteral("scheda.frf"));
     report.setTitle(form.traduci(report.title()));

@@ -1,7 +1,5 @@
 #include "shell/MainForm.h"
 
-#include "data/TextSearch.h"
-#include "data/CardColumns.h"
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
 #include "shell/AccessConversion.h"
@@ -23,9 +21,12 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QVBoxLayout>
-#include <limits>
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(CellarContext& context, Program& program, QWidget* parent)
+    : QMainWindow(parent), DataDir(context.DataDir), FilterMode(context.cardRules.filterMode), DB(context.DB),
+      intestazione(context.intestazione), Schede(context.Schede), giornale(context.giornale), stampe(context.stampe),
+      indici(context.indici), Liste(context.Liste), frReport1(context.frReport1), Mymsg(context.Mymsg),
+      translationTable(context.translationTable), m_context(context), m_program(program)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("[TITOLO]"));
@@ -36,7 +37,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     guard::setTranslation([this](const QString& text) { return traduci(text); });
     buildMenu();
     buildClientArea();
-    attachTableEvents();
     // A failure stops the creation where it happened.
     guard::run([this] {
         FormCreate();
@@ -44,48 +44,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     });
 }
 
-// The tables and then the connection close as their members go.
 TMainForm::~TMainForm() { guard::setTranslation({}); }
 
-QString TMainForm::traduci(const QString& text) const { return translationTable.translate(text); }
+QString TMainForm::traduci(const QString& text) const { return m_context.traduci(text); }
 
-QString TMainForm::traduci(const UserText& text) const
-{
-    return text.text([this](const QString& token) { return traduci(token); });
-}
-
-void TMainForm::attachTableEvents()
-{
-    Schede.addCalculatedField(QStringLiteral("Pronto"), db::FieldKind::Integer);
-    Schede.addCalculatedField(QStringLiteral("Valore"), db::FieldKind::Float);
-    Schede.onNewRecord = [this](db::Table& t) { SchedeNewRecord(t); };
-    Schede.onCalcFields = [this](db::Table& t) { SchedeCalcFields(t); };
-    Schede.onBeforeDelete = [this](db::Table& t) { SchedeBeforeDelete(t); };
-    Schede.onAfterPost = [this](db::Table& t) { SchedeAfterPost(t); };
-    Schede.setRecordFilter([this](db::Table& t) { return SchedeFilterRecord(t); });
-    Schede.setFilterScope([this] { return SchedeFilterScope(); });
-    Schede.setRowText(&data::TextSearch::cardText);
-    // Every card is held in memory, however many: the search and the list
-    // work on all of them at every pass.
-    Schede.setCacheCapacity(std::numeric_limits<size_t>::max());
-    giornale.setRecordFilter([this](db::Table& t) { return giornaleFilterRecord(t); });
-    Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});
-    // How bound controls and grids show the card's numbers (zero as nothing).
-    for (const char* column : {"Quantita", "Scorta", "Punti1", "Punti2", "Punti3"})
-        Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("#"));
-    // A markup is a factor such as 1.8: rounded to a whole number it would
-    // not explain the selling price beside it.
-    Schede.setDisplayFormat(QStringLiteral("Ricarico"), QStringLiteral("0.##;;#"));
-    for (const char* column : {"Prezzo_Acq", "Prezzo_Ven", "Prezzo_Bic"})
-        Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("0.00;;#"));
-    // Messages about a field name it by the caption the windows show.
-    for (const auto& c : data::kCardCaptions)
-        Schede.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
-    for (const auto& c : data::kSettingCaptions)
-        intestazione.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
-    stampe.setSortedBy({QStringLiteral("[Ordine] ASC")});
-    indici.setSortedBy({QStringLiteral("[ID] ASC")});
-}
+QString TMainForm::traduci(const UserText& text) const { return m_context.traduci(text); }
 
 void TMainForm::buildMenu()
 {
@@ -137,7 +100,7 @@ void TMainForm::buildClientArea()
 void TMainForm::FormCreate()
 {
     commonCreationStep(this, "Main");
-    FilterMode = ' ';
+    FilterMode = data::FilterMode::None;
     DB.close();
     // A current directory that was removed reads as none (or as the root):
     // never look for the cellar anywhere else.
@@ -161,7 +124,7 @@ void TMainForm::FormCreate()
                            : UserText("[ERR_CARTELLA_ASSENTE]", "The data directory %1 does not exist: start Enocell in "
                                       "the folder of your cellar", {current}));
     // Up before the housekeeping, which can take a while on a large cellar.
-    TSplashForm* splash = Program::current().SplashForm;
+    TSplashForm* splash = m_program.SplashForm;
     if (splash) {
         WindowWalk(splash, translationTable).label("Label1").label("Label2").label("Label4");
         splash->show();
@@ -215,7 +178,7 @@ void TMainForm::buildPrintMenu()
 
 void TMainForm::offerCreatedWindowsOnly()
 {
-    const Program& program = Program::current();
+    const Program& program = m_program;
     auto offer = [this](const char* name, bool available) {
         if (auto* a = findChild<QAction*>(QLatin1String(name)))
             a->setEnabled(available);

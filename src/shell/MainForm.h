@@ -1,12 +1,7 @@
 #pragma once
-#include "db/Database.h"
-#include "db/Query.h"
-#include "db/Table.h"
-#include "localisation/TranslationTable.h"
-#include "report_ui/ReportComponent.h"
+#include "context/CellarContext.h"
 #include "shell/StartStep.h"
 #include "widgets/FormPlacement.h"
-#include "os/MessageBox.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -18,36 +13,40 @@ class QLabel;
 class QMenu;
 class PictureBanner;
 class HintStatusBar;
+class Program;
 
-// The main window: it owns the database connection, every table, the report
-// component, the translation table and the message box that all windows use,
-// and its menu opens every other window.
+// The main window: its menu opens every other window. What the windows share
+// (the database, the tables, the report component, the translation table, the
+// message box) is the cellar context; the window keeps its members' names as
+// references to it.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window's components, then runs FormCreate; a failure there
     // is shown in the general error display and leaves created() false.
-    explicit TMainForm(QWidget* parent = nullptr);
+    // `program` holds the other windows, which the menu opens.
+    TMainForm(CellarContext& context, Program& program, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     bool created() const { return m_created; }
+    CellarContext& context() const { return m_context; }
 
     // Program-wide state.
-    QString DataDir;        // current directory at start + "/"
-    char FilterMode = ' ';  // ' ', 'S', 'M' or 'P': which test the card filter applies
+    QString& DataDir;            // current directory at start + "/"
+    data::FilterMode& FilterMode; // which test the card filter applies
 
     // Data components, opened by the creation sequence.
-    db::Database DB;
-    db::Table intestazione{DB, QStringLiteral("Configurazione")};
-    db::Table Schede{DB, QStringLiteral("Schede")};
-    db::Table giornale{DB, QStringLiteral("Giornale")};
-    db::Table stampe{DB, QStringLiteral("Stampe")};
-    db::Table indici{DB, QStringLiteral("Indici")};
-    db::Query Liste{DB};
+    db::Database& DB;
+    db::Table& intestazione;
+    db::Table& Schede;
+    db::Table& giornale;
+    db::Table& stampe;
+    db::Table& indici;
+    db::Query& Liste;
 
-    report::ReportComponent frReport1;
-    StyledMessageBox Mymsg;
-    TranslationTable translationTable;
+    report::ReportComponent& frReport1;
+    StyledMessageBox& Mymsg;
+    TranslationTable& translationTable;
 
     QString traduci(const QString& text) const;
     // A message with its arguments, in the language in use.
@@ -55,7 +54,7 @@ public:
     bool trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
                      QString destinationName);
 
-    // Card rules and record filters, attached to the tables at creation.
+    // Card rules and record filters, as the context attached them to the tables.
     void SchedeNewRecord(db::Table& table);
     void SchedeCalcFields(db::Table& table);
     void SchedeBeforeDelete(db::Table& table);
@@ -67,7 +66,7 @@ public:
     // text made longer.
     db::Table::FilterScope SchedeFilterScope();
     void popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list);
-    // Rebuilds the seven lookup lists of the wine-card window, when the cards
+    // Rebuilds the lookup lists of the wine-card window, when the cards
     // changed since they were last built.
     void FormActivate();
 
@@ -102,16 +101,14 @@ private:
     void FormCreate();
     // True when the lock file said the database is in use, so nothing was checked.
     bool housekeeping(const StartStepReport& report);
-    void attachTableEvents();
     void buildMenu();
     void buildClientArea();
     void buildPrintMenu();
     void openVendorSite();
 
+    CellarContext& m_context;
+    Program& m_program;
     QMenu* m_printMenu = nullptr;
     bool m_created = false;
-    char m_lastFilterMode = ' ';
-    bool m_listsBuilt = false;
-    quint64 m_listsStamp = 0;
     FormPlacement FormStorage1{this, QStringLiteral("MAIN")};
 };

@@ -11,7 +11,7 @@
 #include "shell/Program.h"
 #include "os/Modal.h"
 
-void TMainForm::ArchivioClick() { Modal::run(*Program::current().frmEnocell); }
+void TMainForm::ArchivioClick() { Modal::run(*m_program.frmEnocell); }
 
 void TMainForm::MovimentiClick()
 {
@@ -20,13 +20,13 @@ void TMainForm::MovimentiClick()
         db::Table& table;
         ~FilterOff() { table.setFiltered(false); }
     } off{Schede};
-    Modal::run(*Program::current().frmInOut);
+    Modal::run(*m_program.frmInOut);
 }
 
 void TMainForm::Manutenzione1Click()
 {
     intestazione.edit();
-    Modal::run(*Program::current().ManutenzioneForm);
+    Modal::run(*m_program.ManutenzioneForm);
 }
 
 void TMainForm::Manuale1Click()
@@ -42,4 +42,4 @@ void TMainForm::openVendorSite() { Shell::current().open(QStringLiteral(ENOCELL_
 
 void TMainForm::CambioLinguaClick() { changeLanguage(this, translationTable, DataDir); }
 
-void TMainForm::Informazioni1Click() { Modal::run(*Program::current().frmInfo); }
+void TMainForm::Informazioni1Click() { Modal::run(*m_program.frmInfo); }

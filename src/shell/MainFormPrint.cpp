@@ -9,15 +9,15 @@
 
 void TMainForm::StampeClick(QAction* entry)
 {
-    if (!entry || !Program::current().SelezioneForm)
+    if (!entry || !m_program.SelezioneForm)
         return;
-    PrintRun(*this, *Program::current().SelezioneForm).run(entry->data().toInt());
+    PrintRun(m_context, *m_program.SelezioneForm, this).run(entry->data().toInt());
 }
 
 void TMainForm::Personalizzazionestampe1Click()
 {
     // On whatever the component holds; a preview from the designer sees the
     // tables as they are, filters off.
-    setUpReport(*this);
+    setUpReport(m_context);
     frReport1.design(this);
 }

@@ -1,6 +1,7 @@
 #include "shell/Program.h"
 
 #include "cards/EnocellForm.h"
+#include "context/CellarContext.h"
 #include "info/InfoForm.h"
 #include "info/SplashForm.h"
 #include "maintenance/ManutenzioneForm.h"
@@ -13,13 +14,10 @@
 #include "os/MessageBox.h"
 
 #include <QAbstractEventDispatcher>
+#include <QComboBox>
 #include <QApplication>
 
-namespace {
-Program* running = nullptr;
-}
-
-Program::Program() { running = this; }
+Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 
 Program::~Program()
 {
@@ -31,27 +29,26 @@ Program::~Program()
     delete SelezioneForm;
     delete SplashForm;
     delete MainForm;
-    if (running == this)
-        running = nullptr;
 }
-
-Program& Program::current() { return *running; }
-
-TMainForm& mainForm() { return *Program::current().MainForm; }
 
 bool Program::start()
 {
     SplashForm = new TSplashForm;
     setApplicationTitle(QStringLiteral("[TITOLO]"));
     QApplication::setWindowIcon(pictures::programIcon());
-    MainForm = new TMainForm;
+    CellarContext& context = *m_context;
+    MainForm = new TMainForm(context, *this);
     if (!MainForm->created())
         return false;
-    guard::run([this] { SelezioneForm = new TSelezioneForm(MainForm); });
-    guard::run([this] { frmEnocell = new TfrmEnocell(MainForm); });
-    guard::run([this] { ManutenzioneForm = new TManutenzioneForm(MainForm); });
-    guard::run([this] { frmInfo = new TfrmInfo(MainForm); });
-    guard::run([this] { frmInOut = new TfrmInOut(MainForm); });
+    guard::run([&] { SelezioneForm = new TSelezioneForm(context, MainForm); });
+    guard::run([&] { frmEnocell = new TfrmEnocell(context, MainForm); });
+    guard::run([&] { ManutenzioneForm = new TManutenzioneForm(context, MainForm); });
+    guard::run([&] { frmInfo = new TfrmInfo(context, MainForm); });
+    guard::run([&] { frmInOut = new TfrmInOut(context, MainForm); });
+    // The selection boxes offer what the wine-card window's lookup lists hold.
+    if (SelezioneForm && frmEnocell)
+        SelezioneForm->setListSources({frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE,
+                                       frmEnocell->EditTipologia});
     MainForm->offerCreatedWindowsOnly();
     // Its hide handler keeps it up until it has been seen long enough.
     SplashForm->hide();
@@ -77,6 +74,7 @@ int Program::run()
 void Program::end()
 {
     m_endRequested = true;
+    m_context->setEnding();
     MessageBox::setUnattended(true);
     // A window that refuses to close (its own question answered No) is left;
     // the bound keeps a stubborn one from holding this loop.

@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 
+class CellarContext;
 class TMainForm;
 class TSplashForm;
 class TSelezioneForm;
@@ -9,9 +11,9 @@ class TfrmInfo;
 class TfrmInOut;
 
 // The program's windows, each created once by the start sequence and kept for
-// the whole run; every window reaches the others through the current program.
-// Tests make a fresh program in a temporary data directory (the current
-// directory when start() runs).
+// the whole run, over the one cellar context they are all given. Tests make a
+// fresh program in a temporary data directory (the current directory when
+// start() runs).
 class Program {
 public:
     Program();
@@ -19,7 +21,7 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    static Program& current();
+    CellarContext& context() const { return *m_context; }
 
     // The start sequence up to the message loop: splash, application title,
     // main window, the other windows in their order, splash hidden. False when
@@ -49,9 +51,8 @@ public:
     TfrmInOut* frmInOut = nullptr;
 
 private:
+    // Made first and gone last: every window works on it.
+    std::unique_ptr<CellarContext> m_context;
     bool m_endRequested = false;
     bool m_running = false;
 };
-
-// Shorthands used by every window, as the program names its instances.
-TMainForm& mainForm();

@@ -213,13 +213,13 @@ private slots:
     {
         CardWindow w(twoCards);
         w.open([&](TfrmEnocell&) {
-            QCOMPARE(w.run.main().FilterMode, 'S');
+            QCOMPARE(w.run.main().FilterMode, data::FilterMode::CardSearch);
             QVERIFY(w.cards().filtered());
             w.click("btnModify");
             w.type("EditDESCRIZION", "Barolo Riserva"); // not yet left
             // the close box, through the open script's end
         });
-        QCOMPARE(w.run.main().FilterMode, ' ');
+        QCOMPARE(w.run.main().FilterMode, data::FilterMode::None);
         QVERIFY(!w.cards().filtered());
         QVERIFY(!w.cards().isEditing());
         QCOMPARE(w.stored("SELECT count(*) FROM Schede WHERE Descrizione = 'Barolo Riserva'").toInt(), 1);
@@ -235,7 +235,7 @@ private slots:
             w.click("btnEsci");
             QVERIFY(!window.isVisible());
         });
-        QCOMPARE(w.run.main().FilterMode, ' ');
+        QCOMPARE(w.run.main().FilterMode, data::FilterMode::None);
     }
 };
 

@@ -191,7 +191,7 @@ private slots:
 
         m.Schede.setFiltered(true); // mode still blank: every card passes
         QCOMPARE(m.Schede.recordCount(), 3);
-        m.FilterMode = mode;
+        m.FilterMode = mode == 'S' ? data::FilterMode::CardSearch : data::FilterMode::MovementSearch;
         m.Schede.first();
         QCOMPARE(m.Schede.field("Descrizione").asString(), QStringLiteral("Chianti Rosso"));
         QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
@@ -212,7 +212,7 @@ private slots:
         box->setText("nothing like it");
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 0);
-        m.FilterMode = ' ';
+        m.FilterMode = data::FilterMode::None;
         m.Schede.setFiltered(false);
         QCOMPARE(m.Schede.recordCount(), 3);
     }
@@ -256,7 +256,7 @@ private slots:
         form.seltipologia->setEditText(lists[3]);
         (onlyWineList ? form.incarta : form.noincarta)->setChecked(true);
         TMainForm& m = p.main();
-        m.FilterMode = 'P';
+        m.FilterMode = data::FilterMode::Selection;
         m.Schede.setFiltered(true);
         QCOMPARE(shown(m.Schede), cards);
         QCOMPARE(m.Schede.recordCount(), int(cards.size()));
@@ -287,7 +287,7 @@ private slots:
         form.dadata->setDays(db::toDays(from));
         form.adata->setDays(db::toDays(to));
         TMainForm& m = p.main();
-        m.FilterMode = 'S'; // the journal's filter does not depend on the mode
+        m.FilterMode = data::FilterMode::CardSearch; // the journal's filter does not depend on the mode
         m.giornale.setFiltered(true);
         QCOMPARE(shown(m.giornale, "Causale"), rows);
         QCOMPARE(data::DateRange({db::toDays(from), db::toDays(to)}).contains(0), rows.contains("0"));

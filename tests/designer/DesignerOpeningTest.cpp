@@ -148,7 +148,7 @@ private slots:
         RunningProgram running([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Barolo"}}); });
         TMainForm& form = running.main();
         running.modal.scripts = {closePreview()};
-        printTastingCard();
+        printTastingCard(running.program->context());
         running.modal.scripts = {[&](QDialog& dialog) {
             DesignerWindow* w = designerOf(dialog);
             QVERIFY(w);

@@ -219,7 +219,7 @@ private slots:
             walk(&splash);
         }
         // The report engine's windows, in the language of the program.
-        setUpReport(run.main());
+        setUpReport(run.program->context());
         report::ReportComponent& component = run.main().frReport1;
         component.loadFromFile("inventario.frf");
         translateTemplate(component, [&](const QString& text) { return run.main().traduci(text); });

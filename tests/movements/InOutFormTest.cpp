@@ -1,6 +1,8 @@
 #include "MovementSession.h"
 #include "TestMain.h"
 
+#include <optional>
+
 #include "db/Table.h"
 #include "movements/InOutForm.h"
 #include "widgets/CurrencyEdit.h"
@@ -91,16 +93,16 @@ private slots:
     void showAndCloseStepsHoldTheFilterInModeM()
     {
         MovementSession s;
-        char modeWhileShown = '?';
+        std::optional<data::FilterMode> modeWhileShown;
         bool filteredWhileShown = false;
         s.openWindow([&](TfrmInOut&) {
-            modeWhileShown = mainForm().FilterMode;
-            filteredWhileShown = mainForm().Schede.filtered();
+            modeWhileShown = s.main().FilterMode;
+            filteredWhileShown = s.main().Schede.filtered();
         });
-        QCOMPARE(modeWhileShown, 'M');
+        QCOMPARE(modeWhileShown, data::FilterMode::MovementSearch);
         QVERIFY(filteredWhileShown);
-        QCOMPARE(mainForm().FilterMode, ' ');
-        QVERIFY(!mainForm().Schede.filtered());
+        QCOMPARE(s.main().FilterMode, data::FilterMode::None);
+        QVERIFY(!s.main().Schede.filtered());
     }
 
     // The load of 0 and the signs: what the journal row says and what the card keeps.
@@ -215,8 +217,8 @@ private slots:
         });
         double inTheBoxWhenPosted = -1;
         s.openWindow([&](TfrmInOut& w) {
-            QObject::connect(&mainForm().giornale, &db::Table::stateChanged, &w, [&] {
-                if (mainForm().giornale.state() == db::TableState::Browse)
+            QObject::connect(&s.main().giornale, &db::Table::stateChanged, &w, [&] {
+                if (s.main().giornale.state() == db::TableState::Browse)
                     inTheBoxWhenPosted = box(w, "PrVen")->value();
             });
             drive::clickRow(w, 1);
@@ -293,12 +295,12 @@ private slots:
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part(w, "ckdescrizione");
             drive::type(search, "bar");
-            QCOMPARE(mainForm().Schede.recordCount(), 2);
+            QCOMPARE(s.main().Schede.recordCount(), 2);
             QVERIFY(!button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "PrAcq")->value(), 0.0);
 
             QTest::keyClick(search, Qt::Key_O); // "baro": only the Barolo
-            QCOMPARE(mainForm().Schede.recordCount(), 1);
+            QCOMPARE(s.main().Schede.recordCount(), 1);
             QCOMPARE(box(w, "PrAcq")->value(), 4.0);
             QCOMPARE(box(w, "PrVen")->value(), 9.0);
             QCOMPARE(box(w, "Quant")->value(), 1.0);
@@ -313,7 +315,7 @@ private slots:
             QCOMPARE(box(w, "Quant")->value(), 1.0);
 
             QTest::keyClick(search, Qt::Key_X); // nothing matches
-            QCOMPARE(mainForm().Schede.recordCount(), 0);
+            QCOMPARE(s.main().Schede.recordCount(), 0);
             QCOMPARE(box(w, "PrAcq")->value(), 0.0);
             QVERIFY(!button(w, "BitBtn1")->isEnabled());
             QTest::keyClick(search, Qt::Key_Backspace);
@@ -357,9 +359,9 @@ private slots:
             }
             QTest::keyClick(grid, Qt::Key(key));
             if (key == Qt::Key_PageDown)
-                QCOMPARE(mainForm().Schede.field("Descrizione").asString(), QStringLiteral("Soave Classico"));
+                QCOMPARE(s.main().Schede.field("Descrizione").asString(), QStringLiteral("Soave Classico"));
             else
-                QCOMPARE(mainForm().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+                QCOMPARE(s.main().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
             QVERIFY(button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "Quant")->value(), 1.0);
             drive::type(box(w, "Quant"), "2");
@@ -397,10 +399,10 @@ private slots:
             QCOMPARE(s.errors().size(), 1);
             QVERIFY2(s.errors().at(0).contains("the card is locked"), qPrintable(s.errors().at(0)));
             // The components show what is stored, and the window is as the user left it.
-            QCOMPARE(mainForm().giornale.recordCount(), 0);
-            QCOMPARE(mainForm().giornale.state(), db::TableState::Browse);
-            QCOMPARE(mainForm().Schede.state(), db::TableState::Browse);
-            QCOMPARE(mainForm().Schede.field("Quantita").asFloat(), 5.0);
+            QCOMPARE(s.main().giornale.recordCount(), 0);
+            QCOMPARE(s.main().giornale.state(), db::TableState::Browse);
+            QCOMPARE(s.main().Schede.state(), db::TableState::Browse);
+            QCOMPARE(s.main().Schede.field("Quantita").asFloat(), 5.0);
             QCOMPARE(box(w, "Quant")->value(), 2.0);
             QVERIFY(button(w, "BitBtn1")->isEnabled());
 
@@ -475,12 +477,12 @@ private slots:
         });
         // Between openings every card is listed; the text left in the box
         // narrows the list again as the window opens.
-        QCOMPARE(mainForm().Schede.recordCount(), 3);
+        QCOMPARE(s.main().Schede.recordCount(), 3);
         int listedAtOpening = -1;
         QString current;
         s.openWindow([&](TfrmInOut& w) {
-            listedAtOpening = mainForm().Schede.recordCount();
-            current = mainForm().Schede.field("Descrizione").asString();
+            listedAtOpening = s.main().Schede.recordCount();
+            current = s.main().Schede.field("Descrizione").asString();
             QCOMPARE(part<QLineEdit>(w, "ckdescrizione")->text(), QStringLiteral("soave"));
             QVERIFY(button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "PrAcq")->value(), 2.0);

@@ -92,7 +92,7 @@ private slots:
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         QVERIFY(p.shown);
         QCOMPARE(p.lines, QStringList({"Barolo", "Nebbiolo"}));
-        QCOMPARE(p.filterMode, 'P');
+        QCOMPARE(p.filterMode, data::FilterMode::Selection);
 
         // The next run keeps the group typed and the choice clicked; lifting
         // the group by clearing its text and choosing every wine by keyboard.
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(closed);
         QCOMPARE(p.lines.size(), 150);
         QVERIFY(!run.main().Schede.filtered());
-        QCOMPARE(run.main().FilterMode, ' ');
+        QCOMPARE(run.main().FilterMode, data::FilterMode::None);
     }
 };
 

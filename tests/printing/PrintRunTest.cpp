@@ -82,7 +82,7 @@ struct Cellar : RunningProgram {
     {
         QVERIFY2(!main().Schede.filtered(), where);
         QVERIFY2(!main().giornale.filtered(), where);
-        QVERIFY2(main().FilterMode == ' ', where);
+        QVERIFY2(main().FilterMode == data::FilterMode::None, where);
         QVERIFY2(!main().stampe.isOpen() && !main().indici.isOpen(), where);
     }
 };
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(cellar.box.shown.isEmpty());
         QVERIFY(p.shown);
         QCOMPARE(p.lines, byName);
-        QCOMPARE(p.filterMode, 'P');
+        QCOMPARE(p.filterMode, data::FilterMode::Selection);
         QVERIFY(p.cardsFiltered);
         QVERIFY(!p.journalFiltered);
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(p.lines, rows);
         QVERIFY(p.journalFiltered);
         QVERIFY(!p.cardsFiltered);
-        QCOMPARE(p.filterMode, ' ');
+        QCOMPARE(p.filterMode, data::FilterMode::None);
         cellar.verifyPutBack("after the journal printout");
         QCOMPARE(cellar.main().Schede.sortedBy(), orderBefore);
     }

@@ -7,6 +7,7 @@
 #include "report_ui/PreviewWindow.h"
 
 #include <QAction>
+#include <optional>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -58,7 +59,7 @@ struct Preview {
     bool shown = false;
     QString caption;
     QStringList lines; // the text lines of every page, in order
-    char filterMode = '?';
+    std::optional<data::FilterMode> filterMode; // none: the preview was not shown
     bool cardsFiltered = false;
     bool journalFiltered = false;
 };

@@ -53,7 +53,7 @@ private slots:
         printing_test::Preview p;
         running.modal.scripts = {printing_test::capture(p, form)};
         form.frReport1.loadFromFile(running.dir.file("lista.frf"));
-        setUpReport(form);
+        setUpReport(form.context());
         form.frReport1.prepareAndPreview();
         QCOMPARE(p.lines, (QStringList{"Arneis", "Barolo, typed", "Champagne"}));
         QVERIFY(cards.isEditing());

@@ -34,7 +34,7 @@ private slots:
         db::Table& cards = form.Schede;
         // As the wine-card window holds the table while it is shown.
         running.program->frmEnocell->ricerca->setText(search);
-        form.FilterMode = 'S';
+        form.FilterMode = data::FilterMode::CardSearch;
         cards.setFiltered(true);
         cards.first();
         QVERIFY(cards.locate("Descrizione", card));
@@ -44,7 +44,7 @@ private slots:
 
         printing_test::Preview p;
         running.modal.scripts = {printing_test::capture(p, form)};
-        printTastingCard();
+        printTastingCard(running.program->context());
         QVERIFY(running.box.shown.isEmpty());
         QVERIFY(p.shown);
         QVERIFY2(p.lines.contains(card), qPrintable(p.lines.join(" | ")));
@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
         QVERIFY(form.frReport1.fileName().endsWith("scheda.frf"));
         // Nothing set or put back.
-        QCOMPARE(form.FilterMode, 'S');
+        QCOMPARE(form.FilterMode, data::FilterMode::CardSearch);
         QVERIFY(cards.filtered());
         QCOMPARE(cards.currentRow(), row);
         QCOMPARE(cards.recordCount(), shown);
@@ -65,7 +65,7 @@ private slots:
         RunningProgram running;
         QFile::remove(running.dir.file("scheda.frf"));
         QVERIFY(report::Report::locate("scheda.frf").isEmpty());
-        QVERIFY_THROWS_EXCEPTION(AppError, printTastingCard());
+        QVERIFY_THROWS_EXCEPTION(AppError, printTastingCard(running.program->context()));
         QVERIFY(running.modal.shown.isEmpty());
     }
 };

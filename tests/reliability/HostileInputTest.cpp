@@ -210,7 +210,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, data::distinctValuesSql("Schede; --", "Gruppo"));
 
         TSelezioneForm& selection = *run.program->SelezioneForm;
-        main.FilterMode = 'P';
+        main.FilterMode = data::FilterMode::Selection;
         for (QComboBox* list : {selection.selGruppo, selection.selproduttore, selection.selfornitore, selection.seltipologia}) {
             for (const QString& text : kHostile) {
                 list->setEditText(text);
@@ -222,7 +222,7 @@ private slots:
             }
             list->setEditText(QString());
         }
-        main.FilterMode = ' ';
+        main.FilterMode = data::FilterMode::None;
         QCOMPARE(run.dir.scalar("SELECT count(*) FROM Schede").toInt(), kHostile.size());
     }
 

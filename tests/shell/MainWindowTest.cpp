@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(applicationTitle(), QString("Enocell"));
         QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen() && f.main().intestazione.isOpen());
         QVERIFY(!f.main().stampe.isOpen());
-        QCOMPARE(f.main().FilterMode, ' ');
+        QCOMPARE(f.main().FilterMode, data::FilterMode::None);
         QCOMPARE(f.main().DataDir, QDir::currentPath() + "/");
     }
 

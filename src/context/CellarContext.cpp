@@ -1,0 +1,64 @@
+#include "context/CellarContext.h"
+
+#include "data/CardColumns.h"
+#include "core/Errors.h"
+
+#include <limits>
+
+CellarContext::CellarContext() { attachTableEvents(); }
+
+// The tables and then the connection close as their members go.
+CellarContext::~CellarContext() = default;
+
+QString CellarContext::traduci(const QString& text) const { return translationTable.translate(text); }
+
+QString CellarContext::traduci(const UserText& text) const
+{
+    return text.text([this](const QString& token) { return traduci(token); });
+}
+
+void CellarContext::confirmCardDelete(db::Table& cards)
+{
+    if (cards.field(QStringLiteral("Quantita")).asFloat() != 0.0) {
+        Mymsg.warning(traduci(QStringLiteral("   [CANCELLAZIONE_RIF]   ")));
+        throw Abort();
+    }
+    if (!Mymsg.question(traduci(QStringLiteral("   [CONFERMA_CANCELLA]    "))))
+        throw Abort();
+}
+
+void CellarContext::attachTableEvents()
+{
+    Schede.addCalculatedField(QStringLiteral("Pronto"), db::FieldKind::Integer);
+    Schede.addCalculatedField(QStringLiteral("Valore"), db::FieldKind::Float);
+    Schede.onNewRecord = [this](db::Table& t) { cardRules.newRecord(t, intestazione); };
+    Schede.onCalcFields = [this](db::Table& t) { cardRules.calcFields(t); };
+    Schede.onBeforeDelete = [this](db::Table& t) { confirmCardDelete(t); };
+    Schede.onAfterPost = [this](db::Table& t) {
+        if (cardPosted)
+            cardPosted(t);
+    };
+    Schede.setRecordFilter([this](db::Table& t) { return cardRules.filterCard(t); });
+    Schede.setFilterScope([this] { return cardRules.cardFilterScope(); });
+    Schede.setRowText(&data::TextSearch::cardText);
+    // Every card is held in memory, however many: the search and the list
+    // work on all of them at every pass.
+    Schede.setCacheCapacity(std::numeric_limits<size_t>::max());
+    giornale.setRecordFilter([this](db::Table& t) { return cardRules.filterJournal(t); });
+    Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});
+    // How bound controls and grids show the card's numbers (zero as nothing).
+    for (const char* column : {"Quantita", "Scorta", "Punti1", "Punti2", "Punti3"})
+        Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("#"));
+    // A markup is a factor such as 1.8: rounded to a whole number it would
+    // not explain the selling price beside it.
+    Schede.setDisplayFormat(QStringLiteral("Ricarico"), QStringLiteral("0.##;;#"));
+    for (const char* column : {"Prezzo_Acq", "Prezzo_Ven", "Prezzo_Bic"})
+        Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("0.00;;#"));
+    // Messages about a field name it by the caption the windows show.
+    for (const auto& c : data::kCardCaptions)
+        Schede.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
+    for (const auto& c : data::kSettingCaptions)
+        intestazione.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
+    stampe.setSortedBy({QStringLiteral("[Ordine] ASC")});
+    indici.setSortedBy({QStringLiteral("[ID] ASC")});
+}
