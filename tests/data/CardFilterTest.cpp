@@ -1,20 +1,13 @@
-#include "RunningProgram.h"
+#include "OpenCellar.h"
 #include "TestMain.h"
 
-#include "cards/EnocellForm.h"
+#include "data/CardRules.h"
 #include "data/DateRange.h"
 #include "data/TextSearch.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
-#include "movements/InOutForm.h"
-#include "printing/SelezioneForm.h"
-#include "widgets/DateEdit.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTest>
 
 namespace {
@@ -42,7 +35,7 @@ struct CardTable {
 }
 
 // The free-text search, the print selection and the journal's date range, and
-// the handlers that read them from the windows' controls.
+// the filters that read them from the windows' inputs, on the cellar alone.
 class CardFilterTest : public QObject {
     Q_OBJECT
 private slots:
@@ -178,43 +171,62 @@ private slots:
     void searchModesReadTheirOwnBoxAtEachReading()
     {
         QFETCH(char, mode);
-        RunningProgram p([](TempDataDir& d) {
+        OpenCellar p([](TempDataDir& d) {
             addCard(d, {{"Descrizione", "Vino Rosso"}});
             addCard(d, {{"Descrizione", "Barolo"}, {"Zona", "Langhe"}});
             addCard(d, {{"Descrizione", "Chianti Rosso"}});
         });
-        TMainForm& m = p.main();
-        QLineEdit* box = mode == 'S' ? p.program->frmEnocell->ricerca : p.program->frmInOut->ckdescrizione;
-        QLineEdit* otherBox = mode == 'S' ? p.program->frmInOut->ckdescrizione : p.program->frmEnocell->ricerca;
-        box->setText("rosso");
-        otherBox->setText("langhe");
+        CellarContext& m = p.context;
+        // The two windows' search boxes, as the filter reads them.
+        QString cardBox, movementBox;
+        m.cardRules.inputs.cardSearchText = [&] { return cardBox; };
+        m.cardRules.inputs.movementSearchText = [&] { return movementBox; };
+        QString& box = mode == 'S' ? cardBox : movementBox;
+        QString& otherBox = mode == 'S' ? movementBox : cardBox;
+        box = "rosso";
+        otherBox = "langhe";
 
         m.Schede.setFiltered(true); // mode still blank: every card passes
         QCOMPARE(m.Schede.recordCount(), 3);
-        m.FilterMode = mode == 'S' ? data::FilterMode::CardSearch : data::FilterMode::MovementSearch;
+        m.cardRules.filterMode = mode == 'S' ? data::FilterMode::CardSearch : data::FilterMode::MovementSearch;
         m.Schede.first();
         QCOMPARE(m.Schede.field("Descrizione").asString(), QStringLiteral("Chianti Rosso"));
         QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
 
-        {
-            // The handler reads the box when rows are read, not when it changes
-            // (the movement window itself re-reads on each change).
-            const QSignalBlocker quiet(box);
-            box->setText("barolo");
-            QCOMPARE(m.Schede.recordCount(), 2);
-        }
+        // The handler reads the box when rows are read, not when it changes
+        // (the movement window itself re-reads on each change).
+        box = "barolo";
+        QCOMPARE(m.Schede.recordCount(), 2);
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 1);
-        box->clear();
+        box.clear();
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 3);
 
-        box->setText("nothing like it");
+        box = "nothing like it";
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 0);
-        m.FilterMode = data::FilterMode::None;
+        m.cardRules.filterMode = data::FilterMode::None;
         m.Schede.setFiltered(false);
         QCOMPARE(m.Schede.recordCount(), 3);
+    }
+
+    void searchWithoutItsWindowReadsAsEmpty()
+    {
+        OpenCellar p([](TempDataDir& d) {
+            addCard(d, {{"Descrizione", "Vino Rosso"}});
+            addCard(d, {{"Descrizione", "Barolo"}});
+            d.exec("INSERT INTO Giornale (Causale, Data) VALUES ('a', '2026-01-10')");
+        });
+        CellarContext& m = p.context;
+        for (auto mode : {data::FilterMode::CardSearch, data::FilterMode::MovementSearch, data::FilterMode::Selection}) {
+            m.cardRules.filterMode = mode;
+            m.Schede.setFiltered(true);
+            QCOMPARE(m.Schede.recordCount(), 2);
+            m.Schede.setFiltered(false);
+        }
+        m.giornale.setFiltered(true);
+        QCOMPARE(m.giornale.recordCount(), 1);
     }
 
     void printSelectionComparesExactly_data()
@@ -241,7 +253,7 @@ private slots:
         QFETCH(QStringList, lists);
         QFETCH(bool, onlyWineList);
         QFETCH(QStringList, cards);
-        RunningProgram p([](TempDataDir& d) {
+        OpenCellar p([](TempDataDir& d) {
             addCard(d, {{"Descrizione", "A"}, {"Gruppo", "Rossi"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
             addCard(d, {{"Descrizione", "B"}, {"Gruppo", "rossi"}, {"Incarta", false}});
             addCard(d, {{"Descrizione", "C"}, {"Gruppo", "Rossi "}});
@@ -249,14 +261,10 @@ private slots:
             addCard(d, {{"Descrizione", "E"}, {"Gruppo", "Rossi"}, {"Produttore", "Enoteca"}, {"Tipologia", "fermo"}});
             addCard(d, {{"Descrizione", "F"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
         });
-        TSelezioneForm& form = *p.program->SelezioneForm;
-        form.selGruppo->setEditText(lists[0]);
-        form.selfornitore->setEditText(lists[1]);
-        form.selproduttore->setEditText(lists[2]);
-        form.seltipologia->setEditText(lists[3]);
-        (onlyWineList ? form.incarta : form.noincarta)->setChecked(true);
-        TMainForm& m = p.main();
-        m.FilterMode = data::FilterMode::Selection;
+        CellarContext& m = p.context;
+        const data::CardSelection selection{lists[0], lists[1], lists[2], lists[3], onlyWineList};
+        m.cardRules.inputs.cardSelection = [&] { return selection; };
+        m.cardRules.filterMode = data::FilterMode::Selection;
         m.Schede.setFiltered(true);
         QCOMPARE(shown(m.Schede), cards);
         QCOMPARE(m.Schede.recordCount(), int(cards.size()));
@@ -279,15 +287,14 @@ private slots:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(QStringList, rows);
-        RunningProgram p([](TempDataDir& d) {
+        OpenCellar p([](TempDataDir& d) {
             d.exec("INSERT INTO Giornale (Causale, Data) VALUES ('0', NULL), ('a', '2026-01-10'), "
                    "('b', '2026-01-11'), ('c', '2026-01-12')");
         });
-        TSelezioneForm& form = *p.program->SelezioneForm;
-        form.dadata->setDays(db::toDays(from));
-        form.adata->setDays(db::toDays(to));
-        TMainForm& m = p.main();
-        m.FilterMode = data::FilterMode::CardSearch; // the journal's filter does not depend on the mode
+        CellarContext& m = p.context;
+        const data::DateRange days{db::toDays(from), db::toDays(to)};
+        m.cardRules.inputs.journalDays = [&] { return days; };
+        m.cardRules.filterMode = data::FilterMode::CardSearch; // the journal's filter does not depend on the mode
         m.giornale.setFiltered(true);
         QCOMPARE(shown(m.giornale, "Causale"), rows);
         QCOMPARE(data::DateRange({db::toDays(from), db::toDays(to)}).contains(0), rows.contains("0"));

@@ -1,3 +1,4 @@
+#include "OpenCellar.h"
 #include "RunningProgram.h"
 #include "TestMain.h"
 
@@ -24,8 +25,9 @@ bool moveToCard(db::Table& cards, const QString& name) { return cards.locate(QSt
 
 }
 
-// The rules of the card table: default markup, calculated fields, the delete
-// guard and the upkeep of the lookup lists, whichever window writes a card.
+// The rules of the card table: default markup, calculated fields and the
+// delete guard on the cellar alone, whichever window writes a card; the upkeep
+// of the wine-card window's lookup lists with the program running.
 class CardRulesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -46,12 +48,12 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, deleted);
         QFETCH(QString, shown);
-        RunningProgram p([&](TempDataDir& d) {
+        OpenCellar p([&](TempDataDir& d) {
             addCard(d, {{"Descrizione", "Amarone"}});
             addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", stock}});
             addCard(d, {{"Descrizione", "Chianti"}});
         });
-        db::Table& cards = p.main().Schede;
+        db::Table& cards = p.context.Schede;
         QVERIFY(moveToCard(cards, "Barolo"));
         p.box.answers = {answer};
 
@@ -65,7 +67,7 @@ private slots:
         QCOMPARE(p.box.shown[0].kind, isQuestion ? MessageBox::Kind::Question : MessageBox::Kind::Warning);
         // The blanks around the token survive its translation.
         const QString padded = isQuestion ? "   " + shown + "    " : "   " + shown + "   ";
-        QCOMPARE(p.box.shown[0].text, p.main().traduci(padded));
+        QCOMPARE(p.box.shown[0].text, p.context.traduci(padded));
         QVERIFY(p.box.shown[0].text != padded);
         QCOMPARE(p.dir.scalar("SELECT count(*) FROM Schede WHERE Descrizione = 'Barolo'").toInt(), deleted ? 0 : 1);
         QCOMPARE(cards.recordCount(), deleted ? 2 : 3);
@@ -96,11 +98,11 @@ private slots:
         const QDateTime at(QDate(2026, 3, 10), now);
         QCOMPARE(data::daysToDue(db::storedToDays(due), at), pronto);
 
-        RunningProgram p([&](TempDataDir& d) {
+        OpenCellar p([&](TempDataDir& d) {
             addCard(d, {{"Descrizione", "Barolo"}, {"Scadenza", due.isEmpty() ? QVariant() : QVariant(due)}});
         });
         p.clock.set(at);
-        db::Table& cards = p.main().Schede;
+        db::Table& cards = p.context.Schede;
         cards.close(); // rows are computed when read
         cards.open();
         QCOMPARE(cards.field("Pronto").asInteger(), qint64(pronto));
@@ -122,18 +124,18 @@ private slots:
         QFETCH(QVariant, quantity);
         QFETCH(QVariant, price);
         QFETCH(double, valore);
-        RunningProgram p([&](TempDataDir& d) {
+        OpenCellar p([&](TempDataDir& d) {
             addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", quantity}, {"Prezzo_Acq", price}});
         });
-        db::Table& cards = p.main().Schede;
+        db::Table& cards = p.context.Schede;
         QCOMPARE(cards.field("Valore").asFloat(), valore);
         QCOMPARE(cards.valueAt(0, cards.columnIndex("Valore")).toDouble(), valore);
     }
 
     void calculatedFieldsFollowAnEdit()
     {
-        RunningProgram p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", 12}}); });
-        db::Table& cards = p.main().Schede;
+        OpenCellar p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", 12}}); });
+        db::Table& cards = p.context.Schede;
         cards.edit();
         cards.field("Prezzo_Acq").setAsFloat(4.5);
         cards.field("Scadenza").setAsDateTime(db::toDays(QDate(2026, 3, 20)));
@@ -153,8 +155,8 @@ private slots:
     {
         QFETCH(QVariant, configured);
         QFETCH(double, markup);
-        RunningProgram p([&](TempDataDir& d) { d.exec("UPDATE Configurazione SET Ricarico = ?", {configured}); });
-        db::Table& cards = p.main().Schede;
+        OpenCellar p([&](TempDataDir& d) { d.exec("UPDATE Configurazione SET Ricarico = ?", {configured}); });
+        db::Table& cards = p.context.Schede;
         for (auto start : {&db::Table::append, &db::Table::insert}) {
             (cards.*start)();
             QCOMPARE(cards.field("Ricarico").asFloat(), markup);
