@@ -64,7 +64,7 @@ struct Preview {
     bool journalFiltered = false;
 };
 
-inline ScriptedModal::Script capture(Preview& preview, TMainForm& form)
+inline ScriptedModal::Script capture(Preview& preview, CellarContext& form)
 {
     return [&preview, &form](QDialog& dialog) {
         auto* window = qobject_cast<report::PreviewWindow*>(&dialog);
@@ -73,12 +73,14 @@ inline ScriptedModal::Script capture(Preview& preview, TMainForm& form)
         preview.caption = window->windowTitle();
         for (const auto& page : window->report().pages)
             preview.lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        preview.filterMode = form.FilterMode;
+        preview.filterMode = form.cardRules.filterMode;
         preview.cardsFiltered = form.Schede.filtered();
         preview.journalFiltered = form.giornale.filtered();
         dialog.reject();
     };
 }
+
+inline ScriptedModal::Script capture(Preview& preview, TMainForm& form) { return capture(preview, form.context()); }
 
 // Confirms the selection window after `setUp` has set its controls.
 inline ScriptedModal::Script confirm(std::function<void(TSelezioneForm&)> setUp = {})

@@ -1,3 +1,4 @@
+#include "OpenCellar.h"
 #include "PrintTesting.h"
 #include "TestMain.h"
 
@@ -6,17 +7,17 @@
 
 #include <QTest>
 
-// The main window's tables as the report engine reads them.
+// The cellar's tables as the report engine reads them.
 class TableDataSetTest : public QObject {
     Q_OBJECT
 private slots:
     void valuesInTheEnginesTypes()
     {
-        RunningProgram running([](TempDataDir& dir) {
+        OpenCellar running([](TempDataDir& dir) {
             addCard(dir, {{"Descrizione", "Barolo"}, {"Quantita", 6}, {"Prezzo_Acq", 20.5}, {"Incarta", 1},
                           {"Scadenza", "2030-06-01"}, {"Ultimo_carico", "2026-02-01 10:30:00"}});
         });
-        TableDataSet cards("Schede", running.main().Schede);
+        TableDataSet cards("Schede", running.context.Schede);
         QVERIFY(cards.fieldNames().contains("Pronto"));
         QVERIFY(cards.fieldNames().contains("Valore"));
         cards.beginReport();
@@ -40,12 +41,12 @@ private slots:
     {
         // A cursor of its own: a card being edited is neither posted nor moved,
         // and a template bound to the current record reads the values typed.
-        RunningProgram running([](TempDataDir& dir) {
+        OpenCellar running([](TempDataDir& dir) {
             for (const char* name : {"Arneis", "Barolo", "Champagne"})
                 addCard(dir, {{"Descrizione", name}});
             printing_test::writeListTemplate(dir, "lista.frf", "Schede");
         });
-        TMainForm& form = running.main();
+        CellarContext& form = running.context;
         db::Table& cards = form.Schede;
         QVERIFY(cards.locate("Descrizione", "Barolo"));
         cards.edit();
@@ -53,7 +54,7 @@ private slots:
         printing_test::Preview p;
         running.modal.scripts = {printing_test::capture(p, form)};
         form.frReport1.loadFromFile(running.dir.file("lista.frf"));
-        setUpReport(form.context());
+        setUpReport(form);
         form.frReport1.prepareAndPreview();
         QCOMPARE(p.lines, (QStringList{"Arneis", "Barolo, typed", "Champagne"}));
         QVERIFY(cards.isEditing());

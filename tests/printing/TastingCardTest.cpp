@@ -1,12 +1,11 @@
+#include "OpenCellar.h"
 #include "PrintTesting.h"
 #include "TestMain.h"
 
-#include "cards/EnocellForm.h"
 #include "core/Errors.h"
 #include "printing/TastingCard.h"
 #include "report/Report.h"
 
-#include <QLineEdit>
 #include <QTest>
 
 // The tasting card prints the card on screen with the card window's search
@@ -25,16 +24,16 @@ private slots:
     {
         QFETCH(QString, search);
         QFETCH(QString, card);
-        RunningProgram running([](TempDataDir& dir) {
+        OpenCellar running([](TempDataDir& dir) {
             addCard(dir, {{"Descrizione", "Barbera d'Alba"}, {"Produttore", "Vietti"}});
             addCard(dir, {{"Descrizione", "Barbera d'Asti"}, {"Produttore", "Braida"}});
             addCard(dir, {{"Descrizione", "Dolcetto d'Alba"}, {"Produttore", "Mascarello"}});
         });
-        TMainForm& form = running.main();
+        CellarContext& form = running.context;
         db::Table& cards = form.Schede;
         // As the wine-card window holds the table while it is shown.
-        running.program->frmEnocell->ricerca->setText(search);
-        form.FilterMode = data::FilterMode::CardSearch;
+        form.cardRules.inputs.cardSearchText = [&] { return search; };
+        form.cardRules.filterMode = data::FilterMode::CardSearch;
         cards.setFiltered(true);
         cards.first();
         QVERIFY(cards.locate("Descrizione", card));
@@ -44,7 +43,7 @@ private slots:
 
         printing_test::Preview p;
         running.modal.scripts = {printing_test::capture(p, form)};
-        printTastingCard(running.program->context());
+        printTastingCard(form);
         QVERIFY(running.box.shown.isEmpty());
         QVERIFY(p.shown);
         QVERIFY2(p.lines.contains(card), qPrintable(p.lines.join(" | ")));
@@ -54,7 +53,7 @@ private slots:
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
         QVERIFY(form.frReport1.fileName().endsWith("scheda.frf"));
         // Nothing set or put back.
-        QCOMPARE(form.FilterMode, data::FilterMode::CardSearch);
+        QCOMPARE(form.cardRules.filterMode, data::FilterMode::CardSearch);
         QVERIFY(cards.filtered());
         QCOMPARE(cards.currentRow(), row);
         QCOMPARE(cards.recordCount(), shown);
@@ -62,10 +61,10 @@ private slots:
 
     void aMissingTemplateIsReported()
     {
-        RunningProgram running;
+        OpenCellar running;
         QFile::remove(running.dir.file("scheda.frf"));
         QVERIFY(report::Report::locate("scheda.frf").isEmpty());
-        QVERIFY_THROWS_EXCEPTION(AppError, printTastingCard(running.program->context()));
+        QVERIFY_THROWS_EXCEPTION(AppError, printTastingCard(running.context));
         QVERIFY(running.modal.shown.isEmpty());
     }
 };

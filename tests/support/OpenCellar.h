@@ -4,22 +4,27 @@
 #include "context/CellarContext.h"
 #include "core/Clock.h"
 #include "os/MessageBox.h"
+#include "os/Modal.h"
 
+#include <QDir>
 #include <functional>
 
 // The cellar context over a temporary data directory, opened as the start
-// opens it (language, database, settings, cards and journal) but without any
-// window; a fixed clock and a scripted message box. `seed` fills the database
-// first. For the rules that hold whichever window writes.
+// opens it (the directory made current; language, database, settings, cards
+// and journal) but without any window; a fixed clock, a scripted message box
+// and scripted modal windows. `seed` fills the database first. For the rules
+// that hold whichever window writes.
 class OpenCellar {
 public:
     explicit OpenCellar(const std::function<void(TempDataDir&)>& seed = {})
-        : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)))
+        : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
     {
         if (seed)
             seed(dir);
+        QDir::setCurrent(dir.path());
         Clock::install(&clock);
         MessageBox::install(&box);
+        Modal::install(&modal);
         context.DataDir = dir.dataDir();
         context.translationTable.load(dir.file(QStringLiteral("language.ini")));
         context.DB.setFileName(dir.databasePath());
@@ -30,8 +35,10 @@ public:
     }
     ~OpenCellar()
     {
+        Modal::install(nullptr);
         MessageBox::install(nullptr);
         Clock::install(nullptr);
+        QDir::setCurrent(m_previousDir);
     }
     OpenCellar(const OpenCellar&) = delete;
     OpenCellar& operator=(const OpenCellar&) = delete;
@@ -39,5 +46,9 @@ public:
     TempDataDir dir;
     FixedClock clock;
     ScriptedMessageBox box;
+    ScriptedModal modal;
     CellarContext context;
+
+private:
+    QString m_previousDir;
 };
