@@ -45,7 +45,9 @@ CREATE TABLE "Giornale" (
   "Anno" TEXT(4),
   "Quantita" DOUBLE,
   "Prezzo_acq" DOUBLE,
-  "Prezzo_ven" DOUBLE
+  "Prezzo_ven" DOUBLE,
+  "Storno" INTEGER,
+  "Stornato" INTEGER
 );
 CREATE TABLE "Stampe" (
   "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -62,3 +64,7 @@ CREATE TABLE "Indici" (
 );
 -- The journal is read in date order by its printouts and purged by date.
 CREATE INDEX "Giornale_Data" ON "Giornale" ("Data");
+-- A reversal names the movement it reverses ("Storno") and that movement names
+-- its reversal ("Stornato"): each at most once, so no movement is reversed twice.
+CREATE UNIQUE INDEX "Giornale_Storno" ON "Giornale" ("Storno");
+CREATE UNIQUE INDEX "Giornale_Stornato" ON "Giornale" ("Stornato");

@@ -27,6 +27,16 @@ void CellarContext::confirmCardDelete(db::Table& cards)
         throw Abort();
 }
 
+void CellarContext::journalCalcFields(db::Table& journal)
+{
+    // Printouts name a reversal and the movement it reversed as such; their
+    // quantities are netted out by the templates themselves.
+    const char* token = !journal.field(QStringLiteral("Storno")).isNull()     ? "[REP_STORNO]"
+                        : !journal.field(QStringLiteral("Stornato")).isNull() ? "[REP_STORNATO]"
+                                                                              : nullptr;
+    journal.field(QStringLiteral("Nota_storno")).setAsString(token ? traduci(QLatin1String(token)) : QString());
+}
+
 void CellarContext::attachTableEvents()
 {
     Schede.addCalculatedField(QStringLiteral("Pronto"), db::FieldKind::Integer);
@@ -45,6 +55,8 @@ void CellarContext::attachTableEvents()
     // work on all of them at every pass.
     Schede.setCacheCapacity(std::numeric_limits<size_t>::max());
     giornale.setRecordFilter([this](db::Table& t) { return cardRules.filterJournal(t); });
+    giornale.addCalculatedField(QStringLiteral("Nota_storno"), db::FieldKind::Text);
+    giornale.onCalcFields = [this](db::Table& t) { journalCalcFields(t); };
     Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});
     // How bound controls and grids show the card's numbers (zero as nothing).
     for (const char* column : {"Quantita", "Scorta", "Punti1", "Punti2", "Punti3"})

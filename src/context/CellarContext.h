@@ -54,6 +54,7 @@ public:
 
 private:
     void attachTableEvents();
+    void journalCalcFields(db::Table& journal);
 
     bool m_ending = false;
 };

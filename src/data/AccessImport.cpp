@@ -1,4 +1,5 @@
 #include "data/AccessImport.h"
+#include "data/SchemaUpgrade.h"
 
 #include "data/AccessFile.h"
 #include "db/Database.h"
@@ -179,6 +180,8 @@ std::vector<TablePlan> planTables(jet::Source& source, db::Database& out, QStrin
         for (int i = 0; i < target.columnCount(); ++i) {
             const db::ColumnInfo& column = target.column(i);
             const int s = indexOfName(sourceNames, column.name);
+            if (s < 0 && data::isAddedColumn(name, column.name))
+                continue; // the Windows program never had it: left empty
             if (s < 0) {
                 missing << UserText("[ACCESS_COLONNA]", "column %1.%2", {name, column.name});
                 continue;

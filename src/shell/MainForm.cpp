@@ -1,5 +1,7 @@
 #include "shell/MainForm.h"
 
+#include "data/SchemaUpgrade.h"
+
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
 #include "shell/AccessConversion.h"
@@ -151,6 +153,7 @@ void TMainForm::FormCreate()
     report(StartStep::Opening);
     opening([this] {
         DB.open();
+        data::upgradeCellar(DB);
         intestazione.open();
         stampe.open();
         buildPrintMenu();

@@ -18,7 +18,7 @@ private slots:
         const QStringList expected = {
             "Configurazione: Utente TEXT(50), Ricarico DOUBLE",
             "Giornale: ID INTEGER, Causale TEXT(1), Data DATETIME, Codice TEXT(13), Descrizione TEXT(50), Anno TEXT(4), "
-            "Quantita DOUBLE, Prezzo_acq DOUBLE, Prezzo_ven DOUBLE",
+            "Quantita DOUBLE, Prezzo_acq DOUBLE, Prezzo_ven DOUBLE, Storno INTEGER, Stornato INTEGER",
             "Indici: ID INTEGER, Indice TEXT(30), Ordine TEXT(60)",
             "Schede: ID INTEGER, Codice TEXT(13), Descrizione TEXT(50), Composizione TEXT(50), Anno TEXT(4), Gradi TEXT(5), "
             "Produttore TEXT(50), Fornitore TEXT(50), Zona TEXT(50), Regione TEXT(50), Gruppo TEXT(50), Tipologia TEXT(50), "

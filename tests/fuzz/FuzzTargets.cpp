@@ -50,7 +50,7 @@ constexpr Column cardColumns[] = {
 constexpr Column journalColumns[] = {
     {"ID", Kind::Id}, {"Causale", Kind::Text}, {"Data", Kind::Date}, {"Codice", Kind::Text},
     {"Descrizione", Kind::Text}, {"Anno", Kind::Text}, {"Quantita", Kind::Number}, {"Prezzo_acq", Kind::Number},
-    {"Prezzo_ven", Kind::Number}};
+    {"Prezzo_ven", Kind::Number}, {"Storno", Kind::Number}, {"Stornato", Kind::Number}, {"Nota_storno", Kind::Text}};
 constexpr Column settingsColumns[] = {{"Utente", Kind::Text}, {"Ricarico", Kind::Number}};
 
 constexpr int sampleRows = 5;

@@ -1,3 +1,4 @@
+#include "data/SchemaUpgrade.h"
 #include "ImportFiles.h"
 #include "TestMain.h"
 
@@ -153,7 +154,19 @@ private slots:
         for (const auto& [table, count] : expectedCounts) {
             QStringList exportedNames, names, types;
             const Rows exported = mdbExport(result.keptAs, table, &exportedNames);
-            const Rows stored = converted.rows(table, &names, &types);
+            Rows stored = converted.rows(table, &names, &types);
+            // The columns this program added to the Windows program's tables
+            // come out empty.
+            for (qsizetype c = names.size() - 1; c >= 0; --c) {
+                if (!data::isAddedColumn(table, names[c]))
+                    continue;
+                for (QVariantList& row : stored) {
+                    QVERIFY(row[c].isNull());
+                    row.removeAt(c);
+                }
+                names.removeAt(c);
+                types.removeAt(c);
+            }
             QCOMPARE(exportedNames, names);
             QCOMPARE(stored.size(), int(count));
             QCOMPARE(exported.size(), stored.size());

@@ -1,3 +1,4 @@
+#include <map>
 #include "Cellar.h"
 
 #include <QCollator>
@@ -139,18 +140,31 @@ std::unique_ptr<report::MemoryDataSet> giornale()
 {
     auto data = std::make_unique<report::MemoryDataSet>(
         QStringLiteral("giornale"),
-        QStringList{"ID", "Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita", "Prezzo_acq", "Prezzo_ven"});
+        QStringList{"ID", "Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita", "Prezzo_acq", "Prezzo_ven",
+                    "Storno", "Stornato", "Nota_storno"});
     struct Move { const char* causale; int day; int wine; double quantita; };
     const Move moves[] = {
         {"C", 2, 0, 24}, {"C", 2, 2, 48}, {"S", 5, 2, -6}, {"S", 6, 13, -2}, {"C", 9, 20, 12},
         {"S", 11, 0, -6}, {"S", 12, 18, -4}, {"C", 14, 29, 36}, {"S", 15, 29, -8}, {"S", 16, 21, -1},
         {"C", 17, 35, 12}, {"S", 18, 35, -3}, {"S", 19, 5, -2}, {"S", 19, 3, -1}, {"C", 20, 8, 6},
+        // The reversals of the load of the 14th and of the unload of the 12th.
+        {"S", 20, 29, -36}, {"C", 20, 18, 4},
     };
+    const std::map<int, int> reversed = {{16, 8}, {17, 7}}; // reversal -> movement, by ID
     int id = 0;
     for (const Move& m : moves) {
         const Wine& w = wines[m.wine];
-        data->addRow({++id, QString::fromLatin1(m.causale), QDate(2026, 12, m.day), text(w.codice), text(w.descrizione),
-                      text(w.anno), m.quantita, w.prezzoAcq, w.prezzoVen});
+        ++id;
+        QVariant storno, stornato;
+        QString note;
+        for (const auto& [reversal, movement] : reversed) {
+            if (reversal == id)
+                storno = movement, note = QStringLiteral("reversal");
+            if (movement == id)
+                stornato = reversal, note = QStringLiteral("reversed");
+        }
+        data->addRow({id, QString::fromLatin1(m.causale), QDate(2026, 12, m.day), text(w.codice), text(w.descrizione),
+                      text(w.anno), m.quantita, w.prezzoAcq, w.prezzoVen, storno, stornato, note});
     }
     return data;
 }

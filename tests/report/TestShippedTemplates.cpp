@@ -147,7 +147,8 @@ Data longCellar(const QStringList& keys)
 {
     Data plain = cellarSortedBy(keys);
     const QHash<QString, int> widths{{"Codice", 13}, {"Anno", 4}, {"Gradi", 5}, {"Collocazione", 10}, {"Causale", 1},
-                                     {"Degustazione", 100}, {"Note", 100}, {"Composizione", 50}};
+                                     {"Degustazione", 100}, {"Note", 100}, {"Composizione", 50},
+                                     {"Nota_storno", 0}}; // a word of the language file, not the user's
     return {withLongTexts(*plain.schede, widths), withLongTexts(*plain.giornale, widths),
             withLongTexts(*plain.intestazione, widths)};
 }
@@ -310,10 +311,15 @@ private slots:
         Data data = cellarSortedBy({"Descrizione"});
         PreparedReport out = run("giornale.frf", data, Translator(testValues));
         const QString text = joinedText(out);
-        const double loads = total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() > 0; });
-        const double unloads = -total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() < 0; });
+        // A reversal counts against the movement it reverses: the load of 36
+        // and the unload of 4 are netted out, so neither is in the totals.
+        const double loads = total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() > 0; }) - 36 - 4;
+        const double unloads = -total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() < 0; }) - 36 - 4;
+        QCOMPARE(loads, 102.0);
         QVERIFY(inOrder(text, column(*data.giornale, "Descrizione")));
         QVERIFY2(inOrder(text, {"Totals", QString::number(loads), QString::number(unloads)}), qPrintable(text.right(400)));
+        // Each reversal shows as such, in its movement's column with the sign turned.
+        QVERIFY2(inOrder(text, {"reversed", "4", "reversed", "36", "reversal", "-36", "reversal", "-4"}), qPrintable(text));
         QVERIFY(inOrder(text, {"02/12/2026", "20/12/2026"}));
     }
 

@@ -1,0 +1,89 @@
+#include "data/JournalReversal.h"
+
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Query.h"
+#include "core/Errors.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+QString bottles(double count)
+{
+    return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2);
+}
+
+}
+
+qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
+{
+    db::Transaction transaction(database);
+
+    db::Query movement(database);
+    movement.setSql(QStringLiteral("SELECT \"Causale\", \"Codice\", \"Descrizione\", \"Anno\", \"Quantita\", "
+                                   "\"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\" "
+                                   "FROM \"Giornale\" WHERE \"ID\" = ?"),
+                    {movementId});
+    movement.open();
+    if (movement.rowCount() != 1)
+        throw AppError(UserText("[GIO_ERR_ASSENTE]", "This movement is no longer in the journal."));
+    if (!movement.value(0, 7).isNull())
+        throw AppError(UserText("[GIO_ERR_E_STORNO]", "This movement is itself a reversal: it cannot be reversed."));
+    if (!movement.value(0, 8).isNull())
+        throw AppError(UserText("[GIO_ERR_GIA_STORNATO]", "This movement has been reversed already."));
+    const QString code = movement.text(0, 1), name = movement.text(0, 2), vintage = movement.text(0, 3);
+    const double quantity = movement.value(0, 4).toDouble();
+
+    db::Query card(database);
+    card.setSql(QStringLiteral("SELECT \"ID\", \"Quantita\" FROM \"Schede\" WHERE coalesce(\"Codice\", '') = ? "
+                               "AND coalesce(\"Descrizione\", '') = ? AND coalesce(\"Anno\", '') = ? LIMIT 2"),
+                {code, name, vintage});
+    card.open();
+    if (card.rowCount() == 0)
+        throw AppError(UserText("[GIO_ERR_SCHEDA_ASSENTE]",
+                                "No card has the code, name and vintage of this movement (\"%1\", \"%2\", \"%3\"): "
+                                "its stock cannot be corrected.",
+                                {code, name, vintage}));
+    if (card.rowCount() > 1)
+        throw AppError(UserText("[GIO_ERR_SCHEDE_UGUALI]",
+                                "Several cards have the code, name and vintage of this movement (\"%1\", \"%2\", "
+                                "\"%3\"): it cannot be told whose stock to correct.",
+                                {code, name, vintage}));
+    const qint64 cardId = card.value(0, 0).toLongLong();
+    const double stock = card.value(0, 1).toDouble();
+    const double stockAfter = stock - quantity;
+    if (quantity > 0 && stockAfter < 0)
+        throw AppError(UserText("[GIO_ERR_GIACENZA]",
+                                "The card has %1 bottles in stock: the %2 bottles of this load cannot be taken back.",
+                                {bottles(stock), bottles(quantity)}));
+
+    const QString opposite = movement.text(0, 0) == QLatin1String("C") ? QStringLiteral("S") : QStringLiteral("C");
+    database.execute(QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
+                                    "\"Anno\", \"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\") "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {opposite, db::daysToStored(db::dayOnly(day)), movement.value(0, 1), movement.value(0, 2),
+                      movement.value(0, 3), -quantity, movement.value(0, 5), movement.value(0, 6), movementId});
+    db::Query written(database);
+    written.setSql(QStringLiteral("SELECT \"ID\" FROM \"Giornale\" WHERE \"Storno\" = ?"), {movementId});
+    written.open();
+    const qint64 reversalId = written.value(0, 0).toLongLong();
+    // The unique index on "Stornato" and the test of both marks keep a
+    // second reversal from passing, even one written by another program
+    // between our reading and this line.
+    if (database.execute(QStringLiteral("UPDATE \"Giornale\" SET \"Stornato\" = ? WHERE \"ID\" = ? "
+                                        "AND \"Stornato\" IS NULL AND \"Storno\" IS NULL"),
+                         {reversalId, movementId})
+        != 1)
+        throw AppError(UserText("[GIO_ERR_GIA_STORNATO]", "This movement has been reversed already."));
+    database.execute(QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = ? WHERE \"ID\" = ?"), {stockAfter, cardId});
+    transaction.commit();
+    database.noteWrite(QStringLiteral("Giornale"));
+    database.noteWrite(QStringLiteral("Schede"));
+    return reversalId;
+}
+
+}

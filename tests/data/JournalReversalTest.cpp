@@ -1,0 +1,166 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "data/JournalPurge.h"
+#include "data/JournalReversal.h"
+#include "data/SchemaUpgrade.h"
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "core/Errors.h"
+
+#include <QTest>
+
+// A movement corrected by its opposite: both stay, the pair is marked, the
+// card's stock comes back, and whatever is refused leaves everything as it was.
+class JournalReversalTest : public QObject {
+    Q_OBJECT
+
+    static qint64 addMovement(const TempDataDir& dir, const char* kind, double quantity, const QString& code = "BAR-16",
+                              const QString& name = "Barolo", const QString& vintage = "2016")
+    {
+        dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Anno","Quantita","Prezzo_acq","Prezzo_ven")
+                    VALUES (?, '2026-11-02', ?, ?, ?, ?, 10.5, 23))",
+                 {kind, code, name, vintage, quantity});
+        return dir.scalar("SELECT max(ID) FROM Giornale").toLongLong();
+    }
+    static qint64 addBarolo(const TempDataDir& dir, double stock)
+    {
+        return addCard(dir, {{"Codice", "BAR-16"}, {"Descrizione", "Barolo"}, {"Anno", "2016"}, {"Quantita", stock},
+                             {"Prezzo_Acq", 11.0}, {"Prezzo_Ven", 25.0}, {"Ultimo_carico", "2026-11-02"}});
+    }
+    static QString journal(const TempDataDir& dir)
+    {
+        return dir.scalar(R"(SELECT group_concat(row, ' | ') FROM (SELECT ID || ' ' || Causale || ' ' || Data || ' '
+                             || Quantita || ' ' || Prezzo_acq || ' ' || Prezzo_ven || ' s=' || ifnull(Storno, '-')
+                             || ' r=' || ifnull(Stornato, '-') AS row FROM Giornale ORDER BY ID))")
+            .toString();
+    }
+    static double today() { return db::toDays(QDate(2026, 12, 21)); }
+
+private slots:
+    void writesTheOppositeAndMarksThePair_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("stockBefore");
+        QTest::addColumn<QString>("reversalKind");
+        QTest::addColumn<double>("stockAfter");
+        QTest::newRow("load") << "C" << 12.0 << 14.0 << "S" << 2.0;
+        QTest::newRow("load of all the stock") << "C" << 12.0 << 12.0 << "S" << 0.0;
+        QTest::newRow("unload") << "S" << -3.0 << 5.0 << "C" << 8.0;
+        QTest::newRow("load of minus 2") << "C" << -2.0 << 0.0 << "S" << 2.0;
+    }
+    void writesTheOppositeAndMarksThePair()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, quantity);
+        QFETCH(double, stockBefore);
+        QFETCH(QString, reversalKind);
+        QFETCH(double, stockAfter);
+        TempDataDir dir;
+        const qint64 card = addBarolo(dir, stockBefore);
+        const qint64 movement = addMovement(dir, qPrintable(kind), quantity);
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        const qint64 reversal = data::reverseMovement(database, movement, today() + 0.75);
+        database.close();
+
+        QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale").toInt(), 2);
+        QCOMPARE(dir.scalar("SELECT Causale || Data || Codice || Descrizione || Anno FROM Giornale WHERE ID = ?", {reversal}).toString(),
+                 reversalKind + "2026-12-21BAR-16Barolo2016");
+        QCOMPARE(dir.scalar("SELECT Quantita FROM Giornale WHERE ID = ?", {reversal}).toDouble(), -quantity);
+        QCOMPARE(dir.scalar("SELECT Prezzo_acq || '/' || Prezzo_ven FROM Giornale WHERE ID = ?", {reversal}).toString(), "10.5/23.0");
+        QCOMPARE(dir.scalar("SELECT Storno FROM Giornale WHERE ID = ?", {reversal}).toLongLong(), movement);
+        QCOMPARE(dir.scalar("SELECT Stornato FROM Giornale WHERE ID = ?", {movement}).toLongLong(), reversal);
+        QVERIFY(dir.scalar("SELECT Stornato IS NULL AND Storno IS NOT NULL FROM Giornale WHERE ID = ?", {reversal}).toBool());
+        // Stock = journal: the pair adds up to nothing.
+        QCOMPARE(dir.scalar("SELECT sum(Quantita) FROM Giornale").toDouble(), 0.0);
+        QCOMPARE(dir.scalar("SELECT Quantita FROM Schede WHERE ID = ?", {card}).toDouble(), stockAfter);
+        // Only the stock is corrected.
+        QCOMPARE(dir.scalar("SELECT Prezzo_Acq || '/' || Prezzo_Ven || '/' || Ultimo_carico FROM Schede WHERE ID = ?", {card})
+                     .toString(),
+                 "11.0/25.0/2026-11-02");
+    }
+
+    void refusalsStoreNothing_data()
+    {
+        QTest::addColumn<int>("situation");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("reversed already") << 0 << "[GIO_ERR_GIA_STORNATO]";
+        QTest::newRow("a reversal") << 1 << "[GIO_ERR_E_STORNO]";
+        QTest::newRow("no such card") << 2 << "[GIO_ERR_SCHEDA_ASSENTE]";
+        QTest::newRow("two such cards") << 3 << "[GIO_ERR_SCHEDE_UGUALI]";
+        QTest::newRow("bottles gone since the load") << 4 << "[GIO_ERR_GIACENZA]";
+        QTest::newRow("movement purged") << 5 << "[GIO_ERR_ASSENTE]";
+    }
+    void refusalsStoreNothing()
+    {
+        QFETCH(int, situation);
+        QFETCH(QString, token);
+        TempDataDir dir;
+        addBarolo(dir, situation == 4 ? 5 : 20);
+        qint64 target = addMovement(dir, "C", 12);
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        switch (situation) {
+        case 0: data::reverseMovement(database, target, today()); break;
+        case 1: target = data::reverseMovement(database, target, today()); break;
+        case 2: dir.exec("UPDATE Schede SET Anno = '2017'"); break;
+        case 3: addBarolo(dir, 20); break;
+        case 5: dir.exec("DELETE FROM Giornale"); break;
+        }
+        const QString journalBefore = journal(dir);
+        const QString stockBefore = dir.scalar("SELECT group_concat(Quantita) FROM Schede").toString();
+        try {
+            data::reverseMovement(database, target, today());
+            QFAIL("the reversal was not refused");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text().token(), token);
+        }
+        QVERIFY(!database.inTransaction());
+        database.close();
+        QCOMPARE(journal(dir), journalBefore);
+        QCOMPARE(dir.scalar("SELECT group_concat(Quantita) FROM Schede").toString(), stockBefore);
+    }
+
+    void theEngineRefusesASecondReversalOfOneMovement()
+    {
+        TempDataDir dir;
+        addBarolo(dir, 20);
+        const qint64 movement = addMovement(dir, "C", 12);
+        dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement});
+        QVERIFY_THROWS_EXCEPTION(AppError, dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement}));
+    }
+
+    void anOlderCellarIsUpgradedAndKeepsItsRows()
+    {
+        TempDataDir dir;
+        addBarolo(dir, 20);
+        addMovement(dir, "C", 12);
+        addMovement(dir, "S", -2);
+        // The journal as earlier versions wrote it.
+        dir.exec(R"(DROP INDEX "Giornale_Storno")");
+        dir.exec(R"(DROP INDEX "Giornale_Stornato")");
+        dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Storno")");
+        dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Stornato")");
+        const QString before = dir.scalar("SELECT group_concat(ID || Causale || Quantita) FROM Giornale").toString();
+
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        data::upgradeCellar(database);
+        data::upgradeCellar(database); // a second start finds nothing to do
+        QCOMPARE(dir.scalar("SELECT group_concat(ID || Causale || Quantita) FROM Giornale").toString(), before);
+        const qint64 first = dir.scalar("SELECT min(ID) FROM Giornale").toLongLong();
+        data::reverseMovement(database, first, today());
+        // The purge takes the pair like any other rows.
+        QCOMPARE(purgeJournal(database, today()), 3);
+        database.close();
+        QCOMPARE(dir.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('Giornale_Storno', 'Giornale_Stornato')").toInt(), 2);
+    }
+};
+
+ENOCELL_TEST(JournalReversalTest)
+#include "JournalReversalTest.moc"
