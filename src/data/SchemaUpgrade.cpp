@@ -1,7 +1,7 @@
 #include "data/SchemaUpgrade.h"
 
 #include "db/Database.h"
-#include "db/Query.h"
+#include "db/Engine.h"
 
 #include <QSet>
 
@@ -11,12 +11,9 @@ namespace {
 
 QSet<QString> columnsOf(db::Database& database, const QString& table)
 {
-    db::Query info(database);
-    info.setSql(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
-    info.open();
     QSet<QString> names;
-    for (int r = 0; r < info.rowCount(); ++r)
-        names.insert(info.text(r, 1).toLower());
+    for (const db::DeclaredColumn& column : database.engine().columns(table))
+        names.insert(column.name.toLower());
     return names;
 }
 
