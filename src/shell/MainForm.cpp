@@ -1,7 +1,6 @@
 #include "shell/MainForm.h"
 
 #include "data/SchemaUpgrade.h"
-
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
 #include "shell/AccessConversion.h"
