@@ -32,7 +32,7 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     const double fontScale = s * 25.4 / dpi;
     QList<QFont> fonts;
     fonts.reserve(report.fonts.size());
-    for (const FontSpec& style : report.fonts) {
+    for (const FontStyle& style : report.fonts) {
         QFont f = toQFont(style);
         f.setPointSizeF(style.size * fontScale);
         fonts << f;

@@ -12,7 +12,7 @@ QString PreparedPage::text() const
     return out;
 }
 
-int PreparedReport::fontIndex(const FontSpec& font)
+int PreparedReport::fontIndex(const FontStyle& font)
 {
     int index = int(fonts.indexOf(font));
     if (index < 0) {

@@ -48,12 +48,12 @@ struct PreparedPage {
 
 struct PreparedReport {
     QString title;
-    QList<FontSpec> fonts;
+    QList<FontStyle> fonts;
     QList<QImage> images;
     std::vector<PreparedPage> pages;
 
     int pageCount() const { return int(pages.size()); }
-    int fontIndex(const FontSpec& font);
+    int fontIndex(const FontStyle& font);
     int imageIndex(const QImage& image);
 };
 

@@ -51,7 +51,7 @@ public:
             const auto name = m_xml.name();
             const QXmlStreamAttributes a = m_xml.attributes();
             if (name == QLatin1String("font")) {
-                FontSpec f;
+                FontStyle f;
                 f.family = a.value(QLatin1String("family")).toString();
                 f.size = number(a, "size", 1, 400);
                 f.bold = a.value(QLatin1String("bold")) == QLatin1String("1");
@@ -187,7 +187,7 @@ void writePreparedFile(const PreparedReport& report, const QString& path)
     xml.writeStartElement(QStringLiteral("preparedReport"));
     xml.writeAttribute(QStringLiteral("version"), QString::number(version));
     xml.writeAttribute(QStringLiteral("title"), report.title);
-    for (const FontSpec& f : report.fonts) {
+    for (const FontStyle& f : report.fonts) {
         xml.writeEmptyElement(QStringLiteral("font"));
         xml.writeAttribute(QStringLiteral("family"), f.family);
         xml.writeAttribute(QStringLiteral("size"), num(f.size));

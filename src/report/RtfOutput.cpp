@@ -48,7 +48,7 @@ QByteArray toRtf(const PreparedReport& report)
     // One font table entry per family; size and weight belong to each run.
     QStringList families;
     QList<int> familyOf;
-    for (const FontSpec& f : report.fonts) {
+    for (const FontStyle& f : report.fonts) {
         const QString family = f.family.section(QLatin1Char(','), 0, 0).trimmed();
         if (!families.contains(family))
             families << family;
@@ -97,7 +97,7 @@ QByteArray toRtf(const PreparedReport& report)
                 int stop = twips(at - left);
                 QByteArray run = "{";
                 if (item.font >= 0) {
-                    const FontSpec& f = report.fonts.at(item.font);
+                    const FontStyle& f = report.fonts.at(item.font);
                     run += "\\f" + QByteArray::number(familyOf.at(item.font)) + "\\fs" + QByteArray::number(int(std::lround(f.size * 2)));
                     if (f.bold) run += "\\b";
                     if (f.italic) run += "\\i";

@@ -20,16 +20,16 @@ enum class ShapeType { Rectangle, RoundRect, Ellipse, DiagonalDown, DiagonalUp }
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("DejaVu Sans"); // a comma-separated list of families, first found wins
     double size = 10; // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
-struct FrameSpec {
+struct FrameStyle {
     bool left = false, top = false, right = false, bottom = false;
     double width = 0.2; // mm
     QColor color = Qt::black;
@@ -72,14 +72,14 @@ public:
     ObjectKind kind() const override { return ObjectKind::Text; }
     std::unique_ptr<ReportObject> clone() const override { return std::make_unique<TextObject>(*this); }
 
-    FontSpec font;
+    FontStyle font;
     QColor color = Qt::black;
     QColor fill;                // invalid: transparent
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     bool stretch = false;       // grow downwards to hold the whole text
-    FrameSpec frame;
+    FrameStyle frame;
     QString format;             // display format of every expression in the text
     double padding = 0.5;       // mm inside the frame
 };

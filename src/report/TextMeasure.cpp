@@ -18,7 +18,7 @@ QString& familyOverride()
 
 void setFamilyOverride(const QString& family) { familyOverride() = family; }
 
-QFont toQFont(const FontSpec& style)
+QFont toQFont(const FontStyle& style)
 {
     QFont font;
     QStringList families;
@@ -56,13 +56,13 @@ TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_RGB32)
 
 TextMeasure::~TextMeasure() = default;
 
-int TextMeasure::font(const FontSpec& font)
+int TextMeasure::font(const FontStyle& font)
 {
-    int index = int(m_specs.indexOf(font));
+    int index = int(m_fontStyles.indexOf(font));
     if (index < 0) {
-        m_specs.append(font);
+        m_fontStyles.append(font);
         m_metrics.push_back(std::make_unique<Metrics>(toQFont(font), &m_device));
-        index = int(m_specs.size()) - 1;
+        index = int(m_fontStyles.size()) - 1;
     }
     return index;
 }

@@ -12,7 +12,7 @@
 
 namespace report {
 
-QFont toQFont(const FontSpec& style);
+QFont toQFont(const FontStyle& style);
 
 // One family in place of every family the templates name, for laying out and
 // drawing alike; empty (the default) keeps the templates' own. Which of the
@@ -27,7 +27,7 @@ public:
     TextMeasure();
     ~TextMeasure();
     // A handle for the font, for the calls below; the same font gives the same handle.
-    int font(const FontSpec& font);
+    int font(const FontStyle& font);
     double lineHeight(int font) const;
     double width(int font, const QString& text) const;
     // Breaks at line feeds and, with wrap, at word boundaries to fit widthMm;
@@ -37,7 +37,7 @@ public:
 private:
     struct Metrics;
     QImage m_device;
-    QList<FontSpec> m_specs;
+    QList<FontStyle> m_fontStyles;
     std::vector<std::unique_ptr<Metrics>> m_metrics;
 };
 
