@@ -35,7 +35,10 @@ namespace {
 TextObject* asText(ReportObject& o) { return o.kind() == ObjectKind::Text ? static_cast<TextObject*>(&o) : nullptr; }
 BandObject* asBand(ReportObject& o) { return o.kind() == ObjectKind::Band ? static_cast<BandObject*>(&o) : nullptr; }
 LineObject* asLine(ReportObject& o) { return o.kind() == ObjectKind::Line ? static_cast<LineObject*>(&o) : nullptr; }
-ShapeObject* asShape(ReportObject& o) { return o.kind() == ObjectKind::Shape ? static_cast<ShapeObject*>(&o) : nullptr; }
+ShapeObject* asShape(ReportObject& o)
+{
+    return o.kind() == ObjectKind::Shape ? static_cast<ShapeObject*>(&o) : nullptr;
+}
 PictureObject* asPicture(ReportObject& o)
 {
     return o.kind() == ObjectKind::Picture ? static_cast<PictureObject*>(&o) : nullptr;
@@ -93,7 +96,8 @@ void DesignerProperties::apply(Key key, const QString& label, const std::functio
 {
     if (m_refreshing || m_document.selection().isEmpty())
         return;
-    m_document.changeEach(m_document.selection(), [&set](int index, ReportObject& o) { set(index, o); }, label, key);
+    m_document.changeEach(
+        m_document.selection(), [&set](int index, ReportObject& o) { set(index, o); }, label, key);
 }
 
 QDoubleSpinBox* DesignerProperties::millimetreBox(const char* name, double minimum, double maximum, bool fine)
@@ -212,9 +216,26 @@ void DesignerProperties::build()
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
-    const QString change = m_text("[DES_MODIFICA]", "Change");
+    addStartHints(layout);
+    layout->addWidget(buildGeometryGroup());
+    layout->addWidget(buildTextGroup());
+    layout->addWidget(buildDrawingGroup());
+    layout->addWidget(buildPictureGroup());
+    layout->addWidget(buildBandGroup());
+    layout->addStretch(1);
+    // The panel is narrow: lists give up width rather than push it wider.
+    for (QComboBox* box : content->findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(std::max(box->minimumContentsLength(), 6));
+    }
+    setWidget(content);
+    // Wide enough for every group, so nothing is cut at the right.
+    setMinimumWidth(content->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+}
 
-    // With nothing selected: where to begin.
+// With nothing selected: where to begin.
+void DesignerProperties::addStartHints(QVBoxLayout* layout)
+{
     m_hint = new QLabel(m_text("[DES_SUGG_INIZIO]",
                                "Click a text, line or band on the page to change it. Add new ones from the Insert menu "
                                "or the tool bar, or drag a field from the list below onto the page."));
@@ -234,8 +255,11 @@ void DesignerProperties::build()
     layout->addWidget(m_blankButtons);
     connect(pageButton, &QPushButton::clicked, this, &DesignerProperties::pageSettingsRequested);
     connect(reportButton, &QPushButton::clicked, this, &DesignerProperties::reportSettingsRequested);
+}
 
-    // Position and size.
+QGroupBox* DesignerProperties::buildGeometryGroup()
+{
+    const QString change = changeCaption();
     m_geometryGroup = group("groupGeometry", m_text("[DES_POSIZIONE]", "Position and size"), m_geometryForm);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("propName"));
@@ -245,9 +269,13 @@ void DesignerProperties::build()
             refresh();
             return;
         }
-        apply(Name, change, [&](int, ReportObject& o) { o.name = name; return true; });
+        apply(Name, change, [&](int, ReportObject& o) {
+            o.name = name;
+            return true;
+        });
     });
-    m_x = millimetres("propX", -1000, TemplateFile::maxPaperMm, X, [](int, ReportObject& o, double v) { o.rect.moveLeft(v); });
+    m_x = millimetres("propX", -1000, TemplateFile::maxPaperMm, X,
+                      [](int, ReportObject& o, double v) { o.rect.moveLeft(v); });
     m_y = millimetreBox("propY", -1000, TemplateFile::maxPaperMm, false);
     connect(m_y, &QDoubleSpinBox::valueChanged, this, [this, change](double value) {
         if (m_refreshing)
@@ -260,36 +288,54 @@ void DesignerProperties::build()
                 for (int inside : m_document.objectsInBand(index))
                     if (!selected.contains(inside))
                         carried.insert(inside, value - m_document.object(index)->rect.y());
-        m_document.changeEach(selected + carried.keys(), [&](int index, ReportObject& o) {
-            if (carried.contains(index))
-                o.rect.translate(0, carried.value(index));
-            else
-                o.rect.moveTop(value);
-        }, change, Y);
+        m_document.changeEach(
+            selected + carried.keys(),
+            [&](int index, ReportObject& o) {
+                if (carried.contains(index))
+                    o.rect.translate(0, carried.value(index));
+                else
+                    o.rect.moveTop(value);
+            },
+            change, Y);
     });
     m_width = millimetres("propWidth", 0, TemplateFile::maxPaperMm, Width, [](int, ReportObject& o, double v) {
         if (o.kind() != ObjectKind::Band)
             o.rect.setWidth(v);
     });
-    m_height = millimetres("propHeight", 0, TemplateFile::maxPaperMm, Height,
-                           [](int, ReportObject& o, double v) { o.rect.setHeight(o.kind() == ObjectKind::Band ? std::max(1.0, v) : v); });
+    m_height = millimetres("propHeight", 0, TemplateFile::maxPaperMm, Height, [](int, ReportObject& o, double v) {
+        o.rect.setHeight(o.kind() == ObjectKind::Band ? std::max(1.0, v) : v);
+    });
     m_geometryForm->addRow(m_text("[DES_NOME]", "Name"), m_name);
     m_geometryForm->addRow(m_text("[DES_SINISTRA]", "From left"), m_x);
     m_geometryForm->addRow(m_text("[DES_ALTO]", "From top"), m_y);
     m_geometryForm->addRow(m_text("[DES_LARGHEZZA]", "Width"), m_width);
     m_geometryForm->addRow(m_text("[DES_ALTEZZA]", "Height"), m_height);
-    layout->addWidget(m_geometryGroup);
+    return m_geometryGroup;
+}
 
-    // Text.
-    QFormLayout* textForm = nullptr;
-    m_textGroup = group("groupText", m_text("[DES_TESTO]", "Text"), textForm);
+QGroupBox* DesignerProperties::buildTextGroup()
+{
+    QFormLayout* form = nullptr;
+    m_textGroup = group("groupText", m_text("[DES_TESTO]", "Text"), form);
+    addTextBody(form);
+    addFontRows(form);
+    addAlignmentRows(form);
+    addFrameRows(form);
+    addFormatRow(form);
+    return m_textGroup;
+}
+
+void DesignerProperties::addTextBody(QFormLayout* form)
+{
+    const QString change = changeCaption();
     m_body = new QPlainTextEdit;
     m_body->setObjectName(QStringLiteral("propText"));
     m_body->setTabChangesFocus(true);
     m_body->installEventFilter(this);
     m_body->setFixedHeight(72);
-    m_body->setToolTip(m_text("[DES_SUGG_TESTO]",
-                              "What the text prints. A field or an expression goes in square brackets, e.g. [Schede.\"Descrizione\"]."));
+    m_body->setToolTip(m_text(
+        "[DES_SUGG_TESTO]",
+        "What the text prints. A field or an expression goes in square brackets, e.g. [Schede.\"Descrizione\"]."));
     connect(m_body, &QPlainTextEdit::textChanged, this, [this, change] {
         const QStringList lines = linesOf(m_body->toPlainText());
         apply(TextBody, change, [&](int, ReportObject& o) {
@@ -298,15 +344,20 @@ void DesignerProperties::build()
             return true;
         });
     });
-    textForm->addRow(m_body);
+    form->addRow(m_body);
+}
 
+void DesignerProperties::addFontRows(QFormLayout* form)
+{
+    const QString change = changeCaption();
     m_family = editableList("propFont", QFontDatabase::families(), Family, [](ReportObject& o, const QString& family) {
         if (auto* t = asText(o); t && !family.isEmpty())
             t->font.family = family;
     });
     m_family->setMinimumContentsLength(12);
-    m_family->setToolTip(m_text("[DES_SUGG_FONT]", "The typeface; several names separated by commas, the first one found is used"));
-    textForm->addRow(m_text("[DES_CARATTERE]", "Font"), m_family);
+    m_family->setToolTip(
+        m_text("[DES_SUGG_FONT]", "The typeface; several names separated by commas, the first one found is used"));
+    form->addRow(m_text("[DES_CARATTERE]", "Font"), m_family);
 
     m_size = new QDoubleSpinBox;
     m_size->setObjectName(QStringLiteral("propFontSize"));
@@ -323,7 +374,7 @@ void DesignerProperties::build()
         });
     });
     auto styleButton = [this, change](const char* name, const QString& letter, const QString& tip, Key key,
-                                      bool FontSpec::*member) {
+                                      bool FontStyle::*member) {
         auto* b = new QToolButton;
         b->setObjectName(QLatin1String(name));
         b->setText(letter);
@@ -343,10 +394,11 @@ void DesignerProperties::build()
         });
         return b;
     };
-    m_bold = styleButton("propBold", QStringLiteral("B"), m_text("[DES_GRASSETTO]", "Bold"), Bold, &FontSpec::bold);
-    m_italic = styleButton("propItalic", QStringLiteral("I"), m_text("[DES_CORSIVO]", "Italic"), Italic, &FontSpec::italic);
-    m_underline = styleButton("propUnderline", QStringLiteral("U"), m_text("[DES_SOTTOLINEATO]", "Underline"), Underline,
-                              &FontSpec::underline);
+    m_bold = styleButton("propBold", QStringLiteral("B"), m_text("[DES_GRASSETTO]", "Bold"), Bold, &FontStyle::bold);
+    m_italic = styleButton("propItalic", QStringLiteral("I"), m_text("[DES_CORSIVO]", "Italic"), Italic,
+                           &FontStyle::italic);
+    m_underline = styleButton("propUnderline", QStringLiteral("U"), m_text("[DES_SOTTOLINEATO]", "Underline"),
+                              Underline, &FontStyle::underline);
     m_colour = colourButton("propColor", false, Colour, [](ReportObject& o, QColor c) {
         if (auto* t = asText(o))
             t->color = c;
@@ -362,10 +414,14 @@ void DesignerProperties::build()
     for (QToolButton* b : {m_bold, m_italic, m_underline, m_colour})
         styleRow->addWidget(b);
     styleRow->addStretch(1);
-    textForm->addRow(m_text("[DES_DIMENSIONE]", "Size"), m_size);
-    textForm->addRow(m_text("[DES_STILE]", "Style"), styleRow);
-    textForm->addRow(m_text("[DES_SFONDO]", "Background"), m_fill);
+    form->addRow(m_text("[DES_DIMENSIONE]", "Size"), m_size);
+    form->addRow(m_text("[DES_STILE]", "Style"), styleRow);
+    form->addRow(m_text("[DES_SFONDO]", "Background"), m_fill);
+}
 
+void DesignerProperties::addAlignmentRows(QFormLayout* form)
+{
+    const QString change = changeCaption();
     m_hAlign = new QComboBox;
     m_hAlign->setObjectName(QStringLiteral("propAlign"));
     m_hAlign->addItems({m_text("[DES_ALLINEA_SINISTRA]", "Left"), m_text("[DES_ALLINEA_CENTRO]", "Centre"),
@@ -391,36 +447,40 @@ void DesignerProperties::build()
     auto* alignRow = new QHBoxLayout;
     alignRow->addWidget(m_hAlign, 1);
     alignRow->addWidget(m_vAlign, 1);
-    textForm->addRow(m_text("[DES_ALLINEAMENTO]", "Alignment"), alignRow);
+    form->addRow(m_text("[DES_ALLINEAMENTO]", "Alignment"), alignRow);
 
     m_wrap = check("propWordWrap", m_text("[DES_A_CAPO]", "Wrap long lines"), Wrap, [](ReportObject& o, bool on) {
         if (auto* t = asText(o))
             t->wordWrap = on;
     });
-    m_stretch = check("propStretch", m_text("[DES_ESTENDI]", "Grow to fit the text"), Stretch, [](ReportObject& o, bool on) {
-        if (auto* t = asText(o))
-            t->stretch = on;
-    });
-    textForm->addRow(m_wrap);
-    textForm->addRow(m_stretch);
+    m_stretch = check("propStretch", m_text("[DES_ESTENDI]", "Grow to fit the text"), Stretch,
+                      [](ReportObject& o, bool on) {
+                          if (auto* t = asText(o))
+                              t->stretch = on;
+                      });
+    form->addRow(m_wrap);
+    form->addRow(m_stretch);
+}
 
-    auto frameSide = [this](const char* name, const QString& caption, bool FrameSpec::*side) {
+void DesignerProperties::addFrameRows(QFormLayout* form)
+{
+    auto frameSide = [this](const char* name, const QString& caption, bool FrameStyle::*side) {
         return check(name, caption, Frame, [side](ReportObject& o, bool on) {
             if (auto* t = asText(o))
                 t->frame.*side = on;
         });
     };
-    m_frameLeft = frameSide("propFrameLeft", m_text("[DES_BORDO_SINISTRO]", "Left"), &FrameSpec::left);
-    m_frameTop = frameSide("propFrameTop", m_text("[DES_BORDO_ALTO]", "Top"), &FrameSpec::top);
-    m_frameRight = frameSide("propFrameRight", m_text("[DES_BORDO_DESTRO]", "Right"), &FrameSpec::right);
-    m_frameBottom = frameSide("propFrameBottom", m_text("[DES_BORDO_BASSO]", "Bottom"), &FrameSpec::bottom);
+    m_frameLeft = frameSide("propFrameLeft", m_text("[DES_BORDO_SINISTRO]", "Left"), &FrameStyle::left);
+    m_frameTop = frameSide("propFrameTop", m_text("[DES_BORDO_ALTO]", "Top"), &FrameStyle::top);
+    m_frameRight = frameSide("propFrameRight", m_text("[DES_BORDO_DESTRO]", "Right"), &FrameStyle::right);
+    m_frameBottom = frameSide("propFrameBottom", m_text("[DES_BORDO_BASSO]", "Bottom"), &FrameStyle::bottom);
     auto* frameGrid = new QGridLayout;
     frameGrid->setContentsMargins(0, 0, 0, 0);
     frameGrid->addWidget(m_frameLeft, 0, 0);
     frameGrid->addWidget(m_frameTop, 0, 1);
     frameGrid->addWidget(m_frameRight, 1, 0);
     frameGrid->addWidget(m_frameBottom, 1, 1);
-    textForm->addRow(m_text("[DES_BORDO]", "Frame"), frameGrid);
+    form->addRow(m_text("[DES_BORDO]", "Frame"), frameGrid);
     m_frameWidth = millimetres("propFrameWidth", 0, 50, FrameWidth, [](int, ReportObject& o, double v) {
         if (auto* t = asText(o))
             t->frame.width = v;
@@ -432,8 +492,11 @@ void DesignerProperties::build()
     auto* frameRow = new QHBoxLayout;
     frameRow->addWidget(m_frameWidth, 1);
     frameRow->addWidget(m_frameColour);
-    textForm->addRow(m_text("[DES_SPESSORE]", "Thickness"), frameRow);
+    form->addRow(m_text("[DES_SPESSORE]", "Thickness"), frameRow);
+}
 
+void DesignerProperties::addFormatRow(QFormLayout* form)
+{
     m_format = editableList("propFormat",
                             {QString(), QStringLiteral("#,##0.00"), QStringLiteral("#,##0.00;;#"), QStringLiteral("0"),
                              QStringLiteral("dd/MM/yyyy"), QStringLiteral("d MMMM yyyy")},
@@ -441,18 +504,22 @@ void DesignerProperties::build()
                                 if (auto* t = asText(o))
                                     t->format = format;
                             });
-    m_format->setToolTip(m_text("[DES_SUGG_FORMATO]",
-                                "How numbers and dates are printed: #,##0.00 two decimals; #,##0.00;;# nothing for zero; dd/MM/yyyy a date"));
-    textForm->addRow(m_text("[DES_FORMATO]", "Number format"), m_format);
-    layout->addWidget(m_textGroup);
+    m_format->setToolTip(m_text(
+        "[DES_SUGG_FORMATO]",
+        "How numbers and dates are printed: #,##0.00 two decimals; #,##0.00;;# nothing for zero; dd/MM/yyyy a date"));
+    form->addRow(m_text("[DES_FORMATO]", "Number format"), m_format);
+}
 
-    // Lines and shapes.
+// Lines and shapes.
+QGroupBox* DesignerProperties::buildDrawingGroup()
+{
+    const QString change = changeCaption();
     m_drawingGroup = group("groupDrawing", m_text("[DES_DISEGNO]", "Line and fill"), m_drawingForm);
     m_shape = new QComboBox;
     m_shape->setObjectName(QStringLiteral("propShape"));
-    m_shape->addItems({m_text("[DES_RETTANGOLO]", "Rectangle"), m_text("[DES_RETTANGOLO_ARROTONDATO]", "Rounded rectangle"),
-                       m_text("[DES_ELLISSE]", "Ellipse"), m_text("[DES_DIAGONALE_GIU]", "Diagonal down"),
-                       m_text("[DES_DIAGONALE_SU]", "Diagonal up")});
+    m_shape->addItems({m_text("[DES_RETTANGOLO]", "Rectangle"),
+                       m_text("[DES_RETTANGOLO_ARROTONDATO]", "Rounded rectangle"), m_text("[DES_ELLISSE]", "Ellipse"),
+                       m_text("[DES_DIAGONALE_GIU]", "Diagonal down"), m_text("[DES_DIAGONALE_SU]", "Diagonal up")});
     connect(m_shape, &QComboBox::activated, this, [this, change](int index) {
         apply(ShapeKind, change, [&](int, ReportObject& o) {
             if (auto* s = asShape(o))
@@ -499,9 +566,12 @@ void DesignerProperties::build()
     m_drawingForm->addRow(m_text("[DES_TRATTO]", "Style"), m_lineStyle);
     m_drawingForm->addRow(m_text("[DES_SFONDO]", "Background"), m_shapeFill);
     m_drawingForm->addRow(m_text("[DES_RAGGIO]", "Corner radius"), m_radius);
-    layout->addWidget(m_drawingGroup);
+    return m_drawingGroup;
+}
 
-    // Pictures.
+QGroupBox* DesignerProperties::buildPictureGroup()
+{
+    const QString change = changeCaption();
     QFormLayout* pictureForm = nullptr;
     m_pictureGroup = group("groupPicture", m_text("[DES_IMMAGINE]", "Picture"), pictureForm);
     m_loadPicture = new QPushButton(m_text("[DES_CARICA_IMMAGINE]", "Load picture…"));
@@ -525,9 +595,12 @@ void DesignerProperties::build()
                          });
     pictureForm->addRow(m_loadPicture);
     pictureForm->addRow(m_keepAspect);
-    layout->addWidget(m_pictureGroup);
+    return m_pictureGroup;
+}
 
-    // Bands.
+QGroupBox* DesignerProperties::buildBandGroup()
+{
+    const QString change = changeCaption();
     m_bandGroup = group("groupBand", m_text("[DES_BANDA]", "Band"), m_bandForm);
     m_bandType = new QComboBox;
     m_bandType->setObjectName(QStringLiteral("propBandType"));
@@ -546,10 +619,12 @@ void DesignerProperties::build()
                                  if (auto* b = asBand(o))
                                      b->dataSet = name;
                              });
-    m_dataSet->setToolTip(m_text("[DES_SUGG_DATI]", "The table whose rows the band prints, one row after the other; empty: printed once"));
+    m_dataSet->setToolTip(m_text("[DES_SUGG_DATI]",
+                                 "The table whose rows the band prints, one row after the other; empty: printed once"));
     m_range = new QComboBox;
     m_range->setObjectName(QStringLiteral("propRange"));
-    m_range->addItems({m_text("[DES_TUTTE_LE_RIGHE]", "Every row"), m_text("[DES_RIGA_CORRENTE]", "The current row only")});
+    m_range->addItems(
+        {m_text("[DES_TUTTE_LE_RIGHE]", "Every row"), m_text("[DES_RIGA_CORRENTE]", "The current row only")});
     connect(m_range, &QComboBox::activated, this, [this, change](int index) {
         apply(Range, change, [&](int, ReportObject& o) {
             if (auto* b = asBand(o))
@@ -571,23 +646,27 @@ void DesignerProperties::build()
         });
         return edit;
     };
-    m_filter = expressionEdit("propFilter", Filter, &BandObject::filter,
-                              m_text("[DES_SUGG_FILTRO]", "Only the rows for which this is true, e.g. Incarta AND Quantita > 0"));
-    m_condition = expressionEdit("propCondition", Condition, &BandObject::condition,
-                                 m_text("[DES_SUGG_CONDIZIONE]", "A new group starts when this changes, e.g. [Tipologia]"));
-    m_newPage = check("propNewPage", m_text("[DES_NUOVA_PAGINA]", "Start on a new page"), NewPage, [](ReportObject& o, bool on) {
-        if (auto* b = asBand(o))
-            b->newPage = on;
-    });
+    m_filter = expressionEdit(
+        "propFilter", Filter, &BandObject::filter,
+        m_text("[DES_SUGG_FILTRO]", "Only the rows for which this is true, e.g. Incarta AND Quantita > 0"));
+    m_condition = expressionEdit(
+        "propCondition", Condition, &BandObject::condition,
+        m_text("[DES_SUGG_CONDIZIONE]", "A new group starts when this changes, e.g. [Tipologia]"));
+    m_newPage = check("propNewPage", m_text("[DES_NUOVA_PAGINA]", "Start on a new page"), NewPage,
+                      [](ReportObject& o, bool on) {
+                          if (auto* b = asBand(o))
+                              b->newPage = on;
+                      });
     m_firstPage = check("propOnFirstPage", m_text("[DES_PRIMA_PAGINA]", "Also on the first page"), FirstPage,
                         [](ReportObject& o, bool on) {
                             if (auto* b = asBand(o))
                                 b->onFirstPage = on;
                         });
-    m_repeat = check("propRepeat", m_text("[DES_RIPETI]", "Repeat at the top of each page"), Repeat, [](ReportObject& o, bool on) {
-        if (auto* b = asBand(o))
-            b->repeat = on;
-    });
+    m_repeat = check("propRepeat", m_text("[DES_RIPETI]", "Repeat at the top of each page"), Repeat,
+                     [](ReportObject& o, bool on) {
+                         if (auto* b = asBand(o))
+                             b->repeat = on;
+                     });
     m_bandForm->addRow(m_text("[DES_TIPO]", "Kind"), m_bandType);
     m_bandForm->addRow(m_text("[DES_DATI]", "Rows of"), m_dataSet);
     m_bandForm->addRow(m_text("[DES_RIGHE]", "Rows"), m_range);
@@ -596,17 +675,7 @@ void DesignerProperties::build()
     m_bandForm->addRow(m_newPage);
     m_bandForm->addRow(m_firstPage);
     m_bandForm->addRow(m_repeat);
-    layout->addWidget(m_bandGroup);
-
-    layout->addStretch(1);
-    // The panel is narrow: lists give up width rather than push it wider.
-    for (QComboBox* box : content->findChildren<QComboBox*>()) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(std::max(box->minimumContentsLength(), 6));
-    }
-    setWidget(content);
-    // Wide enough for every group, so nothing is cut at the right.
-    setMinimumWidth(content->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
+    return m_bandGroup;
 }
 
 void DesignerProperties::refresh()
@@ -724,10 +793,11 @@ bool DesignerProperties::choosePicture(PictureObject& picture)
     const QSize size = data.isEmpty() ? QSize() : reader.size();
     const QImage image = size.isValid() && size.width() <= 10000 && size.height() <= 10000 ? reader.read() : QImage();
     if (image.isNull()) {
-        MessageBox::current().show(MessageBox::Kind::Error, window()->windowTitle(),
-                                   m_text("[DES_ERR_IMMAGINE]", "The file is not a picture that can be used (PNG or JPEG, at most 16 MB)")
-                                       + QStringLiteral(": ") + QDir::toNativeSeparators(path),
-                                   this);
+        MessageBox::current().show(
+            MessageBox::Kind::Error, window()->windowTitle(),
+            m_text("[DES_ERR_IMMAGINE]", "The file is not a picture that can be used (PNG or JPEG, at most 16 MB)")
+                + QStringLiteral(": ") + QDir::toNativeSeparators(path),
+            this);
         return false;
     }
     picture.data = data;

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace report {
 
@@ -25,7 +26,8 @@ namespace report {
 class DesignerProperties : public QScrollArea {
     Q_OBJECT
 public:
-    DesignerProperties(DesignerDocument& document, QStringList dataSetNames, DesignerText text, QWidget* parent = nullptr);
+    DesignerProperties(DesignerDocument& document, QStringList dataSetNames, DesignerText text,
+                       QWidget* parent = nullptr);
 
     // Puts the cursor in the text of the selected text object.
     void focusText();
@@ -44,12 +46,62 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum Key { Name, X, Y, Width, Height, TextBody, Family, Size, Bold, Italic, Underline, Colour, Fill, HAlignment,
-               VAlignment, Wrap, Stretch, Frame, FrameWidth, FrameColour, Format, LineWidth, LineColour, LineStyle,
-               ShapeKind, ShapeFill, Radius, Picture, KeepAspect, Type, DataSetName, Range, Filter, Condition, NewPage,
-               FirstPage, Repeat };
+    enum Key {
+        Name,
+        X,
+        Y,
+        Width,
+        Height,
+        TextBody,
+        Family,
+        Size,
+        Bold,
+        Italic,
+        Underline,
+        Colour,
+        Fill,
+        HAlignment,
+        VAlignment,
+        Wrap,
+        Stretch,
+        Frame,
+        FrameWidth,
+        FrameColour,
+        Format,
+        LineWidth,
+        LineColour,
+        LineStyle,
+        ShapeKind,
+        ShapeFill,
+        Radius,
+        Picture,
+        KeepAspect,
+        Type,
+        DataSetName,
+        Range,
+        Filter,
+        Condition,
+        NewPage,
+        FirstPage,
+        Repeat
+    };
 
+    // The panel, top to bottom: what to do with nothing selected, then one
+    // group per kind of property, each shown only when it fits the selection.
     void build();
+    void addStartHints(QVBoxLayout* layout);
+    QGroupBox* buildGeometryGroup();
+    QGroupBox* buildTextGroup();
+    void addTextBody(QFormLayout* form);
+    void addFontRows(QFormLayout* form);
+    void addAlignmentRows(QFormLayout* form);
+    void addFrameRows(QFormLayout* form);
+    void addFormatRow(QFormLayout* form);
+    QGroupBox* buildDrawingGroup();
+    QGroupBox* buildPictureGroup();
+    QGroupBox* buildBandGroup();
+    // The label of the undo step that a property change makes.
+    QString changeCaption() const { return m_text("[DES_MODIFICA]", "Change"); }
     void refresh();
     QGroupBox* group(const char* name, const QString& title, QFormLayout*& form);
     QDoubleSpinBox* millimetreBox(const char* name, double minimum, double maximum, bool fine);
@@ -58,7 +110,8 @@ private:
     QComboBox* editableList(const char* name, const QStringList& items, Key key,
                             std::function<void(ReportObject&, const QString&)> set);
     QCheckBox* check(const char* name, const QString& text, Key key, std::function<void(ReportObject&, bool)> set);
-    QToolButton* colourButton(const char* name, bool allowNone, Key key, std::function<void(ReportObject&, QColor)> set);
+    QToolButton* colourButton(const char* name, bool allowNone, Key key,
+                              std::function<void(ReportObject&, QColor)> set);
     void showColour(QToolButton* button, const QColor& colour);
 
     // Applies set to the selected objects of kind (every kind when Band is

@@ -74,7 +74,8 @@ QAction* DesignerWindow::action(const char* name, const QString& text, const QKe
     a->setObjectName(QLatin1String(name));
     if (!key.isEmpty()) {
         a->setShortcut(key);
-        a->setToolTip(QStringLiteral("%1 (%2)").arg(QString(text).remove(QLatin1Char('&')), key.toString(QKeySequence::NativeText)));
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(QString(text).remove(QLatin1Char('&')),
+                                                    key.toString(QKeySequence::NativeText)));
     }
     addAction(a);
     return a;
@@ -143,15 +144,30 @@ void DesignerWindow::buildLayout()
 
 void DesignerWindow::buildMenus()
 {
-    QStyle* s = style();
     auto* bar = new QMenuBar(this);
     bar->setObjectName(QStringLiteral("designerMenu"));
     layout()->setMenuBar(bar);
+    buildFileMenu(bar);
+    buildEditMenu(bar);
+    buildInsertMenu(bar);
+    buildPageAndReportMenus(bar);
+    buildViewMenu(bar);
+    buildToolBar();
+    connectPanels();
+}
 
+QAction* DesignerWindow::command(const char* name) const { return findChild<QAction*>(QLatin1String(name)); }
+
+void DesignerWindow::buildFileMenu(QMenuBar* bar)
+{
+    QStyle* s = style();
     QMenu* file = bar->addMenu(m_text("[DES_MENU_FILE]", "&File"));
-    QAction* newAct = action("actNew", m_text("[DES_NUOVO]", "&New"), QKeySequence::New, s->standardIcon(QStyle::SP_FileIcon));
-    QAction* openAct = action("actOpen", m_text("[DES_APRI]", "&Open…"), QKeySequence::Open, s->standardIcon(QStyle::SP_DialogOpenButton));
-    QAction* saveAct = action("actSave", m_text("[DES_SALVA]", "&Save"), QKeySequence::Save, s->standardIcon(QStyle::SP_DialogSaveButton));
+    QAction* newAct = action("actNew", m_text("[DES_NUOVO]", "&New"), QKeySequence::New,
+                             s->standardIcon(QStyle::SP_FileIcon));
+    QAction* openAct = action("actOpen", m_text("[DES_APRI]", "&Open…"), QKeySequence::Open,
+                              s->standardIcon(QStyle::SP_DialogOpenButton));
+    QAction* saveAct = action("actSave", m_text("[DES_SALVA]", "&Save"), QKeySequence::Save,
+                              s->standardIcon(QStyle::SP_DialogSaveButton));
     QAction* saveAsAct = action("actSaveAs", m_text("[DES_SALVA_CON_NOME]", "Save &as…"), QKeySequence::SaveAs);
     QAction* previewAct = action("actPreview", m_text("[DES_ANTEPRIMA]", "Pre&view"), QKeySequence(Qt::Key_F5),
                                  designerIcon(DesignerIcon::Preview));
@@ -162,13 +178,27 @@ void DesignerWindow::buildMenus()
     file->addSeparator();
     file->addAction(closeAct);
 
+    connect(newAct, &QAction::triggered, this, [this] { newReport(); });
+    connect(openAct, &QAction::triggered, this, [this] { openReport(); });
+    connect(saveAct, &QAction::triggered, this, [this] { save(); });
+    connect(saveAsAct, &QAction::triggered, this, [this] { saveAs(); });
+    connect(previewAct, &QAction::triggered, this, [this] { preview(); });
+    connect(closeAct, &QAction::triggered, this, &QDialog::reject);
+}
+
+void DesignerWindow::buildEditMenu(QMenuBar* bar)
+{
+    QStyle* s = style();
     QMenu* edit = bar->addMenu(m_text("[DES_MENU_MODIFICA]", "&Edit"));
-    QAction* undoAct = action("actUndo", m_text("[DES_ANNULLA_AZIONE]", "&Undo"), QKeySequence::Undo, s->standardIcon(QStyle::SP_ArrowBack));
-    QAction* redoAct = action("actRedo", m_text("[DES_RIPETI_AZIONE]", "&Redo"), QKeySequence::Redo, s->standardIcon(QStyle::SP_ArrowForward));
+    QAction* undoAct = action("actUndo", m_text("[DES_ANNULLA_AZIONE]", "&Undo"), QKeySequence::Undo,
+                              s->standardIcon(QStyle::SP_ArrowBack));
+    QAction* redoAct = action("actRedo", m_text("[DES_RIPETI_AZIONE]", "&Redo"), QKeySequence::Redo,
+                              s->standardIcon(QStyle::SP_ArrowForward));
     QAction* cutAct = action("actCut", m_text("[DES_TAGLIA]", "Cu&t"), QKeySequence::Cut);
     QAction* copyAct = action("actCopy", m_text("[DES_COPIA]", "&Copy"), QKeySequence::Copy);
     QAction* pasteAct = action("actPaste", m_text("[DES_INCOLLA]", "&Paste"), QKeySequence::Paste);
-    QAction* deleteAct = action("actDelete", m_text("[DES_ELIMINA]", "&Delete"), QKeySequence::Delete, s->standardIcon(QStyle::SP_TrashIcon));
+    QAction* deleteAct = action("actDelete", m_text("[DES_ELIMINA]", "&Delete"), QKeySequence::Delete,
+                                s->standardIcon(QStyle::SP_TrashIcon));
     QAction* allAct = action("actSelectAll", m_text("[DES_SELEZIONA_TUTTO]", "Select &all"), QKeySequence::SelectAll);
     edit->addActions({undoAct, redoAct});
     edit->addSeparator();
@@ -176,12 +206,24 @@ void DesignerWindow::buildMenus()
     edit->addSeparator();
     edit->addAction(allAct);
 
+    connect(undoAct, &QAction::triggered, &m_document.undoStack(), &QUndoStack::undo);
+    connect(redoAct, &QAction::triggered, &m_document.undoStack(), &QUndoStack::redo);
+    connect(cutAct, &QAction::triggered, this, [this] { cut(); });
+    connect(copyAct, &QAction::triggered, this, [this] { copy(); });
+    connect(pasteAct, &QAction::triggered, this, [this] { paste(); });
+    connect(deleteAct, &QAction::triggered, this, [this] { deleteSelection(); });
+    connect(allAct, &QAction::triggered, this, [this] { selectAll(); });
+}
+
+void DesignerWindow::buildInsertMenu(QMenuBar* bar)
+{
     QMenu* insert = bar->addMenu(m_text("[DES_MENU_INSERISCI]", "&Insert"));
     QAction* textAct = action("actAddText", m_text("[DES_AGGIUNGI_TESTO]", "&Text"), QKeySequence(Qt::CTRL | Qt::Key_T),
                               designerIcon(DesignerIcon::Text));
     QAction* lineAct = action("actAddLine", m_text("[DES_AGGIUNGI_LINEA]", "&Line"), QKeySequence(Qt::CTRL | Qt::Key_L),
                               designerIcon(DesignerIcon::Line));
-    QAction* shapeAct = action("actAddShape", m_text("[DES_AGGIUNGI_FORMA]", "&Shape"), QKeySequence(), designerIcon(DesignerIcon::Shape));
+    QAction* shapeAct = action("actAddShape", m_text("[DES_AGGIUNGI_FORMA]", "&Shape"), QKeySequence(),
+                               designerIcon(DesignerIcon::Shape));
     QAction* pictureAct = action("actAddPicture", m_text("[DES_AGGIUNGI_IMMAGINE]", "&Picture…"), QKeySequence(),
                                  designerIcon(DesignerIcon::Picture));
     insert->addActions({textAct, lineAct, shapeAct, pictureAct});
@@ -196,19 +238,40 @@ void DesignerWindow::buildMenus()
     }
     connect(m_bandMenu, &QMenu::aboutToShow, this, &DesignerWindow::updateActions);
 
+    connect(textAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Text); });
+    connect(lineAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Line); });
+    connect(shapeAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Shape); });
+    connect(pictureAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Picture); });
+}
+
+void DesignerWindow::buildPageAndReportMenus(QMenuBar* bar)
+{
     QMenu* pageMenu = bar->addMenu(m_text("[DES_MENU_PAGINA]", "&Page"));
     QAction* pageAct = action("actPageSettings", m_text("[DES_IMPOSTA_PAGINA]", "Page settings…"), QKeySequence(),
                               designerIcon(DesignerIcon::PageSetup));
     QAction* addPageAct = action("actAddPage", m_text("[DES_AGGIUNGI_PAGINA]", "&Add a page"), QKeySequence());
-    QAction* deletePageAct = action("actDeletePage", m_text("[DES_ELIMINA_PAGINA]", "&Delete this page"), QKeySequence());
+    QAction* deletePageAct = action("actDeletePage", m_text("[DES_ELIMINA_PAGINA]", "&Delete this page"),
+                                    QKeySequence());
     pageMenu->addAction(pageAct);
     pageMenu->addSeparator();
     pageMenu->addActions({addPageAct, deletePageAct});
 
     QMenu* reportMenu = bar->addMenu(m_text("[DES_MENU_REPORT]", "&Report"));
-    QAction* reportAct = action("actReportSettings", m_text("[DES_IMPOSTA_REPORT]", "Report settings…"), QKeySequence());
+    QAction* reportAct = action("actReportSettings", m_text("[DES_IMPOSTA_REPORT]", "Report settings…"),
+                                QKeySequence());
     reportMenu->addAction(reportAct);
 
+    connect(pageAct, &QAction::triggered, this, [this] { pageSettings(); });
+    connect(addPageAct, &QAction::triggered, this,
+            [this] { m_document.addPage(m_text("[DES_AGGIUNGI_PAGINA]", "&Add a page").remove(QLatin1Char('&'))); });
+    connect(deletePageAct, &QAction::triggered, this, [this] {
+        m_document.removePage(m_text("[DES_ELIMINA_PAGINA]", "&Delete this page").remove(QLatin1Char('&')));
+    });
+    connect(reportAct, &QAction::triggered, this, [this] { reportSettings(); });
+}
+
+void DesignerWindow::buildViewMenu(QMenuBar* bar)
+{
     QMenu* view = bar->addMenu(m_text("[DES_MENU_VISTA]", "&View"));
     QAction* zoomInAct = action("actZoomIn", m_text("[DES_INGRANDISCI]", "Zoom &in"), QKeySequence::ZoomIn);
     QAction* zoomOutAct = action("actZoomOut", m_text("[DES_RIDUCI]", "Zoom &out"), QKeySequence::ZoomOut);
@@ -221,34 +284,62 @@ void DesignerWindow::buildMenus()
     view->addSeparator();
     view->addAction(gridAct);
 
-    // The tool bar: the commands a first-time user looks for, with words where they help.
+    connect(gridAct, &QAction::toggled, this, [this](bool on) { m_canvas->setSnapToGrid(on); });
+    connect(zoomInAct, &QAction::triggered, this, [this] { zoomByStep(1); });
+    connect(zoomOutAct, &QAction::triggered, this, [this] { zoomByStep(-1); });
+    connect(fitAct, &QAction::triggered, this, &DesignerWindow::fitWidth);
+}
+
+void DesignerWindow::zoomByStep(int direction)
+{
+    int chosen = direction > 0 ? zoomSteps[std::size(zoomSteps) - 1] : zoomSteps[0];
+    const double current = m_canvas->zoom();
+    for (int percent : zoomSteps)
+        if (direction > 0 && percent > current + 1) {
+            chosen = percent;
+            break;
+        }
+    if (direction < 0)
+        for (int percent : zoomSteps)
+            if (percent < current - 1)
+                chosen = percent;
+    m_fitted = false;
+    m_canvas->setZoom(chosen);
+    showZoom();
+}
+
+// The tool bar: the commands a first-time user looks for, with words where they help.
+void DesignerWindow::buildToolBar()
+{
     auto* tools = new QToolBar;
     tools->setObjectName(QStringLiteral("designerTools"));
     tools->setIconSize(QSize(22, 22));
-    tools->addActions({newAct, openAct, saveAct});
+    tools->addActions({command("actNew"), command("actOpen"), command("actSave")});
     tools->addSeparator();
-    tools->addActions({undoAct, redoAct});
+    tools->addActions({command("actUndo"), command("actRedo")});
     tools->addSeparator();
     // The text of the tool bar is a tool: it waits for a click on the page.
+    QAction* textAct = command("actAddText");
     QAction* textToolAct = action("actTextTool", textAct->text(), QKeySequence(), textAct->icon());
     textToolAct->setCheckable(true);
     textToolAct->setToolTip(m_text("[DES_SUGG_STRUMENTO_TESTO]", "New text: click on the page where it goes"));
-    for (QAction* a : {textToolAct, lineAct, shapeAct, pictureAct})
+    for (QAction* a : {textToolAct, command("actAddLine"), command("actAddShape"), command("actAddPicture")})
         tools->addAction(a);
     auto* bandButton = new QToolButton;
     bandButton->setObjectName(QStringLiteral("btnAddBand"));
     bandButton->setIcon(designerIcon(DesignerIcon::Band));
     bandButton->setText(m_text("[DES_BANDA]", "Band"));
-    bandButton->setToolTip(m_text("[DES_SUGG_BANDA]", "Add a band: a strip of the page printed once, on every page or for every row"));
+    bandButton->setToolTip(
+        m_text("[DES_SUGG_BANDA]", "Add a band: a strip of the page printed once, on every page or for every row"));
     bandButton->setMenu(m_bandMenu);
     bandButton->setPopupMode(QToolButton::InstantPopup);
     bandButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tools->addWidget(bandButton);
     tools->addSeparator();
-    tools->addAction(deleteAct);
-    tools->addAction(pageAct);
+    tools->addAction(command("actDelete"));
+    tools->addAction(command("actPageSettings"));
     tools->addSeparator();
-    tools->addAction(gridAct);
+    tools->addAction(command("actGrid"));
     m_gridStep = new QDoubleSpinBox;
     m_gridStep->setObjectName(QStringLiteral("gridStep"));
     m_gridStep->setRange(0.5, 20);
@@ -266,59 +357,19 @@ void DesignerWindow::buildMenus()
     m_zoom->setToolTip(m_text("[DES_ZOOM]", "Zoom"));
     tools->addWidget(m_zoom);
     tools->addSeparator();
-    tools->addAction(previewAct);
-    for (QAction* a : {textAct, lineAct, shapeAct, pictureAct, previewAct})
-        if (auto* b = qobject_cast<QToolButton*>(tools->widgetForAction(a)))
+    tools->addAction(command("actPreview"));
+    for (const char* name : {"actAddText", "actAddLine", "actAddShape", "actAddPicture", "actPreview"})
+        if (auto* b = qobject_cast<QToolButton*>(tools->widgetForAction(command(name))))
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, tools);
 
-    auto run = [this](auto member) { return [this, member] { (this->*member)(); }; };
-    connect(newAct, &QAction::triggered, this, run(&DesignerWindow::newReport));
-    connect(openAct, &QAction::triggered, this, run(&DesignerWindow::openReport));
-    connect(saveAct, &QAction::triggered, this, [this] { save(); });
-    connect(saveAsAct, &QAction::triggered, this, [this] { saveAs(); });
-    connect(previewAct, &QAction::triggered, this, run(&DesignerWindow::preview));
-    connect(closeAct, &QAction::triggered, this, &QDialog::reject);
-    connect(undoAct, &QAction::triggered, &m_document.undoStack(), &QUndoStack::undo);
-    connect(redoAct, &QAction::triggered, &m_document.undoStack(), &QUndoStack::redo);
-    connect(cutAct, &QAction::triggered, this, run(&DesignerWindow::cut));
-    connect(copyAct, &QAction::triggered, this, run(&DesignerWindow::copy));
-    connect(pasteAct, &QAction::triggered, this, run(&DesignerWindow::paste));
-    connect(deleteAct, &QAction::triggered, this, run(&DesignerWindow::deleteSelection));
-    connect(allAct, &QAction::triggered, this, run(&DesignerWindow::selectAll));
-    connect(textAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Text); });
     connect(textToolAct, &QAction::toggled, this, [this](bool on) {
         m_canvas->setPlacing(on ? std::optional(ObjectKind::Text) : std::nullopt);
         if (on)
             m_canvas->setFocus();
     });
     connect(m_canvas, &DesignerCanvas::placingChanged, textToolAct, &QAction::setChecked);
-    connect(m_canvas, &DesignerCanvas::placeRequested, this, &DesignerWindow::addObjectAt);
-    connect(lineAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Line); });
-    connect(shapeAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Shape); });
-    connect(pictureAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Picture); });
-    connect(pageAct, &QAction::triggered, this, run(&DesignerWindow::pageSettings));
-    connect(addPageAct, &QAction::triggered, this, [this] { m_document.addPage(m_text("[DES_AGGIUNGI_PAGINA]", "&Add a page").remove(QLatin1Char('&'))); });
-    connect(deletePageAct, &QAction::triggered, this,
-            [this] { m_document.removePage(m_text("[DES_ELIMINA_PAGINA]", "&Delete this page").remove(QLatin1Char('&'))); });
-    connect(reportAct, &QAction::triggered, this, run(&DesignerWindow::reportSettings));
-    connect(gridAct, &QAction::toggled, this, [this](bool on) { m_canvas->setSnapToGrid(on); });
     connect(m_gridStep, &QDoubleSpinBox::valueChanged, this, [this](double mm) { m_canvas->setGridStep(mm); });
-    auto zoomBy = [this](int direction) {
-        int chosen = direction > 0 ? zoomSteps[std::size(zoomSteps) - 1] : zoomSteps[0];
-        const double current = m_canvas->zoom();
-        for (int percent : zoomSteps)
-            if (direction > 0 && percent > current + 1) { chosen = percent; break; }
-        if (direction < 0)
-            for (int percent : zoomSteps)
-                if (percent < current - 1) chosen = percent;
-        m_fitted = false;
-        m_canvas->setZoom(chosen);
-        showZoom();
-    };
-    connect(zoomInAct, &QAction::triggered, this, [zoomBy] { zoomBy(1); });
-    connect(zoomOutAct, &QAction::triggered, this, [zoomBy] { zoomBy(-1); });
-    connect(fitAct, &QAction::triggered, this, &DesignerWindow::fitWidth);
     connect(m_zoom, &QComboBox::activated, this, [this](int index) {
         const int percent = m_zoom->itemData(index).toInt();
         if (percent < 0) {
@@ -328,15 +379,21 @@ void DesignerWindow::buildMenus()
         m_fitted = false;
         m_canvas->setZoom(percent);
     });
+}
 
+// What the page, the property panel, the field list and the page tabs ask of the window.
+void DesignerWindow::connectPanels()
+{
+    connect(m_canvas, &DesignerCanvas::placeRequested, this, &DesignerWindow::addObjectAt);
     connect(m_properties, &DesignerProperties::pageSettingsRequested, this, &DesignerWindow::pageSettings);
     connect(m_properties, &DesignerProperties::reportSettingsRequested, this, &DesignerWindow::reportSettings);
     connect(m_fields, &DesignerFields::insertRequested, this, [this](const QString& e) { insertExpression(e); });
-    connect(m_canvas, &DesignerCanvas::expressionDropped, this, [this](const QString& e, QPointF at) { insertExpression(e, at); });
+    connect(m_canvas, &DesignerCanvas::expressionDropped, this,
+            [this](const QString& e, QPointF at) { insertExpression(e, at); });
     connect(m_canvas, &DesignerCanvas::contextMenuAt, this, [this](QPoint at) {
         QMenu menu(this);
-        for (const char* name : {"actCut", "actCopy", "actPaste", "actDelete", "", "actAddText", "actAddLine", "actAddShape",
-                                 "actAddPicture", "", "actPageSettings"}) {
+        for (const char* name : {"actCut", "actCopy", "actPaste", "actDelete", "", "actAddText", "actAddLine",
+                                 "actAddShape", "actAddPicture", "", "actPageSettings"}) {
             if (*name)
                 menu.addAction(findChild<QAction*>(QLatin1String(name)));
             else
@@ -390,8 +447,9 @@ void DesignerWindow::updateCaption()
 {
     const QString file = m_document.fileName().isEmpty() ? m_text("[DES_SENZA_NOME]", "new report")
                                                          : QFileInfo(m_document.fileName()).fileName();
-    setWindowTitle(QStringLiteral("%1 - %2%3").arg(m_text("[DES_TITOLO_FINESTRA]", "Report designer"), file,
-                                                   isModified() ? QStringLiteral(" *") : QString()));
+    setWindowTitle(QStringLiteral("%1 - %2%3")
+                       .arg(m_text("[DES_TITOLO_FINESTRA]", "Report designer"), file,
+                            isModified() ? QStringLiteral(" *") : QString()));
 }
 
 void DesignerWindow::updateActions()
@@ -403,10 +461,12 @@ void DesignerWindow::updateActions()
         named(name)->setEnabled(selected);
     named("actUndo")->setEnabled(undo.canUndo());
     named("actRedo")->setEnabled(undo.canRedo());
-    named("actUndo")->setText(undo.canUndo() ? m_text("[DES_ANNULLA_AZIONE]", "&Undo") + QStringLiteral(": ") + undo.undoText()
-                                             : m_text("[DES_ANNULLA_AZIONE]", "&Undo"));
-    named("actRedo")->setText(undo.canRedo() ? m_text("[DES_RIPETI_AZIONE]", "&Redo") + QStringLiteral(": ") + undo.redoText()
-                                             : m_text("[DES_RIPETI_AZIONE]", "&Redo"));
+    named("actUndo")->setText(undo.canUndo()
+                                  ? m_text("[DES_ANNULLA_AZIONE]", "&Undo") + QStringLiteral(": ") + undo.undoText()
+                                  : m_text("[DES_ANNULLA_AZIONE]", "&Undo"));
+    named("actRedo")->setText(undo.canRedo()
+                                  ? m_text("[DES_RIPETI_AZIONE]", "&Redo") + QStringLiteral(": ") + undo.redoText()
+                                  : m_text("[DES_RIPETI_AZIONE]", "&Redo"));
     named("actDeletePage")->setEnabled(m_document.pageCount() > 1);
     // A page holds one band of each of these kinds at most.
     for (QAction* a : m_bandMenu->actions()) {
@@ -425,7 +485,8 @@ void DesignerWindow::updatePageTabs()
         m_pages->addTab(QString());
     for (int i = 0; i < m_document.pageCount(); ++i) {
         const QString name = m_document.reportTemplate().page(i).name;
-        m_pages->setTabText(i, name.isEmpty() ? m_text("[DES_PAGINA]", "Page") + QStringLiteral(" %1").arg(i + 1) : name);
+        m_pages->setTabText(i,
+                            name.isEmpty() ? m_text("[DES_PAGINA]", "Page") + QStringLiteral(" %1").arg(i + 1) : name);
     }
     m_pages->setCurrentIndex(m_document.pageIndex());
     m_pages->setVisible(m_document.pageCount() > 1);
@@ -481,7 +542,7 @@ void DesignerWindow::fitWidth()
 {
     m_fitted = true;
     const double room = m_scroll->viewport()->width() - m_scroll->verticalScrollBar()->sizeHint().width()
-                      - DesignerCanvas::gutter - 2 * DesignerCanvas::border;
+                        - DesignerCanvas::gutter - 2 * DesignerCanvas::border;
     const double paper = m_document.page().paperSize().width() * m_canvas->logicalDpiX() / 25.4;
     if (room > 50 && paper > 0)
         m_canvas->setZoom(room / paper * 100);
@@ -504,8 +565,7 @@ bool DesignerWindow::mayDiscard()
     const int choice = MessageBox::current().choose(
         windowTitle(),
         m_text("[DES_SALVARE_MODIFICHE]", "The report has changes that have not been saved. Do you want to save them?"),
-        {m_text("[DES_SALVA]", "&Save"), m_text("[DES_SCARTA]", "&Discard"), m_text("[DES_ANNULLA]", "Cancel")},
-        this);
+        {m_text("[DES_SALVA]", "&Save"), m_text("[DES_SCARTA]", "&Discard"), m_text("[DES_ANNULLA]", "Cancel")}, this);
     if (choice == 0)
         return save();
     return choice == 1;
@@ -529,7 +589,7 @@ namespace {
 QString templateFilter(const DesignerText& text)
 {
     return text("[DES_FILTRO_MODELLI]", "Report templates") + QStringLiteral(" (*.frf);;")
-         + text("[DES_FILTRO_TUTTI]", "All files") + QStringLiteral(" (*)");
+           + text("[DES_FILTRO_TUTTI]", "All files") + QStringLiteral(" (*)");
 }
 }
 
@@ -539,8 +599,8 @@ void DesignerWindow::openReport()
         return;
     const QFileInfo current(m_document.fileName());
     const QString folder = m_document.fileName().isEmpty() ? QDir::currentPath() : current.absolutePath();
-    const QString path = FileDialogs::current().openFile(this, m_text("[DES_APRI_TITOLO]", "Open a report template"), folder,
-                                                         templateFilter(m_text), current.fileName());
+    const QString path = FileDialogs::current().openFile(this, m_text("[DES_APRI_TITOLO]", "Open a report template"),
+                                                         folder, templateFilter(m_text), current.fileName());
     if (path.isEmpty())
         return;
     try {
@@ -579,8 +639,8 @@ bool DesignerWindow::saveAs()
     QString suggestion = m_document.fileName();
     if (suggestion.isEmpty())
         suggestion = QDir::current().filePath(QStringLiteral("report.frf"));
-    QString path = FileDialogs::current().saveFile(this, m_text("[DES_SALVA_TITOLO]", "Save the report template"), suggestion,
-                                                   templateFilter(m_text));
+    QString path = FileDialogs::current().saveFile(this, m_text("[DES_SALVA_TITOLO]", "Save the report template"),
+                                                   suggestion, templateFilter(m_text));
     if (path.isEmpty())
         return false;
     return writeTo(Report::withExtension(path));
@@ -628,12 +688,15 @@ void DesignerWindow::insertExpression(const QString& expression, std::optional<Q
         const int hit = m_canvas->objectAt(*at);
         if (hit >= 0 && m_document.object(hit)->kind() == ObjectKind::Text) {
             m_document.setSelection({hit});
-            m_document.change({hit}, [&](ReportObject& o) {
-                if (o.lines.isEmpty())
-                    o.lines << expression;
-                else
-                    o.lines.last() += expression;
-            }, label);
+            m_document.change(
+                {hit},
+                [&](ReportObject& o) {
+                    if (o.lines.isEmpty())
+                        o.lines << expression;
+                    else
+                        o.lines.last() += expression;
+                },
+                label);
             return;
         }
     } else if (m_properties->insertIntoText(expression)) {
@@ -643,10 +706,11 @@ void DesignerWindow::insertExpression(const QString& expression, std::optional<Q
     text->setText(expression);
     const bool total = expression.startsWith(QLatin1String("[SUM("), Qt::CaseInsensitive);
     const double grid = m_canvas->snapToGrid() ? m_canvas->gridStep() : 0;
-    text->rect.moveTopLeft(at ? *at
-                           : total ? designer::placeFor(m_document, text->rect.size(),
-                                                        {BandType::ReportSummary, BandType::GroupFooter, BandType::PageFooter}, grid)
-                                   : designer::placeFor(m_document, text->rect.size(), {BandType::MasterData}, grid));
+    text->rect.moveTopLeft(
+        at      ? *at
+        : total ? designer::placeFor(m_document, text->rect.size(),
+                                     {BandType::ReportSummary, BandType::GroupFooter, BandType::PageFooter}, grid)
+                : designer::placeFor(m_document, text->rect.size(), {BandType::MasterData}, grid));
     DesignerDocument::Objects added;
     added.push_back(std::move(text));
     m_document.insert(std::move(added), label);
@@ -668,7 +732,8 @@ void DesignerWindow::copy()
 void DesignerWindow::cut()
 {
     copy();
-    m_document.remove(m_document.withBandContents(m_document.selection()), m_text("[DES_TAGLIA]", "Cu&t").remove(QLatin1Char('&')));
+    m_document.remove(m_document.withBandContents(m_document.selection()),
+                      m_text("[DES_TAGLIA]", "Cu&t").remove(QLatin1Char('&')));
 }
 
 void DesignerWindow::paste()
@@ -676,7 +741,8 @@ void DesignerWindow::paste()
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(QLatin1String(designer::clipboardMime)))
         return;
-    DesignerDocument::Objects objects = designer::pasteObjects(m_document, data->data(QLatin1String(designer::clipboardMime)));
+    DesignerDocument::Objects objects = designer::pasteObjects(m_document,
+                                                               data->data(QLatin1String(designer::clipboardMime)));
     m_document.insert(std::move(objects), m_text("[DES_INCOLLA]", "&Paste").remove(QLatin1Char('&')));
 }
 

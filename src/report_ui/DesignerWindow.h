@@ -12,6 +12,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QScrollArea;
 class QTabBar;
 
@@ -65,7 +66,17 @@ protected:
 
 private:
     QAction* action(const char* name, const QString& text, const QKeySequence& key, const QIcon& icon = {});
+    // The menu bar and the tool bar; each menu connects its own commands.
     void buildMenus();
+    void buildFileMenu(QMenuBar* bar);
+    void buildEditMenu(QMenuBar* bar);
+    void buildInsertMenu(QMenuBar* bar);
+    void buildPageAndReportMenus(QMenuBar* bar);
+    void buildViewMenu(QMenuBar* bar);
+    void buildToolBar();
+    void connectPanels();
+    QAction* command(const char* name) const; // an action of the menus, by its object name
+    void zoomByStep(int direction);           // to the next step of the zoom list, up (1) or down (-1)
     void buildLayout();
     void connectDocument();
     void updateCaption();
