@@ -20,13 +20,11 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -286,17 +284,17 @@ void TfrmEnocell::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         // Centred on the screen until a placement is stored.
-        if (!FormStorage1.value(QStringLiteral("NormPos")).isValid()) {
-            if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-                move(s->availableGeometry().center() - rect().center());
-        }
+        if (!FormStorage1.value(QStringLiteral("NormPos")).isValid())
+            centreOnScreen(this);
         restoreColumns();
         guard::run([this] { FormShow(); });
     }
     QDialog::showEvent(event);
 }
 
-void TfrmEnocell::FormShow()
+void TfrmEnocell::FormShow() { startBrowsing(); }
+
+void TfrmEnocell::startBrowsing()
 {
     m_context.cardRules.filterMode = data::FilterMode::CardSearch;
     cardTable().setFiltered(true);
@@ -337,10 +335,10 @@ void TfrmEnocell::done(int result)
 void TfrmEnocell::abandonCard()
 {
     db::Table& t = cardTable();
-    qWarning("The card being edited (%s) was not stored: the program was told to end",
-             qPrintable(t.field(QStringLiteral("Descrizione")).asString().isEmpty()
-                            ? QStringLiteral("code \"%1\", no description").arg(t.field(QStringLiteral("Codice")).asString())
-                            : t.field(QStringLiteral("Descrizione")).asString()));
+    const QString description = t.field(QStringLiteral("Descrizione")).asString();
+    const QString code = t.field(QStringLiteral("Codice")).asString();
+    const QString which = description.isEmpty() ? QStringLiteral("code \"%1\", no description").arg(code) : description;
+    qWarning("The card being edited (%s) was not stored: the program was told to end", qPrintable(which));
     guard::run([&] {
         t.cancel();
         setEditLayout(false);
@@ -398,13 +396,17 @@ void TfrmEnocell::commitPending() { FieldBinding::commitAll(card); }
 
 void TfrmEnocell::actEsciExecute() { reject(); }
 
-void TfrmEnocell::actNuovoExecute()
+void TfrmEnocell::actNuovoExecute() { startNewCard(); }
+
+void TfrmEnocell::actModificaExecute() { editCurrentCard(); }
+
+void TfrmEnocell::startNewCard()
 {
     startEdit(&db::Table::append);
     card->EditCODICE->setFocus();
 }
 
-void TfrmEnocell::actModificaExecute()
+void TfrmEnocell::editCurrentCard()
 {
     startEdit(&db::Table::edit);
     card->EditCODICE->setFocus();
@@ -423,7 +425,9 @@ void TfrmEnocell::startEdit(void (db::Table::*start)())
 
 void TfrmEnocell::actEliminaExecute() { cardTable().remove(); }
 
-void TfrmEnocell::actElencoExecute()
+void TfrmEnocell::actElencoExecute() { showList(); }
+
+void TfrmEnocell::showList()
 {
     Notebook1->setCurrentWidget(schedeGrid->parentWidget());
     schedeGrid->setFocus();
@@ -449,7 +453,9 @@ bool TfrmEnocell::confirmCard()
     return true;
 }
 
-void TfrmEnocell::actAnnullaExecute()
+void TfrmEnocell::actAnnullaExecute() { cancelEdit(); }
+
+void TfrmEnocell::cancelEdit()
 {
     cardTable().cancel();
     setEditLayout(false);
@@ -462,7 +468,9 @@ void TfrmEnocell::setSellingPriceFromMarkup()
         .setAsFloat(t.field(QStringLiteral("Prezzo_Acq")).asFloat() * t.field(QStringLiteral("Ricarico")).asFloat());
 }
 
-void TfrmEnocell::SpeedButton1Click()
+void TfrmEnocell::SpeedButton1Click() { recomputeSellingPrice(); }
+
+void TfrmEnocell::recomputeSellingPrice()
 {
     if (!cardTable().isEditing())
         return;
@@ -470,11 +478,15 @@ void TfrmEnocell::SpeedButton1Click()
     setSellingPriceFromMarkup();
 }
 
-void TfrmEnocell::schedeGridDblClick() { Notebook1->setCurrentWidget(card); }
+void TfrmEnocell::schedeGridDblClick() { showCurrentCard(); }
+
+void TfrmEnocell::showCurrentCard() { Notebook1->setCurrentWidget(card); }
 
 // Search and order.
 
-void TfrmEnocell::SpeedButton2Click()
+void TfrmEnocell::SpeedButton2Click() { searchAgain(); }
+
+void TfrmEnocell::searchAgain()
 {
     // Ends an edit as closing does, then reads the cards afresh through the
     // search text.
@@ -482,7 +494,9 @@ void TfrmEnocell::SpeedButton2Click()
     cardTable().first();
 }
 
-void TfrmEnocell::SpeedButton3Click()
+void TfrmEnocell::SpeedButton3Click() { clearSearch(); }
+
+void TfrmEnocell::clearSearch()
 {
     commitPending();
     cardTable().checkBrowseMode();
@@ -490,7 +504,9 @@ void TfrmEnocell::SpeedButton3Click()
     cardTable().first();
 }
 
-void TfrmEnocell::schedeGridTitleBtnClick(int, const QString& field)
+void TfrmEnocell::schedeGridTitleBtnClick(int, const QString& field) { sortListBy(field); }
+
+void TfrmEnocell::sortListBy(const QString& field)
 {
     QStringList keys{field};
     if (field != QLatin1String("Descrizione"))
@@ -500,7 +516,9 @@ void TfrmEnocell::schedeGridTitleBtnClick(int, const QString& field)
 
 // Attachment and documents.
 
-void TfrmEnocell::SpeedButton4Click()
+void TfrmEnocell::SpeedButton4Click() { attachFile(); }
+
+void TfrmEnocell::attachFile()
 {
     if (!inEditLayout() || !cardTable().isEditing())
         return;
@@ -514,7 +532,9 @@ void TfrmEnocell::SpeedButton4Click()
     cardTable().field(QStringLiteral("Note")).setAsString(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TfrmEnocell::SpeedButton5Click()
+void TfrmEnocell::SpeedButton5Click() { openAttachedFile(); }
+
+void TfrmEnocell::openAttachedFile()
 {
     commitPending();
     const QString note = cardTable().field(QStringLiteral("Note")).asString();
@@ -525,14 +545,16 @@ void TfrmEnocell::SpeedButton5Click()
 
 void TfrmEnocell::BitBtn1Click() { printTastingCard(m_context); }
 
-void TfrmEnocell::BitBtn2Click()
-{
-    commitPending();
-    cards::openPartnerDocument(m_context.DataDir, cardTable().field(QStringLiteral("Produttore")).asString());
-}
+void TfrmEnocell::BitBtn2Click() { openProducerDocument(); }
 
-void TfrmEnocell::BitBtn3Click()
+void TfrmEnocell::BitBtn3Click() { openSupplierDocument(); }
+
+void TfrmEnocell::openProducerDocument() { openPartnerDocumentOf(QStringLiteral("Produttore")); }
+
+void TfrmEnocell::openSupplierDocument() { openPartnerDocumentOf(QStringLiteral("Fornitore")); }
+
+void TfrmEnocell::openPartnerDocumentOf(const QString& column)
 {
     commitPending();
-    cards::openPartnerDocument(m_context.DataDir, cardTable().field(QStringLiteral("Fornitore")).asString());
+    cards::openPartnerDocument(m_context.DataDir, cardTable().field(column).asString());
 }

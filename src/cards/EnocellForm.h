@@ -87,6 +87,8 @@ private:
     void connectHandlers();
     void translateTexts();
     void FormShow();
+    // Filter mode 'S' and the card filter on; the card page, browsing.
+    void startBrowsing();
     void setEditLayout(bool edit);
     // Confirm's steps; false when the card is refused and stays in editing.
     bool confirmCard();
@@ -97,6 +99,27 @@ private:
     // Writes what the boxes hold into the card being edited, as leaving them does.
     void commitPending();
     void setSellingPriceFromMarkup();
+
+    // What the handlers do.
+    void startNewCard();
+    void editCurrentCard();
+    void cancelEdit();
+    void showList();
+    void showCurrentCard();
+    // Selling price := purchase price x markup, while a card is being edited.
+    void recomputeSellingPrice();
+    void searchAgain();
+    void clearSearch();
+    // By the clicked column, then by description.
+    void sortListBy(const QString& field);
+    // The file dialog, its answer into the card's note; stored when the card is confirmed.
+    void attachFile();
+    // The note, when it names a file or an address, opened by the desktop.
+    void openAttachedFile();
+    void openProducerDocument();
+    void openSupplierDocument();
+    // The document of archivi/ named after the card's value in `column`.
+    void openPartnerDocumentOf(const QString& column);
     void restoreColumns();
     void saveColumns();
     db::Table& cardTable() const;
