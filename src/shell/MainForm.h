@@ -105,6 +105,14 @@ private:
     void buildClientArea();
     void buildPrintMenu();
     void openVendorSite();
+    // The movements window, with the card filter on while it is shown.
+    void showMovementsWindow();
+    // The maintenance window, the configuration row in editing while it is shown.
+    void showMaintenanceWindow();
+    void openManual();
+    // Runs the printout of the catalogue row `catalogueId`.
+    void printCatalogueEntry(int catalogueId);
+    void openReportDesigner();
 
     CellarContext& m_context;
     Program& m_program;

@@ -13,7 +13,9 @@
 
 void TMainForm::ArchivioClick() { Modal::run(*m_program.frmEnocell); }
 
-void TMainForm::MovimentiClick()
+void TMainForm::MovimentiClick() { showMovementsWindow(); }
+
+void TMainForm::showMovementsWindow()
 {
     Schede.setFiltered(true);
     struct FilterOff {
@@ -23,13 +25,17 @@ void TMainForm::MovimentiClick()
     Modal::run(*m_program.frmInOut);
 }
 
-void TMainForm::Manutenzione1Click()
+void TMainForm::Manutenzione1Click() { showMaintenanceWindow(); }
+
+void TMainForm::showMaintenanceWindow()
 {
     intestazione.edit();
     Modal::run(*m_program.ManutenzioneForm);
 }
 
-void TMainForm::Manuale1Click()
+void TMainForm::Manuale1Click() { openManual(); }
+
+void TMainForm::openManual()
 {
     Shell::current().open(FileNames::resolveCase(DataDir + traduci(QStringLiteral("[MANUALE]"))));
 }

@@ -9,12 +9,20 @@
 
 void TMainForm::StampeClick(QAction* entry)
 {
-    if (!entry || !m_program.SelezioneForm)
-        return;
-    PrintRun(m_context, *m_program.SelezioneForm, this).run(entry->data().toInt());
+    if (entry)
+        printCatalogueEntry(entry->data().toInt());
 }
 
-void TMainForm::Personalizzazionestampe1Click()
+void TMainForm::printCatalogueEntry(int catalogueId)
+{
+    if (!m_program.SelezioneForm)
+        return;
+    PrintRun(m_context, *m_program.SelezioneForm, this).run(catalogueId);
+}
+
+void TMainForm::Personalizzazionestampe1Click() { openReportDesigner(); }
+
+void TMainForm::openReportDesigner()
 {
     // On whatever the component holds; a preview from the designer sees the
     // tables as they are, filters off.
