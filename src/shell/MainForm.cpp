@@ -219,7 +219,9 @@ void TMainForm::resizeEvent(QResizeEvent* e)
     FormResize();
 }
 
-void TMainForm::FormResize()
+void TMainForm::FormResize() { keepMinimumSize(); }
+
+void TMainForm::keepMinimumSize()
 {
     const QSize frame = frameGeometry().size() - size();
     if (frameGeometry().height() < 200)

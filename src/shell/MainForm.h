@@ -86,7 +86,7 @@ public:
     void bringToFront();
     // Disables the menu entries of windows whose creation failed.
     void offerCreatedWindowsOnly();
-    // After every resize: no smaller than 600 x 200, frame included.
+    // After every resize.
     void FormResize();
 
     HintStatusBar* StatusLine = nullptr;
@@ -113,6 +113,8 @@ private:
     // Runs the printout of the catalogue row `catalogueId`.
     void printCatalogueEntry(int catalogueId);
     void openReportDesigner();
+    // No smaller than 600 x 200, frame included.
+    void keepMinimumSize();
 
     CellarContext& m_context;
     Program& m_program;
