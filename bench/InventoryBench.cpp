@@ -1,6 +1,6 @@
 // The inventory list over a cellar: the template loaded and translated as the
-// print run does, then prepared through the main window's report component
-// with the program's datasets (filter mode 'P', nothing selected), and the
+// print run does, then prepared through the cellar's report component
+// with the program's datasets (the selection filter mode, nothing selected), and the
 // prepared pages exported to PDF. The baseline reads the same columns in the
 // same order and sums them.
 #include "BareSqlite.h"

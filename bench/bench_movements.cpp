@@ -142,8 +142,8 @@ int main(int argc, char** argv)
         for (int n : counts)
             std::printf(" %d", n);
         std::printf("\n\nThe card table alone\n");
-        tableOnly.print("first() + recordCount(), mode 'M', \"barolo\"");
-        tableUnfiltered.print("first(), mode ' ' (every card passes)");
+        tableOnly.print("first() + recordCount(), movement search, \"barolo\"");
+        tableUnfiltered.print("first(), no filter mode (every card passes)");
         passThrough.print("first(), a predicate that only says yes");
         readingFields.print("first(), a predicate reading the 15 fields");
         std::printf("\nOpening, searching and closing the window once: %.0f ms\n", opening.at(1.0));

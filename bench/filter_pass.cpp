@@ -80,27 +80,27 @@ int main(int argc, char** argv)
     db::Table& cards = m.Schede;
     printFigure("not filtered", measure(cards));
     cards.setFiltered(true);
-    printFigure("filtered, mode ' '", measure(cards));
+    printFigure("filtered, no filter mode", measure(cards));
 
     m.FilterMode = data::FilterMode::CardSearch;
     QLineEdit* search = program.frmEnocell->ricerca;
     for (const char* text : {"", "rosso", "barolo cannubi 4", "nothing like this", "e"}) {
         search->setText(QString::fromUtf8(text));
-        printFigure(qPrintable(QStringLiteral("mode 'S', \"%1\"").arg(QString::fromUtf8(text))), measure(cards));
+        printFigure(qPrintable(QStringLiteral("card search, \"%1\"").arg(QString::fromUtf8(text))), measure(cards));
     }
     search->clear();
 
     m.FilterMode = data::FilterMode::MovementSearch;
     program.frmInOut->ckdescrizione->setText(QStringLiteral("Nebbiolo"));
-    printFigure("mode 'M', \"nebbiolo\"", measure(cards));
+    printFigure("movement search, \"nebbiolo\"", measure(cards));
 
     m.FilterMode = data::FilterMode::Selection;
     TSelezioneForm& selection = *program.SelezioneForm;
     selection.selGruppo->setEditText(QStringLiteral("Rossi"));
-    printFigure("mode 'P', group \"Rossi\"", measure(cards));
+    printFigure("selection, group \"Rossi\"", measure(cards));
     selection.selproduttore->setEditText(QStringLiteral("Vietti"));
     selection.incarta->setChecked(true);
-    printFigure("mode 'P', group, producer, wine list only", measure(cards));
+    printFigure("selection, group, producer, wine list only", measure(cards));
 
     m.FilterMode = data::FilterMode::None;
     cards.setFiltered(false);

@@ -19,7 +19,7 @@ namespace db {
 class Table;
 }
 
-// The wine-card window: the cards of the main window's card table, one at a
+// The wine-card window: the cards of the cellar's card table, one at a
 // time as a form (page "SINGOLO") or all of them as a list (page "LISTA").
 // It browses until New or Modify puts the current card into editing (the edit
 // layout: tool bar and navigator disabled, Confirm and Cancel shown) and goes

@@ -53,7 +53,7 @@ protected:
 private:
     void buildComponents();
     void FormShow();
-    // Filter mode 'M' and the card filter on, the list narrowed to the search box.
+    // The movement-search filter mode and the card filter on, the list narrowed to the search box.
     void filterCardsBySearchText();
     void FormClose();
     // Filter mode back to blank and the card filter off.
