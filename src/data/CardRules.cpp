@@ -38,15 +38,12 @@ bool CardRules::filterCard(db::Table& cards)
 {
     switch (filterMode) {
     case FilterMode::CardSearch:
-    case FilterMode::MovementSearch:
-        m_search.setText(searchText());
-        return m_search.matchesCard(cards);
+    case FilterMode::MovementSearch: m_search.setText(searchText()); return m_search.matchesCard(cards);
     case FilterMode::Selection:
         if (!inputs.cardSelection)
             return true;
         return m_selection.accepts(inputs.cardSelection(), cards);
-    case FilterMode::None:
-        break;
+    case FilterMode::None: break;
     }
     return true;
 }

@@ -13,10 +13,10 @@ namespace data {
 
 // Which test the card filter applies while the card table is filtered.
 enum class FilterMode {
-    None,          // every card
-    CardSearch,    // the wine-card window's search text
+    None,           // every card
+    CardSearch,     // the wine-card window's search text
     MovementSearch, // the load and unload window's description search
-    Selection,     // the criteria of the selection window, for a card printout
+    Selection,      // the criteria of the selection window, for a card printout
 };
 
 // Where the filters read what the user asked for. The windows fill these in
