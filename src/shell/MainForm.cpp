@@ -103,10 +103,18 @@ void TMainForm::FormCreate()
     commonCreationStep(this, "Main");
     FilterMode = data::FilterMode::None;
     DB.close();
+    enterDataDirectory();
+    const StartStepReport report = showSplash();
+    openCellar(report);
+}
+
+void TMainForm::enterDataDirectory()
+{
     // A current directory that was removed reads as none (or as the root):
     // never look for the cellar anywhere else.
     const QString current = QDir::currentPath();
-    const bool dataDirExists = !current.isEmpty() && QFileInfo(current).isDir() && QFileInfo::exists(QStringLiteral("."));
+    const bool dataDirExists =
+        !current.isEmpty() && QFileInfo(current).isDir() && QFileInfo::exists(QStringLiteral("."));
     if (dataDirExists) {
         DataDir = current + QLatin1Char('/');
         // Asked before anything else, in the language the new cellar will have.
@@ -119,11 +127,17 @@ void TMainForm::FormCreate()
     }
     setApplicationTitle(traduci(applicationTitle()));
     if (!dataDirExists)
-        throw AppError(current.isEmpty()
-                           ? UserText("[ERR_CARTELLA_CORRENTE_ASSENTE]", "The current folder does not exist any more: "
-                                      "start Enocell in the folder of your cellar")
-                           : UserText("[ERR_CARTELLA_ASSENTE]", "The data directory %1 does not exist: start Enocell in "
-                                      "the folder of your cellar", {current}));
+        throw AppError(current.isEmpty() ? UserText("[ERR_CARTELLA_CORRENTE_ASSENTE]",
+                                                    "The current folder does not exist any more: start Enocell in the "
+                                                    "folder of your cellar")
+                                         : UserText("[ERR_CARTELLA_ASSENTE]",
+                                                    "The data directory %1 does not exist: start Enocell in the folder "
+                                                    "of your cellar",
+                                                    {current}));
+}
+
+StartStepReport TMainForm::showSplash()
+{
     // Up before the housekeeping, which can take a while on a large cellar.
     TSplashForm* splash = m_program.SplashForm;
     if (splash) {
@@ -131,10 +145,14 @@ void TMainForm::FormCreate()
         splash->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
-    const StartStepReport report = [this, splash](StartStep step) {
+    return [this, splash](StartStep step) {
         if (splash)
             splash->showStep(traduci(startStepToken(step)));
     };
+}
+
+void TMainForm::openCellar(const StartStepReport& report)
+{
     DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
     convertAccessDatabase(DataDir, translationTable, this);
     const bool unchecked = housekeeping(report);

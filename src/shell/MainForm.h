@@ -99,6 +99,14 @@ protected:
 
 private:
     void FormCreate();
+    // DataDir from the current directory, a new cellar offered when it has
+    // none, the language file read and the title translated.
+    void enterDataDirectory();
+    // The splash translated and shown; the report names each step on it.
+    StartStepReport showSplash();
+    // Conversion, housekeeping, then the database, the print menu, the menus'
+    // texts, the caption and the card and journal tables.
+    void openCellar(const StartStepReport& report);
     // True when the lock file said the database is in use, so nothing was checked.
     bool housekeeping(const StartStepReport& report);
     void buildMenu();
