@@ -2,9 +2,9 @@
 // enocell-setup --import OLD.mdb DIR: makes it from the Windows program's Access database.
 #include "data/AccessImport.h"
 #include "data/DataDirectorySetup.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
-#include "printing/CatalogueConversion.h"
+#include "data/CatalogueConversion.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Table.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "os/MessageBox.h"
 #include "core/UserText.h"
 #include "report_ui/ReportComponent.h"

@@ -1,6 +1,6 @@
 #include "localisation/LanguageChange.h"
 
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"
 #include "os/ApplicationTitle.h"

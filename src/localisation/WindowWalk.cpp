@@ -1,6 +1,6 @@
 #include "localisation/WindowWalk.h"
 
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "localisation/TemplateWalk.h"
 #include "core/Errors.h"
-#include "printing/CommaText.h"
+#include "data/CommaText.h"
 #include "printing/ReportSetup.h"
 #include "printing/SelectionText.h"
 #include "printing/SelezioneForm.h"

@@ -2,7 +2,7 @@
 
 #include "core/Errors.h"
 #include "printing/TableDataSet.h"
-#include "report/WindowsTemplate.h"
+#include "core/WindowsTemplate.h"
 #include "context/CellarContext.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/WindowsTemplate.h"
 #include "report/Preparer.h"
 #include "report/TemplateFile.h"
 
@@ -17,12 +18,7 @@ Report::Report(QObject* parent) : QObject(parent), m_title(QStringLiteral("[STAM
     setObjectName(QStringLiteral("frReport1"));
 }
 
-QString Report::withExtension(const QString& name)
-{
-    if (QFileInfo(name).suffix().compare(QLatin1String("frf"), Qt::CaseInsensitive) == 0)
-        return name;
-    return name + QLatin1String(".frf");
-}
+QString Report::withExtension(const QString& name) { return withTemplateExtension(name); }
 
 namespace {
 QString& programFolderSet()

@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
 #include "report/Outputs.h"
-#include "report/WindowsTemplate.h"
+#include "core/WindowsTemplate.h"
 
 #include <QBuffer>
 #include <QFile>

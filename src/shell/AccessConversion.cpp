@@ -2,10 +2,10 @@
 
 #include "data/AccessImport.h"
 #include "db/Database.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
-#include "printing/CatalogueConversion.h"
+#include "data/CatalogueConversion.h"
 #include "os/MessageBox.h"
 #include "os/ApplicationTitle.h"
 

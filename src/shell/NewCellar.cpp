@@ -1,7 +1,7 @@
 #include "shell/NewCellar.h"
 
 #include "data/DataDirectorySetup.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
 #include "os/ApplicationTitle.h"

@@ -1,8 +1,8 @@
 #include "FuzzTargets.h"
 
-#include "localisation/TextDecoding.h"
-#include "localisation/TextLines.h"
-#include "localisation/TranslationTable.h"
+#include "core/TextDecoding.h"
+#include "core/TextLines.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "report/Expression.h"
 #include "report/MemoryDataSet.h"

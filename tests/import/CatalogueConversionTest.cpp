@@ -4,8 +4,8 @@
 
 #include "data/AccessImport.h"
 #include "db/Database.h"
-#include "printing/CatalogueConversion.h"
-#include "report/WindowsTemplate.h"
+#include "data/CatalogueConversion.h"
+#include "core/WindowsTemplate.h"
 
 using namespace printing_test;
 
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(r.pointed.size(), told == "pointed" ? 1 : 0);
         QCOMPARE(r.toRedraw.size(), told == "redraw" ? 1 : 0);
         if (windows) {
-            const QString kept = report::WindowsTemplate::keptName(onDisk);
+            const QString kept = WindowsTemplate::keptName(onDisk);
             QCOMPARE(fileBytes(c.dir.file(kept)), content);
             QCOMPARE(r.keptFiles.size(), 1);
             QCOMPARE(r.keptFiles.first().to, kept);

@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 
 #include "localisation/LanguageChange.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"

@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 
 #include <QDir>
 #include <QDirIterator>

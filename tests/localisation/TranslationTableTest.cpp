@@ -1,7 +1,7 @@
 #include "TestMain.h"
 #include "TestFiles.h"
 
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "report/Report.h"
 #include "report/TemplateFile.h"

@@ -1,11 +1,10 @@
-#include "printing/CatalogueConversion.h"
+#include "data/CatalogueConversion.h"
 
 #include "db/Database.h"
 #include "db/Statement.h"
 #include "core/FileNames.h"
-#include "printing/CommaText.h"
-#include "report/Report.h"
-#include "report/WindowsTemplate.h"
+#include "data/CommaText.h"
+#include "core/WindowsTemplate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,10 +86,10 @@ TemplateState stateOf(const QString& dataDir, const QString& file)
 {
     if (file.trimmed().isEmpty())
         return TemplateState::Missing;
-    const QString path = FileNames::resolveCase(QDir(dataDir).filePath(report::Report::withExtension(file)));
+    const QString path = FileNames::resolveCase(QDir(dataDir).filePath(withTemplateExtension(file)));
     if (!QFileInfo(path).isFile())
         return TemplateState::Missing;
-    return report::WindowsTemplate::isOne(path) ? TemplateState::Windows : TemplateState::Ours;
+    return WindowsTemplate::isOne(path) ? TemplateState::Windows : TemplateState::Ours;
 }
 
 QVector<OldRow> oldRows(db::Database& database)
@@ -204,10 +203,10 @@ void CatalogueConversion::convertFiles(const QString& dataDir)
 {
     for (const QFileInfo& file : QDir(dataDir).entryInfoList(QDir::Files, QDir::Name)) {
         if (file.suffix().compare(QLatin1String("frf"), Qt::CaseInsensitive) != 0 || isKeptName(file)
-            || !report::WindowsTemplate::isOne(file.filePath()))
+            || !WindowsTemplate::isOne(file.filePath()))
             continue;
         for (int attempt = 1;; ++attempt) {
-            const QString kept = report::WindowsTemplate::keptName(file.filePath(), attempt);
+            const QString kept = WindowsTemplate::keptName(file.filePath(), attempt);
             if (FileNames::renameWithoutReplacing(file.filePath(), kept)) {
                 m_result.keptFiles.append({{}, file.fileName(), QFileInfo(kept).fileName()});
                 break;

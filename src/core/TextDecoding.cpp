@@ -1,4 +1,4 @@
-#include "localisation/TextDecoding.h"
+#include "core/TextDecoding.h"
 
 #include <QStringDecoder>
 

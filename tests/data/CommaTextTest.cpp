@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "printing/CommaText.h"
+#include "data/CommaText.h"
 
 #include <QTest>
 

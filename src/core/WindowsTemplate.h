@@ -2,12 +2,16 @@
 #include <QByteArray>
 #include <QString>
 
+// The file name of the template `name`: with the ".frf" extension (in any
+// case) as given, or with it added.
+QString withTemplateExtension(const QString& name);
+
 // Templates of the Windows program's report engine, in a format of its own
 // that this engine cannot read. Ours are XML, so such a file is told by its
 // first bytes. The conversion never changes or removes one: it renames it
 // beside itself, "carta.frf" becoming "carta.old.frf", so that a printout of
 // ours can take its place and the file can still be redrawn from.
-namespace report::WindowsTemplate {
+namespace WindowsTemplate {
 
 // True when the bytes do not begin as XML does (a byte-order mark and blanks
 // aside). Empty or blank bytes are no template of anybody's.

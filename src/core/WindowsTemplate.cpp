@@ -1,11 +1,18 @@
-#include "report/WindowsTemplate.h"
+#include "core/WindowsTemplate.h"
 
 #include "core/FileNames.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace report::WindowsTemplate {
+QString withTemplateExtension(const QString& name)
+{
+    if (QFileInfo(name).suffix().compare(QLatin1String("frf"), Qt::CaseInsensitive) == 0)
+        return name;
+    return name + QLatin1String(".frf");
+}
+
+namespace WindowsTemplate {
 
 bool startsLikeOne(const QByteArray& head)
 {

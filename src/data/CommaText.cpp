@@ -1,4 +1,4 @@
-#include "printing/CommaText.h"
+#include "data/CommaText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 
-#include "localisation/TextDecoding.h"
-#include "localisation/TextLines.h"
+#include "core/TextDecoding.h"
+#include "core/TextLines.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
 #include "core/SafeWrite.h"

@@ -1,4 +1,4 @@
-#include "localisation/TextLines.h"
+#include "core/TextLines.h"
 
 QStringList splitLines(QStringView text)
 {
