@@ -1,14 +1,11 @@
 #include "FuzzTargets.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Text measuring needs a GUI application; the offscreen one needs no display.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv);
+    static QCoreApplication app(*argc, *argv);
     return 0;
 }
 
