@@ -1,8 +1,11 @@
 // enocell-setup DIR [--demo]: makes a data directory from the shipped one.
 // enocell-setup --import OLD.mdb DIR: makes it from the Windows program's Access database.
+// enocell-setup --server CONNECTION DIR [--demo]: the same with the cellar on a database server.
+// enocell-setup --to-server CONNECTION FROM_DIR DIR: moves FROM_DIR's cellar onto a server.
 #include "data/AccessImport.h"
 #include "data/DataDirectorySetup.h"
 #include "core/TranslationTable.h"
+#include "data/ServerCellar.h"
 #include "core/Errors.h"
 #include "data/CatalogueConversion.h"
 
@@ -17,10 +20,22 @@ int usage()
 {
     std::fprintf(stderr, "usage: enocell-setup DIR [--demo]\n"
                          "       enocell-setup --import OLD.mdb DIR\n"
+                         "       enocell-setup --server CONNECTION DIR [--demo]\n"
+                         "       enocell-setup --to-server CONNECTION FROM_DIR DIR\n"
                          "Makes the data directory DIR (created when missing) with an empty cellar,\n"
                          "or with a demo cellar when --demo is given, or with the cellar of the\n"
-                         "Windows program's Access database OLD.mdb, which is left untouched.\n");
+                         "Windows program's Access database OLD.mdb, which is left untouched.\n"
+                         "With --server the cellar is made in the empty PostgreSQL database that\n"
+                         "CONNECTION names (a URI or libpq keywords, without the password: that\n"
+                         "comes from ~/.pgpass or PGPASSWORD); --to-server copies the cellar of the\n"
+                         "data directory FROM_DIR there, and DIR gets FROM_DIR's other files.\n");
     return 2;
+}
+
+void printCopied(const db::CopiedRows& rows)
+{
+    for (const auto& [table, count] : rows)
+        std::printf("%s: %lld rows\n", qPrintable(table), static_cast<long long>(count));
 }
 
 void printImported(const AccessImport::Result& result, const CatalogueConversion& catalogue, const QString& dir)
@@ -46,16 +61,25 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool import = args.removeAll(QStringLiteral("--import")) > 0;
+    const bool server = args.removeAll(QStringLiteral("--server")) > 0;
+    const bool toServer = args.removeAll(QStringLiteral("--to-server")) > 0;
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    const int expected = import ? 2 : 1;
-    if (args.size() != expected || (import && demo))
+    if (int(import) + int(server) + int(toServer) > 1)
+        return usage();
+    const int expected = import || server ? 2 : toServer ? 3 : 1;
+    if (args.size() != expected || ((import || toServer) && demo))
         return usage();
     for (const QString& a : std::as_const(args))
         if (a.startsWith(QLatin1Char('-')))
             return usage();
     const QString dir = args.last();
     try {
-        if (import) {
+        const ServerCellar onServer(DataDirectorySetup::shippedDataDirectory());
+        if (server)
+            printCopied(onServer.make(args.at(0), dir, demo));
+        else if (toServer)
+            printCopied(onServer.moveOver(args.at(0), args.at(1), dir));
+        else if (import) {
             AccessImport importer;
             CatalogueConversion catalogue;
             importer.setCatalogueStep(&catalogue);

@@ -90,6 +90,11 @@ void DataDirectorySetup::writeDatabase(const QString& path, const QByteArray& sc
     }
 }
 
+QByteArray DataDirectorySetup::shippedFile(const QString& relativePath) const
+{
+    return readShipped(m_share + QLatin1Char('/') + relativePath);
+}
+
 void DataDirectorySetup::copyShippedFiles(const QString& dir) const
 {
     const QDir target(dir);

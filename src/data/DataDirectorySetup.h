@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -34,6 +35,8 @@ public:
     // its "archivi" folder; a file or folder there in another case counts.
     void copyShippedFiles(const QString& dir) const;
     Catalogue shippedCatalogue() const;
+    // A file of the shipped folder, by its path inside it ("db/schema.sql").
+    QByteArray shippedFile(const QString& relativePath) const;
 
     // The installed share folder, or the source tree's for a program of the build.
     static QString shippedDataDirectory();

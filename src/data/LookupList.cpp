@@ -56,7 +56,8 @@ QString distinctValuesSql(const QString& tableName, const QString& fieldName)
     // The collation on the expression makes DISTINCT treat case-only variants
     // as one value, and orders the values the way the lists are kept.
     const QString column = QStringLiteral("\"%1\" COLLATE %2").arg(QLatin1String(*field), QLatin1String(db::kCollation));
-    return QStringLiteral("SELECT DISTINCT %1 FROM \"%2\" ORDER BY %1").arg(column, QLatin1String(kCardTable));
+    // NULL first, as the embedded engine puts it anyway and a server would not.
+    return QStringLiteral("SELECT DISTINCT %1 FROM \"%2\" ORDER BY %1 NULLS FIRST").arg(column, QLatin1String(kCardTable));
 }
 
 std::vector<QStringList> readLookupLists(db::Database& database)

@@ -2,6 +2,7 @@
 
 #include "db/Collation.h"
 #include "db/LockFile.h"
+#include "db/PgEngine.h"
 #include "db/SqliteEngine.h"
 #include "db/Statement.h"
 #include "core/Errors.h"
@@ -130,14 +131,12 @@ bool worthCompacting(sqlite3* handle)
     return freeBytes > 0 && freeBytes >= std::min(kAlwaysWorthIt, std::max(pageSize, pages * pageSize / 20));
 }
 
-void checkTables(sqlite3* handle, const QList<RequiredTable>& required)
+void checkTables(Engine& engine, const QList<RequiredTable>& required)
 {
     for (const RequiredTable& table : required) {
-        Statement info(handle, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        info.bind(1, table.name);
         QStringList present;
-        while (info.step())
-            present << info.text(0).toLower();
+        for (const DeclaredColumn& c : engine.columns(table.name))
+            present << c.name.toLower();
         if (present.isEmpty())
             throw AppError(UserText("[ERR_DB_SENZA_TABELLA]", "it is not an Enocell cellar (it has no table %1)",
                                     {table.name}));
@@ -171,7 +170,8 @@ Engine& Database::engine() const
 sqlite3* Database::handle() const
 {
     if (!m_handle)
-        throw programFault(QStringLiteral("the database is not open"));
+        throw programFault(m_onServer ? QStringLiteral("the cellar is on a server, not in a file")
+                                      : QStringLiteral("the database is not open"));
     return m_handle;
 }
 
@@ -194,10 +194,77 @@ void Database::requireDatabaseFile(const QString& path)
         throw AppError(UserText("[ERR_DB_ILLEGGIBILE]", "The database file '%1' cannot be read", {path}));
 }
 
+QString Database::serverFileFor(const QString& databasePath)
+{
+    return QFileInfo(databasePath).dir().filePath(QStringLiteral("enocell.server"));
+}
+
+QString Database::readServerFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(UserText("[ERR_SERVER_FILE_ILLEGGIBILE]", "The connection file %1 cannot be read: %2",
+                                {path, file.errorString()}));
+    // Lines starting with "#" are notes; the rest is one connection.
+    QStringList parts;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')))
+            parts << text;
+    }
+    if (parts.isEmpty())
+        throw AppError(UserText("[ERR_SERVER_FILE_VUOTO]", "The connection file %1 names no database server", {path}));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString Database::location() const { return m_onServer ? m_serverName : m_fileName; }
+
+namespace {
+
+UserText noCellarOnServer(const QString& server, const UserText& reason)
+{
+    return UserText("[ERR_SERVER_SENZA_CANTINA]", "The database server %1 holds no Enocell cellar: %2",
+                    {server, reason});
+}
+
+std::unique_ptr<PgEngine> connectToCellar(const QString& serverFile, const QList<RequiredTable>& required)
+{
+    auto engine = std::make_unique<PgEngine>(Database::readServerFile(serverFile));
+    if (required.isEmpty()) {
+        PgStatement any(*engine, QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                                "WHERE table_schema = current_schema()"));
+        if (!any.step() || any.integer(0) == 0)
+            throw AppError(noCellarOnServer(engine->serverName(),
+                                            UserText("[ERR_SERVER_SENZA_TABELLE]", "its database has no tables")));
+    }
+    try {
+        checkTables(*engine, required);
+    } catch (const AppError& e) {
+        throw AppError(noCellarOnServer(engine->serverName(), e.text()));
+    }
+    return engine;
+}
+
+}
+
+void Database::checkServer(const QString& serverFile, const QList<RequiredTable>& required)
+{
+    connectToCellar(serverFile, required);
+}
+
 void Database::open()
 {
     if (isOpen())
         return;
+    const QString serverFile = serverFileFor(m_fileName);
+    if (QFileInfo::exists(serverFile)) {
+        auto engine = connectToCellar(serverFile, {});
+        m_serverName = engine->serverName();
+        m_engine = std::move(engine);
+        m_onServer = true;
+        ++m_openings;
+        return;
+    }
     requireDatabaseFile(m_fileName);
     auto lock = std::make_unique<LockFile>(lockFileFor(m_fileName));
     try {
@@ -253,6 +320,12 @@ void Database::open()
 
 void Database::close()
 {
+    if (m_engine && m_onServer) {
+        while (m_depth > 0)
+            rollback();
+        m_engine.reset();
+        m_onServer = false;
+    }
     if (m_engine) {
         while (m_depth > 0)
             rollback();
@@ -331,7 +404,8 @@ void Database::checkIntegrity(const QString& path, const QList<RequiredTable>& r
         requireWholeFile(conn.handle(), path);
         // A sound file of some other program would pass the check below and
         // be taken for the cellar.
-        checkTables(conn.handle(), required);
+        SqliteEngine engine(conn.handle());
+        checkTables(engine, required);
         // The check looks every row up in each of its table's indexes, all
         // over the file: with the connection's usual small page cache the
         // same pages are read again and again, and a journal of a million
@@ -450,6 +524,18 @@ UserText Database::compact(const QString& path, const ExclusiveUse& held)
         throw AppError(engineMessage(path, e));
     }
     return {};
+}
+
+LargeWrite::LargeWrite(Database& db) : m_db(db) { m_db.engine().largeWrite(true); }
+
+LargeWrite::~LargeWrite()
+{
+    try {
+        if (m_db.isOpen())
+            m_db.engine().largeWrite(false);
+    } catch (...) {
+        // Only the cache's size is at stake.
+    }
 }
 
 }

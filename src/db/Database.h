@@ -34,8 +34,21 @@ public:
     void setFileName(const QString& path); // only while closed
     QString fileName() const { return m_fileName; }
 
+    // Opens the cellar: the server named by the connection file beside the
+    // database when there is one (serverFileFor), else the file itself.
     void open();
     void close();
+    // The connection file that puts the cellar on a server: "enocell.server"
+    // beside the database file, holding a libpq connection (a URI or
+    // keywords). Its password stays in ~/.pgpass or the environment.
+    static QString serverFileFor(const QString& databasePath);
+    // The connection the file names; throws a clear message when it cannot
+    // be read or names nothing.
+    static QString readServerFile(const QString& path);
+    bool onServer() const { return m_onServer; }
+    // Where the cellar is, as messages name it: the file, or the server
+    // (never with its password).
+    QString location() const;
     bool isOpen() const { return m_engine != nullptr; }
     // The connection, for the data layer's statements.
     Engine& engine() const;
@@ -58,6 +71,10 @@ public:
     bool inTransaction() const { return m_depth > 0; }
 
     static QString lockFileFor(const QString& databasePath);
+    // The server's counterpart of checkIntegrity: throws one clear message
+    // naming the server when it cannot be reached, refuses the login or holds
+    // no cellar with these tables.
+    static void checkServer(const QString& serverFile, const QList<RequiredTable>& required);
     // The integrity check; throws the engine's message for a damaged file and
     // leaves it untouched. Opening it for the check also rolls back a crashed
     // writer's unfinished transaction, so the file is consistent afterwards.
@@ -90,6 +107,8 @@ private:
     sqlite3* m_handle = nullptr;
     std::unique_ptr<Engine> m_engine;
     LockFile* m_lock = nullptr;
+    bool m_onServer = false;
+    QString m_serverName;
     int m_depth = 0;
     quint64 m_openings = 0;
     QHash<QString, quint64> m_writes;
@@ -109,6 +128,18 @@ public:
 private:
     std::unique_ptr<LockFile> m_lock;
     bool m_held = false;
+};
+
+// A write over many rows while this lives: the engine prepares for it.
+class LargeWrite {
+public:
+    explicit LargeWrite(Database& db);
+    ~LargeWrite();
+    LargeWrite(const LargeWrite&) = delete;
+    LargeWrite& operator=(const LargeWrite&) = delete;
+
+private:
+    Database& m_db;
 };
 
 // Commits on commit(); rolls back when it goes out of scope before that.

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -57,6 +58,16 @@ public:
     virtual QString sameValueSql(const QString& column) const = 0;
     // Appended to an INSERT so that insertedId() can give the new counter.
     virtual QString insertedIdClause(const QString& counterColumn) const = 0;
+    // Appended to a SELECT of one row inside a transaction, so that the row
+    // read stays as read until the transaction ends.
+    virtual QString lockingReadClause() const = 0;
+    // Appended to an ORDER BY key so that NULL sorts before every value.
+    virtual QString nullsInOrder(bool descending) const = 0;
+    // A value that every stored date of `day`, whatever its time, and of the
+    // days before sorts below, and no later date.
+    virtual QVariant afterDay(const QDate& day) const = 0;
+    // Around a write over many rows (a purge): the engine may prepare for it.
+    virtual void largeWrite(bool starts) { Q_UNUSED(starts); }
 };
 
 }

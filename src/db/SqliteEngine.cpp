@@ -177,4 +177,34 @@ QString SqliteEngine::sameValueSql(const QString& column) const { return column 
 
 QString SqliteEngine::insertedIdClause(const QString&) const { return {}; }
 
+// The outermost transaction holds the write lock of the whole file already.
+QString SqliteEngine::lockingReadClause() const { return {}; }
+
+QString SqliteEngine::nullsInOrder(bool) const { return {}; }
+
+// Dates are stored as ISO text ("yyyy-MM-dd", with " HH:mm:ss" when they
+// carry a time), which sorts as the dates do: every row of the day or before,
+// whatever its time, sorts before the day followed by "~", which comes after
+// the blank and every digit. (The day after would not do for 31 December
+// 9999, which has no day after in ISO text.)
+QVariant SqliteEngine::afterDay(const QDate& day) const
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('~');
+}
+
+// Deleting many rows touches pages all over the table and its indexes; with
+// the connection's usual small page cache they are written out and read back
+// again and again in the middle of the delete. A larger cache (up to 64 MiB,
+// taken only as used) for its duration.
+void SqliteEngine::largeWrite(bool starts)
+{
+    if (starts) {
+        SqliteStatement current(m_handle, QStringLiteral("PRAGMA cache_size"));
+        m_cacheBefore = current.step() ? current.integer(0) : -2000;
+        SqliteStatement(m_handle, QStringLiteral("PRAGMA cache_size = -65536")).step();
+    } else {
+        SqliteStatement(m_handle, QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheBefore)).step();
+    }
+}
+
 }

@@ -45,9 +45,14 @@ public:
     QString beginSql() const override;
     QString sameValueSql(const QString& column) const override;
     QString insertedIdClause(const QString& counterColumn) const override;
+    QString lockingReadClause() const override;
+    QString nullsInOrder(bool descending) const override;
+    QVariant afterDay(const QDate& day) const override;
+    void largeWrite(bool starts) override;
 
 private:
     sqlite3* m_handle;
+    qint64 m_cacheBefore = 0;
 };
 
 // Throws the engine's last error on the connection as an AppError.

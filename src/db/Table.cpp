@@ -2,6 +2,7 @@
 
 #include "db/Collation.h"
 #include "db/DateValue.h"
+#include "db/Identifier.h"
 #include "db/Database.h"
 #include "db/Engine.h"
 #include "db/Statement.h"
@@ -12,13 +13,6 @@
 
 namespace db {
 namespace {
-
-QString quoted(const QString& identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 FieldKind kindOf(const QString& declared, bool primaryKey, int* width)
 {
@@ -117,7 +111,7 @@ void Table::loadColumns()
     }
     if (stored.isEmpty())
         throw AppError(UserText("[ERR_DB_TABELLA_ASSENTE]", "The database %1 is not a cellar of this program, or it is "
-                                "incomplete", {m_db.fileName()}));
+                                "incomplete", {m_db.location()}));
     m_storedCount = stored.size();
     m_idColumn = idColumn;
     m_insertStatement.reset();
@@ -225,6 +219,7 @@ void Table::close()
     m_pos = -1;
     m_eof = m_bof = true;
     m_fetch.reset();
+    m_lockingFetch.reset();
     m_insertStatement.reset();
     m_updateStatement.reset();
     emit viewReset();
@@ -274,6 +269,8 @@ void Table::applySortKeys(const QStringList& keys)
                 part += QStringLiteral(" COLLATE ") + QLatin1String(kCollation);
             const bool descending = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
             part += descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+            if (isOpen())
+                part += m_db.engine().nullsInOrder(descending);
             sql << part;
             columns.push_back({index, descending});
         }
@@ -424,25 +421,27 @@ Table::Row* Table::readingRow() const
     return self->rowById(m_ids[size_t(m_pos)]);
 }
 
-Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored)
+Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored, bool locking)
 {
-    if (!m_fetch)
-        m_fetch = std::make_unique<Statement>(
+    std::unique_ptr<Statement>& fetch = locking ? m_lockingFetch : m_fetch;
+    if (!fetch)
+        fetch = std::make_unique<Statement>(
             m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                               .arg(selectColumns(), quoted(m_tableName), m_rowIdSql));
-    m_fetch->reset();
-    m_fetch->bind(1, id);
-    if (!m_fetch->step()) {
-        m_fetch->reset();
+                          .arg(selectColumns(), quoted(m_tableName), m_rowIdSql)
+                      + (locking ? m_db.engine().lockingReadClause() : QString()));
+    fetch->reset();
+    fetch->bind(1, id);
+    if (!fetch->step()) {
+        fetch->reset();
         return {};
     }
     if (stored) {
         stored->clear();
         for (int i = 0; i < m_storedCount; ++i)
-            stored->push_back(m_fetch->value(i + 1));
+            stored->push_back(fetch->value(i + 1));
     }
-    Row row = readRow(*m_fetch, 1);
-    m_fetch->reset();
+    Row row = readRow(*fetch, 1);
+    fetch->reset();
     return row;
 }
 
@@ -471,6 +470,7 @@ bool Table::reloadIfStale(bool withRows)
         m_pools.clear();
         m_cacheComplete = false;
         m_fetch.reset();
+        m_lockingFetch.reset();
     }
     if (reread) {
         // The order alone: rows already held stay valid under a new order.
@@ -789,7 +789,9 @@ void Table::edit()
         return;
     }
     const qint64 id = m_ids[size_t(m_pos)];
-    Row fresh = fetchRow(id, &m_originalStored);
+    // Inside a transaction the row stays as read until it ends: a movement
+    // adds to the stock another terminal may be changing at the same moment.
+    Row fresh = fetchRow(id, &m_originalStored, m_db.inTransaction());
     if (fresh.values.empty()) {
         m_loaded = false;
         throw AppError(UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));

@@ -192,7 +192,7 @@ private:
     void computeCalculated(Row& row);
     Row* rowById(qint64 id);
     Row readRow(Statement& st, int firstColumn);
-    Row fetchRow(qint64 id, std::vector<QVariant>* stored = nullptr);
+    Row fetchRow(qint64 id, std::vector<QVariant>* stored = nullptr, bool locking = false);
     void onRolledBack();
     void setPosition(int pos);
     void startNewRow(bool atEnd);
@@ -244,6 +244,7 @@ private:
     bool m_modified = false;
     int m_insertAt = -1;
     std::unique_ptr<Statement> m_fetch;
+    std::unique_ptr<Statement> m_lockingFetch;
     std::unique_ptr<Statement> m_insertStatement;
     std::unique_ptr<Statement> m_updateStatement;
 

@@ -1,6 +1,8 @@
 #include "shell/StartupHousekeeping.h"
 
 #include "data/CellarSchema.h"
+#include "data/DataDirectorySetup.h"
+#include "data/ServerCellar.h"
 #include "db/Database.h"
 #include "core/Errors.h"
 #include "core/FileSystem.h"
@@ -26,6 +28,26 @@ void removeLeftovers(const QString& dataDir)
             fs.remove(leftover);
 }
 
+// The server checks and compacts its own files; the start checks that it
+// holds the cellar and takes the backup, which other terminals' work does not
+// hold up.
+Outcome onServer(const QString& dataDir, const QString& serverFile, const StartStepReport& report)
+{
+    if (report)
+        report(StartStep::Checking);
+    db::Database::checkServer(serverFile, data::cellarTables());
+    if (report)
+        report(StartStep::BackingUp);
+    const QString backup = backupIn(dataDir);
+    try {
+        ServerCellar(DataDirectorySetup::shippedDataDirectory()).backUp(serverFile, backup);
+    } catch (const AppError& e) {
+        return {false, UserText("[ERR_BACKUP_NON_RIUSCITO]", "The backup of the cellar could not be taken (%1). The "
+                                "last backup, %2, is kept as it was.", {e.text(), backup})};
+    }
+    return {};
+}
+
 }
 
 Outcome run(const QString& dataDir, const StartStepReport& report)
@@ -36,6 +58,9 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
     if (::access(QFile::encodeName(dataDir).constData(), W_OK) != 0)
         throw AppError(UserText("[ERR_CARTELLA_SOLA_LETTURA]", "The data directory %1 is read-only: Enocell needs to "
                                 "write its database, lock file and backup there", {dataDir}));
+    const QString serverFile = db::Database::serverFileFor(database);
+    if (QFileInfo::exists(serverFile))
+        return onServer(dataDir, serverFile, report);
     // Somebody has the database open (or a crashed run left its lock file):
     // nothing is copied or compacted. When nobody holds it, what a killed
     // start left behind goes now rather than at the start after the next.

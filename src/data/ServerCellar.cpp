@@ -1,0 +1,111 @@
+#include "data/ServerCellar.h"
+
+#include "core/Errors.h"
+#include "core/SafeWrite.h"
+#include "data/DataDirectorySetup.h"
+#include "db/Database.h"
+#include "db/PgEngine.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QString databaseIn(const QString& dir) { return QDir(dir).filePath(QStringLiteral("enocell.mdb")); }
+
+// The password goes in ~/.pgpass or PGPASSWORD, never into a file of ours,
+// which every terminal's user may read.
+void refusePassword(const QString& connection)
+{
+    if (db::PgEngine::holdsPassword(connection))
+        throw AppError(UserText("[ERR_SERVER_PASSWORD]", "The connection to %1 holds a password, which Enocell does "
+                                "not write into the data directory: leave it out and keep it in ~/.pgpass or in "
+                                "PGPASSWORD",
+                                {db::PgEngine::serverNameOf(connection)}));
+}
+
+}
+
+ServerCellar::ServerCellar(QString shareDir) : m_share(std::move(shareDir)) {}
+
+void ServerCellar::requireNewDataDirectory(const QString& dir) const
+{
+    if (!QDir().mkpath(dir))
+        throw cannotCreateFolder(dir);
+    for (const QString& taken : {databaseIn(dir), db::Database::serverFileFor(databaseIn(dir))})
+        if (QFileInfo::exists(taken))
+            throw AppError(UserText("[ERR_GIA_ESISTENTE]", "%1 already exists; it is left as it is", {taken}));
+}
+
+void ServerCellar::writeServerFile(const QString& connection, const QString& dir) const
+{
+    const QByteArray text = "# The database server that holds this cellar, in libpq's terms; the password\n"
+                            "# comes from ~/.pgpass or PGPASSWORD.\n"
+                            + connection.trimmed().toUtf8() + '\n';
+    writeFileSafely(db::Database::serverFileFor(databaseIn(dir)), text);
+}
+
+db::CopiedRows ServerCellar::make(const QString& connection, const QString& dir, bool withDemoCellar) const
+{
+    refusePassword(connection);
+    requireNewDataDirectory(dir);
+    db::PgEngine server(connection);
+    // The shipped rows are made as for an embedded cellar and copied over:
+    // one script of them for both engines.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw cannotCreateFolder(work.path());
+    const QString embedded = work.filePath(QStringLiteral("enocell.mdb"));
+    DataDirectorySetup(m_share).createDatabase(embedded, withDemoCellar);
+    const db::CopiedRows copied =
+        db::copyToServer(embedded, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
+    DataDirectorySetup(m_share).copyShippedFiles(dir);
+    writeServerFile(connection, dir);
+    return copied;
+}
+
+db::CopiedRows ServerCellar::moveOver(const QString& connection, const QString& fromDir, const QString& dir) const
+{
+    refusePassword(connection);
+    const QString from = databaseIn(fromDir);
+    db::Database::requireDatabaseFile(from);
+    // The file is checked first: a damaged cellar is not carried over.
+    db::Database::checkIntegrity(from);
+    requireNewDataDirectory(dir);
+    db::PgEngine server(connection);
+    const db::CopiedRows copied =
+        db::copyToServer(from, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
+    // The data directory's own files go along: language, templates,
+    // manuals, pictures and the archived documents.
+    const QDir source(fromDir), target(dir);
+    QDirIterator files(fromDir, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = source.relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("enocell"), Qt::CaseInsensitive)
+            && (relative.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
+                || relative.endsWith(QLatin1String(".ldb"), Qt::CaseInsensitive)))
+            continue;
+        const QString destination = target.filePath(relative);
+        if (!QDir().mkpath(QFileInfo(destination).path()))
+            throw cannotCreateFolder(QFileInfo(destination).path());
+        if (!QFileInfo::exists(destination) && !QFile::copy(path, destination))
+            throw cannotCreateFile(destination);
+    }
+    DataDirectorySetup(m_share).copyShippedFiles(dir);
+    writeServerFile(connection, dir);
+    return copied;
+}
+
+void ServerCellar::backUp(const QString& serverFile, const QString& backupPath) const
+{
+    // The last good backup keeps its name until the whole copy is on the disk.
+    SafeWrite out(backupPath, SafeWrite::Mode::Replace, QFileInfo(partialCopyName(backupPath)).fileName());
+    db::PgEngine server(db::Database::readServerFile(serverFile));
+    db::copyFromServer(server, out.temporaryPath(), DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));
+    if (!out.commit())
+        throw cannotCreateFile(backupPath);
+}

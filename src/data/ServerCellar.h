@@ -1,0 +1,32 @@
+#pragma once
+#include "db/CellarCopy.h"
+
+#include <QString>
+
+// A cellar held on a database server: made in an empty database, moved over
+// from an embedded file, and backed up at the start into an embedded file.
+// The data directory keeps the language files, templates, manuals and
+// "archivi", and names the server in its connection file.
+class ServerCellar {
+public:
+    explicit ServerCellar(QString shareDir);
+
+    // Makes the schema and the catalogue (and the demo cellar) in the empty
+    // database `connection` names, then the data directory `dir` with its
+    // connection file. Refuses a connection that holds a password, a
+    // database with tables, and a data directory that has a cellar.
+    db::CopiedRows make(const QString& connection, const QString& dir, bool withDemoCellar) const;
+    // Copies the embedded cellar of the data directory `fromDir` into the
+    // empty database `connection` names, and makes `dir` from `fromDir`'s
+    // other files with the connection file; `fromDir` stays as it was.
+    db::CopiedRows moveOver(const QString& connection, const QString& fromDir, const QString& dir) const;
+    // Replaces `backupPath` by an embedded copy of the server's whole cellar,
+    // taken in one snapshot; on a failure the last backup stays as it was.
+    void backUp(const QString& serverFile, const QString& backupPath) const;
+
+private:
+    void requireNewDataDirectory(const QString& dir) const;
+    void writeServerFile(const QString& connection, const QString& dir) const;
+
+    QString m_share;
+};

@@ -1,0 +1,374 @@
+#include "db/CellarCopy.h"
+
+#include "core/Errors.h"
+#include "db/DateValue.h"
+#include "db/Identifier.h"
+#include "db/PgEngine.h"
+#include "db/SqliteEngine.h"
+
+#include <QFile>
+#include <QHash>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace db {
+namespace {
+
+class EmbeddedFile {
+public:
+    EmbeddedFile(const QString& path, int flags)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle, flags, nullptr) != SQLITE_OK) {
+            const QString detail = QString::fromUtf8(m_handle ? sqlite3_errmsg(m_handle) : "out of memory");
+            sqlite3_close(m_handle);
+            m_handle = nullptr;
+            throw AppError(UserText("[ERR_DB_APERTURA]", "Cannot open the database %1: %2", {path, detail}));
+        }
+        sqlite3_busy_timeout(m_handle, 5000);
+    }
+    ~EmbeddedFile() { sqlite3_close(m_handle); }
+    EmbeddedFile(const EmbeddedFile&) = delete;
+    EmbeddedFile& operator=(const EmbeddedFile&) = delete;
+    sqlite3* handle() const { return m_handle; }
+    void run(const QByteArray& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            sqlite3_free(error);
+            throwEngineError(m_handle);
+        }
+    }
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+QStringList embeddedTables(sqlite3* handle)
+{
+    SqliteStatement st(handle, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
+    QStringList names;
+    while (st.step())
+        names << st.text(0);
+    return names;
+}
+
+QStringList serverTables(PgEngine& server)
+{
+    PgStatement st(server, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                          "WHERE table_schema = current_schema() ORDER BY table_name"));
+    QStringList names;
+    while (st.step())
+        names << st.value(0).toString();
+    return names;
+}
+
+// A column of a table present on both sides, with the server's spelling and
+// type (the embedded engine matches names in any letter case).
+struct CopiedColumn {
+    QString name;
+    QString type; // as DeclaredColumn names it
+    bool counter;
+};
+
+QList<CopiedColumn> sharedColumns(sqlite3* embedded, PgEngine& server, const QString& table)
+{
+    SqliteEngine local(embedded);
+    QHash<QString, bool> present;
+    for (const DeclaredColumn& c : local.columns(table))
+        present.insert(c.name.toLower(), true);
+    QList<CopiedColumn> shared;
+    for (const DeclaredColumn& c : server.columns(table))
+        if (present.contains(c.name.toLower()))
+            shared.append({c.name, c.type, c.counter});
+    return shared;
+}
+
+QString columnList(const QList<CopiedColumn>& columns)
+{
+    QStringList names;
+    for (const CopiedColumn& c : columns)
+        names << quoted(c.name);
+    return names.join(QLatin1Char(','));
+}
+
+QString orderOf(const QList<CopiedColumn>& columns)
+{
+    for (const CopiedColumn& c : columns)
+        if (c.counter)
+            return quoted(c.name);
+    return QStringLiteral("rowid");
+}
+
+// One value as COPY's text format writes it.
+void appendCopyValue(QByteArray& line, const char* text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\': line += "\\\\"; break;
+        case '\t': line += "\\t"; break;
+        case '\n': line += "\\n"; break;
+        case '\r': line += "\\r"; break;
+        default: line += c;
+        }
+    }
+}
+
+// The embedded engine stores what its column type suggests but does not
+// enforce it: a yes/no of the Windows program may be -1, a date a number.
+void appendEmbeddedValue(QByteArray& line, sqlite3_stmt* st, int col, const QString& type)
+{
+    const int stored = sqlite3_column_type(st, col);
+    if (stored == SQLITE_NULL) {
+        line += "\\N";
+        return;
+    }
+    if (type == QLatin1String("BOOLEAN")) {
+        line += sqlite3_column_double(st, col) != 0.0 ? 't' : 'f';
+        return;
+    }
+    if (type == QLatin1String("DATETIME") && stored != SQLITE_TEXT) {
+        const QString text = daysToStored(sqlite3_column_double(st, col));
+        line += text.isEmpty() ? QByteArray("\\N") : text.toUtf8();
+        return;
+    }
+    if (stored == SQLITE_FLOAT) {
+        line += QByteArray::number(sqlite3_column_double(st, col), 'g', 17);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    appendCopyValue(line, text, sqlite3_column_bytes(st, col));
+}
+
+qint64 serverCount(PgEngine& server, const QString& table)
+{
+    PgStatement st(server, QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table)));
+    return st.step() ? st.integer(0) : 0;
+}
+
+void sendCopy(PgEngine& server, const QByteArray& data)
+{
+    if (!data.isEmpty() && PQputCopyData(server.connection(), data.constData(), int(data.size())) != 1)
+        server.fail(nullptr);
+}
+
+qint64 copyTableToServer(sqlite3* embedded, PgEngine& server, const QString& table)
+{
+    const QList<CopiedColumn> columns = sharedColumns(embedded, server, table);
+    if (columns.isEmpty())
+        throw AppError(UserText("[ERR_SERVER_TABELLA_MANCANTE]", "The database server %1 has no table %2 to copy "
+                                "the cellar's rows into", {server.serverName(), table}));
+    const QString list = columnList(columns);
+    const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quoted(table), list).toUtf8();
+    PGresult* started = PQexec(server.connection(), copy.constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN)
+        server.fail(started);
+    PQclear(started);
+    qint64 count = 0;
+    QByteArray chunk;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(list, quoted(table)).toUtf8();
+    if (sqlite3_prepare_v2(embedded, select.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throwEngineError(embedded);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                chunk += '\t';
+            appendEmbeddedValue(chunk, st, c, columns.at(c).type);
+        }
+        chunk += '\n';
+        ++count;
+        if (chunk.size() > (1 << 16)) {
+            sendCopy(server, chunk);
+            chunk.clear();
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throwEngineError(embedded);
+    sendCopy(server, chunk);
+    if (PQputCopyEnd(server.connection(), nullptr) != 1)
+        server.fail(nullptr);
+    PGresult* done = PQgetResult(server.connection());
+    if (PQresultStatus(done) != PGRES_COMMAND_OK)
+        server.fail(done);
+    PQclear(done);
+    while (PGresult* more = PQgetResult(server.connection()))
+        PQclear(more);
+    // The next counter the server gives comes after every ID copied.
+    for (const CopiedColumn& c : columns)
+        if (c.counter) {
+            PgStatement counter(server, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                                       "coalesce(max(%1), 0) + 1, false) FROM %2")
+                                            .arg(quoted(c.name), quoted(table)));
+            counter.bind(1, quoted(table));
+            counter.bind(2, c.name);
+            counter.step();
+        }
+    return count;
+}
+
+// The text format of COPY TO: fields split on tabs, "\N" for NULL.
+QList<QByteArray> copyFields(const char* line, int size, bool* nulls, int expected)
+{
+    QList<QByteArray> fields;
+    QByteArray field;
+    int index = 0;
+    auto finish = [&] {
+        nulls[index] = field == "\\N";
+        QByteArray value;
+        if (!nulls[index]) {
+            for (int i = 0; i < field.size(); ++i) {
+                if (field[i] == '\\' && i + 1 < field.size()) {
+                    const char e = field[++i];
+                    value += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 'b' ? '\b' : e == 'f' ? '\f'
+                           : e == 'v' ? '\v' : e;
+                } else {
+                    value += field[i];
+                }
+            }
+        }
+        fields << value;
+        field.clear();
+        ++index;
+    };
+    for (int i = 0; i < size && line[i] != '\n'; ++i) {
+        if (line[i] == '\t' && index < expected - 1)
+            finish();
+        else
+            field += line[i];
+    }
+    finish();
+    return fields;
+}
+
+void bindServerValue(sqlite3_stmt* st, int index, const QByteArray& text, bool null, const QString& type)
+{
+    if (null) {
+        sqlite3_bind_null(st, index);
+    } else if (type == QLatin1String("BOOLEAN")) {
+        sqlite3_bind_int(st, index, text == "t" ? 1 : 0);
+    } else if (type == QLatin1String("DOUBLE")) {
+        sqlite3_bind_double(st, index, text.toDouble());
+    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")) {
+        sqlite3_bind_int64(st, index, text.toLongLong());
+    } else {
+        QByteArray value = text;
+        if (type == QLatin1String("DATETIME") && value.size() == 19 && value.endsWith(" 00:00:00"))
+            value.chop(9);
+        sqlite3_bind_text(st, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+}
+
+qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& table)
+{
+    const QList<CopiedColumn> columns = sharedColumns(embedded, server, table);
+    if (columns.isEmpty())
+        return 0;
+    const QString list = columnList(columns);
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(table), list, marks.join(QLatin1Char(',')))
+                                  .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(embedded, insert.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throwEngineError(embedded);
+    const QByteArray copy = QStringLiteral("COPY (SELECT %1 FROM %2 ORDER BY %3) TO STDOUT")
+                                .arg(list, quoted(table), orderOf(columns))
+                                .toUtf8();
+    PGresult* started = PQexec(server.connection(), copy.constData());
+    if (PQresultStatus(started) != PGRES_COPY_OUT) {
+        sqlite3_finalize(st);
+        server.fail(started);
+    }
+    PQclear(started);
+    qint64 count = 0;
+    auto nulls = std::make_unique<bool[]>(size_t(columns.size()) + 1);
+    char* line = nullptr;
+    int size;
+    try {
+        while ((size = PQgetCopyData(server.connection(), &line, 0)) > 0) {
+            bool* isNull = nulls.get();
+            const QList<QByteArray> fields = copyFields(line, size, isNull, int(columns.size()));
+            PQfreemem(line);
+            line = nullptr;
+            sqlite3_reset(st);
+            for (int c = 0; c < columns.size() && c < fields.size(); ++c)
+                bindServerValue(st, c + 1, fields.at(c), isNull[c], columns.at(c).type);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                throwEngineError(embedded);
+            ++count;
+        }
+        if (size == -2)
+            server.fail(nullptr);
+        PGresult* done = PQgetResult(server.connection());
+        if (PQresultStatus(done) != PGRES_COMMAND_OK)
+            server.fail(done);
+        PQclear(done);
+    } catch (...) {
+        PQfreemem(line);
+        sqlite3_finalize(st);
+        while (PGresult* more = PQgetResult(server.connection()))
+            PQclear(more);
+        throw;
+    }
+    sqlite3_finalize(st);
+    return count;
+}
+
+}
+
+CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray& serverSchema)
+{
+    if (!serverTables(server).isEmpty())
+        throw AppError(UserText("[ERR_SERVER_NON_VUOTO]", "The database %1 already holds tables: a cellar is set up "
+                                "only in an empty database", {server.serverName()}));
+    EmbeddedFile embedded(from, SQLITE_OPEN_READONLY);
+    CopiedRows copied;
+    server.run("BEGIN");
+    try {
+        server.run(serverSchema.constData());
+        const QStringList tables = embeddedTables(embedded.handle());
+        for (const QString& table : tables)
+            copied.append({table, copyTableToServer(embedded.handle(), server, table)});
+        for (const auto& [table, count] : std::as_const(copied)) {
+            const qint64 there = serverCount(server, table);
+            if (there != count)
+                throw AppError(UserText("[ERR_SERVER_CONTEGGIO]", "The copy of the table %1 on the server %2 has %3 "
+                                        "rows instead of %4: nothing was written",
+                                        {table, server.serverName(), QString::number(there), QString::number(count)}));
+        }
+        server.run("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(server.connection(), "ROLLBACK"));
+        throw;
+    }
+    return copied;
+}
+
+CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray& embeddedSchema)
+{
+    EmbeddedFile embedded(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    CopiedRows copied;
+    embedded.run("BEGIN;\n" + embeddedSchema);
+    // One snapshot for every table: the copy is the cellar as it was at one
+    // moment, whatever the other terminals write meanwhile.
+    server.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    try {
+        for (const QString& table : embeddedTables(embedded.handle()))
+            copied.append({table, copyTableFromServer(server, embedded.handle(), table)});
+        server.run("COMMIT");
+        embedded.run("COMMIT");
+    } catch (...) {
+        PQclear(PQexec(server.connection(), "ROLLBACK"));
+        throw;
+    }
+    return copied;
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct sqlite3;
+
+namespace db {
+
+class PgEngine;
+
+// Rows copied, table by table.
+using CopiedRows = QList<QPair<QString, qint64>>;
+
+// Copies every row of the embedded cellar file `from` into the server's empty
+// database, each with its ID, in one transaction: the server schema first,
+// then the rows (COPY), the counters set past the largest ID, and the counts
+// compared before it commits. Throws, leaving the server as it was, when
+// anything fails or the database already holds tables.
+CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray& serverSchema);
+
+// Writes the server's cellar into the new embedded file `to` (made with
+// `embeddedSchema`), read in one snapshot so that other terminals may go on
+// writing meanwhile.
+CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray& embeddedSchema);
+
+}

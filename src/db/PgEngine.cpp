@@ -1,0 +1,455 @@
+#include "db/PgEngine.h"
+
+#include "core/Errors.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace db {
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
+              kTimestamp = 1114;
+
+UserText serverMessage(const QString& server, const char* sqlState, const QString& detail)
+{
+    const QByteArray state(sqlState ? sqlState : "");
+    // A lock held longer than lock_timeout, or two terminals each waiting
+    // for the other: nothing was written, and a retry succeeds.
+    if (state == "55P03" || state == "40P01" || state == "40001")
+        return UserText("[ERR_DB_OCCUPATO]", "Another user is writing to the database and has kept it locked longer "
+                                             "than Enocell waits for it: this operation was not carried out. Try again "
+                                             "in a moment");
+    if (state == "53100")
+        return UserText("[ERR_DB_DISCO_PIENO]", "The disk is full: this operation was not carried out. Make room on "
+                                                "the disk and try again");
+    if (state == "53200")
+        return UserText("[ERR_MEMORIA]", "There is not enough memory for this operation: it was not carried out");
+    if (state.startsWith("08") || state.isEmpty())
+        return UserText("[ERR_SERVER_PERSO]", "The connection to the database server %1 failed: this operation was "
+                                              "not carried out (%2)", {server, detail});
+    return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)", {detail});
+}
+
+QString primaryText(PGconn* conn, PGresult* result)
+{
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+}
+
+// "?" outside quotes and identifiers becomes "$n"; returns the count.
+QByteArray numberedMarks(const QString& sql, int* count)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    char quote = 0;
+    *count = 0;
+    for (char c : in) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QByteArray::number(++*count);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}
+
+PgStatement::PgStatement(PgEngine& engine, const QString& sql) : m_engine(engine)
+{
+    int count = 0;
+    m_sql = numberedMarks(sql, &count);
+    m_values.resize(size_t(count));
+    m_bound.resize(size_t(count));
+}
+
+PgStatement::~PgStatement()
+{
+    PQclear(m_result);
+    if (!m_name.isEmpty() && PQstatus(m_engine.connection()) == CONNECTION_OK)
+        PQclear(PQexec(m_engine.connection(), "DEALLOCATE \"" + m_name + '"'));
+}
+
+void PgStatement::bind(int index, const QVariant& value)
+{
+    if (index < 1 || index > int(m_values.size()))
+        throw programFault(QStringLiteral("no value %1 in a statement of %2").arg(index).arg(m_values.size()));
+    const size_t i = size_t(index - 1);
+    m_bound[i] = value.isValid() && !value.isNull();
+    if (!m_bound[i])
+        return;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::Bool:
+        m_values[i] = value.toBool() ? "1" : "0"; // both a boolean and a number to the server
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        m_values[i] = QByteArray::number(value.toLongLong());
+        break;
+    default:
+        m_values[i] = value.toString().toUtf8();
+    }
+}
+
+void PgStatement::run()
+{
+    PGconn* conn = m_engine.connection();
+    std::vector<const char*> values(m_values.size());
+    for (size_t i = 0; i < m_values.size(); ++i)
+        values[i] = m_bound[i] ? m_values[i].constData() : nullptr;
+    const int n = int(values.size());
+    // Run a second time, it is worth parsing once for all.
+    if (m_name.isEmpty() && ++m_runs > 1) {
+        const QByteArray name = m_engine.nextStatementName();
+        PGresult* prepared = PQprepare(conn, name.constData(), m_sql.constData(), n, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            m_engine.fail(prepared);
+        PQclear(prepared);
+        m_name = name;
+    }
+    m_result = m_name.isEmpty()
+        ? PQexecParams(conn, m_sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0)
+        : PQexecPrepared(conn, m_name.constData(), n, values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(m_result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        PGresult* failed = m_result;
+        m_result = nullptr;
+        m_engine.fail(failed);
+    }
+    m_rows = PQntuples(m_result);
+    m_row = -1;
+}
+
+bool PgStatement::step()
+{
+    if (!m_result)
+        run();
+    if (m_row < m_rows)
+        ++m_row;
+    return m_row < m_rows;
+}
+
+void PgStatement::reset()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+    m_rows = 0;
+    std::fill(m_bound.begin(), m_bound.end(), false);
+}
+
+int PgStatement::columnCount() const
+{
+    // Known once run: asked before the first step, it runs the statement
+    // with the values bound so far, and the first step reads its rows.
+    if (!m_result)
+        const_cast<PgStatement*>(this)->run();
+    return PQnfields(m_result);
+}
+
+QString PgStatement::columnName(int col) const
+{
+    return m_result ? QString::fromUtf8(PQfname(m_result, col)) : QString();
+}
+
+unsigned PgStatement::columnType(int col) const { return PQftype(m_result, col); }
+
+bool PgStatement::isNull(int col) const
+{
+    return !m_result || m_row < 0 || m_row >= m_rows || PQgetisnull(m_result, m_row, col);
+}
+
+bool PgStatement::isText(int col) const
+{
+    if (isNull(col))
+        return false;
+    switch (columnType(col)) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::pair<const char*, int> PgStatement::rawText(int col) const
+{
+    if (isNull(col))
+        return {"", 0};
+    const char* text = PQgetvalue(m_result, m_row, col);
+    int size = PQgetlength(m_result, m_row, col);
+    // A date without a time is stored as the embedded engine stores it.
+    if (columnType(col) == kTimestamp && size == 19 && std::strcmp(text + 10, " 00:00:00") == 0)
+        size = 10;
+    return {text, size};
+}
+
+QVariant PgStatement::value(int col) const
+{
+    if (isNull(col))
+        return {};
+    switch (columnType(col)) {
+    case kBool:
+    case kInt2:
+    case kInt4:
+    case kInt8:
+        return QVariant(integer(col));
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return QVariant(real(col));
+    default: {
+        const auto [text, size] = rawText(col);
+        return QVariant(QString::fromUtf8(text, size));
+    }
+    }
+}
+
+double PgStatement::real(int col) const
+{
+    if (isNull(col))
+        return 0.0;
+    const char* text = PQgetvalue(m_result, m_row, col);
+    if (columnType(col) == kBool)
+        return *text == 't' ? 1.0 : 0.0;
+    return std::strtod(text, nullptr);
+}
+
+qint64 PgStatement::integer(int col) const
+{
+    if (isNull(col))
+        return 0;
+    const char* text = PQgetvalue(m_result, m_row, col);
+    switch (columnType(col)) {
+    case kBool:
+        return *text == 't' ? 1 : 0;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return qint64(std::strtod(text, nullptr));
+    default:
+        return std::strtoll(text, nullptr, 10);
+    }
+}
+
+int PgStatement::changes() const { return m_result ? std::atoi(PQcmdTuples(m_result)) : 0; }
+
+qint64 PgStatement::insertedId() const
+{
+    if (!m_result || PQntuples(m_result) < 1 || PQnfields(m_result) < 1 || PQgetisnull(m_result, 0, 0))
+        return 0;
+    return std::strtoll(PQgetvalue(m_result, 0, 0), nullptr, 10);
+}
+
+QString PgEngine::serverNameOf(const QString& connection)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    PQfreemem(error);
+    QString host, port, user, database;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString value = QString::fromUtf8(o->val);
+        if (!std::strcmp(o->keyword, "host") || (!std::strcmp(o->keyword, "hostaddr") && host.isEmpty()))
+            host = value;
+        else if (!std::strcmp(o->keyword, "port"))
+            port = value;
+        else if (!std::strcmp(o->keyword, "user"))
+            user = value;
+        else if (!std::strcmp(o->keyword, "dbname"))
+            database = value;
+    }
+    PQconninfoFree(options);
+    if (host.isEmpty())
+        host = QString::fromLocal8Bit(qgetenv("PGHOST"));
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    QString name = host;
+    if (!port.isEmpty())
+        name += QLatin1Char(':') + port;
+    if (!database.isEmpty())
+        name += QLatin1Char('/') + database;
+    if (!user.isEmpty())
+        name = user + QLatin1Char('@') + name;
+    return name;
+}
+
+bool PgEngine::holdsPassword(const QString& connection)
+{
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    PQfreemem(error);
+    bool found = false;
+    for (PQconninfoOption* o = options; o && o->keyword; ++o)
+        if (!std::strcmp(o->keyword, "password") && o->val && *o->val)
+            found = true;
+    PQconninfoFree(options);
+    return found;
+}
+
+PgEngine::PgEngine(const QString& connection) : m_serverName(serverNameOf(connection))
+{
+    const QByteArray text = connection.trimmed().toUtf8();
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(text.constData(), &parseError);
+    if (!parsed) {
+        const QString detail = QString::fromUtf8(parseError ? parseError : "").trimmed();
+        PQfreemem(parseError);
+        throw AppError(UserText("[ERR_SERVER_CONNESSIONE_ERRATA]",
+                                "The connection to the database server cannot be read: %1", {detail}));
+    }
+    PQconninfoFree(parsed);
+    m_conn = PQconnectdb(text.constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        // A server that answers a ping is there, and refused this login.
+        const PGPing ping = PQping(text.constData());
+        if (ping == PQPING_OK)
+            throw AppError(UserText("[ERR_SERVER_ACCESSO]", "The database server %1 refused the login: %2",
+                                    {m_serverName, detail}));
+        throw AppError(UserText("[ERR_SERVER_IRRAGGIUNGIBILE]", "The database server %1 cannot be reached: %2",
+                                {m_serverName, detail}));
+    }
+    m_backendPid = PQbackendPID(m_conn);
+    try {
+        // A writer waits this long for another terminal's lock, as the
+        // embedded engine waits for its file.
+        run("SET lock_timeout = '5s'");
+        run("SET client_encoding = 'UTF8'");
+        run("SET DateStyle = 'ISO, YMD'");
+        run("SET extra_float_digits = 3");
+        run("LISTEN enocell_changes");
+    } catch (...) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        throw;
+    }
+}
+
+PgEngine::~PgEngine() { PQfinish(m_conn); }
+
+void PgEngine::run(const char* sql)
+{
+    PGresult* result = PQexec(m_conn, sql);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(result);
+    PQclear(result);
+}
+
+void PgEngine::fail(PGresult* result)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray kept(state ? state : (PQstatus(m_conn) == CONNECTION_OK ? "XX000" : ""));
+    const QString detail = primaryText(m_conn, result);
+    PQclear(result);
+    throw AppError(serverMessage(m_serverName, kept.constData(), detail));
+}
+
+QByteArray PgEngine::nextStatementName() { return "enocell_" + QByteArray::number(++m_statements); }
+
+std::unique_ptr<EngineStatement> PgEngine::prepare(const QString& sql)
+{
+    return std::make_unique<PgStatement>(*this, sql);
+}
+
+QList<DeclaredColumn> PgEngine::columns(const QString& table)
+{
+    // Named as the embedded engine's schema names the types, so that the
+    // tables read the same widths and kinds from both.
+    PgStatement st(*this, QStringLiteral(
+        "SELECT column_name, data_type, character_maximum_length, is_identity FROM information_schema.columns "
+        "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) AND column_name <> 'rowid' "
+        "ORDER BY ordinal_position"));
+    st.bind(1, table);
+    QList<DeclaredColumn> result;
+    while (st.step()) {
+        const QString type = st.value(1).toString();
+        DeclaredColumn c;
+        c.name = st.value(0).toString();
+        c.counter = st.value(3).toString() == QLatin1String("YES");
+        if (type == QLatin1String("character varying") || type == QLatin1String("character"))
+            c.type = st.isNull(2) ? QStringLiteral("TEXT") : QStringLiteral("TEXT(%1)").arg(st.integer(2));
+        else if (type == QLatin1String("text"))
+            c.type = QStringLiteral("TEXT");
+        else if (type == QLatin1String("boolean"))
+            c.type = QStringLiteral("BOOLEAN");
+        else if (type.startsWith(QLatin1String("timestamp")) || type == QLatin1String("date"))
+            c.type = QStringLiteral("DATETIME");
+        else if (type == QLatin1String("smallint"))
+            c.type = QStringLiteral("SMALLINT");
+        else if (type == QLatin1String("integer") || type == QLatin1String("bigint"))
+            c.type = QStringLiteral("INTEGER");
+        else
+            c.type = QStringLiteral("DOUBLE");
+        result.append(c);
+    }
+    return result;
+}
+
+quint64 PgEngine::othersCommits()
+{
+    // The server's triggers notify every change when it commits; our own
+    // are counted by the database apart.
+    if (!PQconsumeInput(m_conn))
+        return m_notices;
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        if (n->be_pid != m_backendPid)
+            ++m_notices;
+        PQfreemem(n);
+    }
+    return m_notices;
+}
+
+QString PgEngine::beginSql() const { return QStringLiteral("BEGIN"); }
+
+QString PgEngine::sameValueSql(const QString& column) const
+{
+    return column + QStringLiteral(" IS NOT DISTINCT FROM ?");
+}
+
+QString PgEngine::insertedIdClause(const QString& counterColumn) const
+{
+    return QStringLiteral(" RETURNING ") + counterColumn;
+}
+
+QString PgEngine::lockingReadClause() const { return QStringLiteral(" FOR UPDATE"); }
+
+// Dates are timestamps on the server, and its years go past 9999.
+QVariant PgEngine::afterDay(const QDate& day) const
+{
+    return day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString PgEngine::nullsInOrder(bool descending) const
+{
+    return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+}
+
+}

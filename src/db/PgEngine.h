@@ -1,0 +1,100 @@
+#pragma once
+#include "db/Engine.h"
+#include "core/UserText.h"
+
+#include <QByteArray>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+class PgEngine;
+
+// A statement on the server. "?" marks are sent as "$1", "$2"... Run once it
+// goes as an unnamed statement; run again it is prepared on the server, so
+// that the statements the tables keep (fetch, insert, update) are parsed once.
+class PgStatement final : public EngineStatement {
+public:
+    PgStatement(PgEngine& engine, const QString& sql);
+    ~PgStatement() override;
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    void bind(int index, const QVariant& value) override;
+    bool step() override;
+    void reset() override;
+    int columnCount() const override;
+    QString columnName(int col) const override;
+    bool isNull(int col) const override;
+    bool isText(int col) const override;
+    QVariant value(int col) const override;
+    std::pair<const char*, int> rawText(int col) const override;
+    double real(int col) const override;
+    qint64 integer(int col) const override;
+    int changes() const override;
+    qint64 insertedId() const override;
+
+private:
+    void run();
+    unsigned columnType(int col) const;
+
+    PgEngine& m_engine;
+    QByteArray m_sql;
+    QByteArray m_name;   // once prepared on the server
+    int m_runs = 0;
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_bound;
+    pg_result* m_result = nullptr;
+    int m_row = -1;
+    int m_rows = 0;
+};
+
+// The cellar on a PostgreSQL server, through libpq.
+class PgEngine final : public Engine {
+public:
+    // Connects as the connection text says (a URI or libpq's keywords; the
+    // password from ~/.pgpass or the environment). Throws one clear message
+    // naming the server when it cannot be reached or refuses the login.
+    explicit PgEngine(const QString& connection);
+    ~PgEngine() override;
+    PgEngine(const PgEngine&) = delete;
+    PgEngine& operator=(const PgEngine&) = delete;
+
+    pg_conn* connection() const { return m_conn; }
+    // The server as messages name it: user, host, port and database, never
+    // the password.
+    QString serverName() const { return m_serverName; }
+    static QString serverNameOf(const QString& connection);
+    // Whether the connection text carries a password (which never goes
+    // into a file the program writes).
+    static bool holdsPassword(const QString& connection);
+
+    std::unique_ptr<EngineStatement> prepare(const QString& sql) override;
+    QList<DeclaredColumn> columns(const QString& table) override;
+    quint64 othersCommits() override;
+    QString beginSql() const override;
+    QString sameValueSql(const QString& column) const override;
+    QString insertedIdClause(const QString& counterColumn) const override;
+    QString lockingReadClause() const override;
+    QString nullsInOrder(bool descending) const override;
+    QVariant afterDay(const QDate& day) const override;
+
+    // Runs a statement without values, throwing the server's refusal.
+    void run(const char* sql);
+    [[noreturn]] void fail(pg_result* result);
+    QByteArray nextStatementName();
+
+private:
+    pg_conn* m_conn = nullptr;
+    QString m_serverName;
+    quint64 m_notices = 0;
+    int m_backendPid = 0;
+    quint64 m_statements = 0;
+};
+
+// The channel the server's triggers notify on every stored change.
+inline constexpr const char* kChangeChannel = "enocell_changes";
+
+}

@@ -1,0 +1,51 @@
+#include "ServerCellar.h"
+#include "PgCluster.h"
+
+#include "db/CellarCopy.h"
+#include "db/PgEngine.h"
+
+#include <QFile>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <stdexcept>
+
+QByteArray shippedFile(const QString& relativePath)
+{
+    QFile f(QStringLiteral(ENOCELL_SHARE_DIR "/") + relativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the shipped " + relativePath.toStdString());
+    return f.readAll();
+}
+
+EngineCellar::EngineCellar(bool onServer, bool withDemoCellar) : m_dir(withDemoCellar)
+{
+    if (!onServer)
+        return;
+    m_connection = PgCluster::shared().createDatabase();
+    {
+        db::PgEngine server(m_connection);
+        db::copyToServer(m_dir.databasePath(), server, shippedFile(QStringLiteral("db/server-schema.sql")));
+    }
+    QFile file(db::Database::serverFileFor(m_dir.databasePath()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_connection.toUtf8() + '\n') < 0)
+        throw std::runtime_error("cannot write the connection file");
+    file.close();
+    QFile::remove(m_dir.databasePath());
+}
+
+std::unique_ptr<db::Database> EngineCellar::open() const
+{
+    auto database = std::make_unique<db::Database>();
+    database->setFileName(m_dir.databasePath());
+    database->open();
+    return database;
+}
+
+void awaitOthersNotice(db::Database& database)
+{
+    auto* server = dynamic_cast<db::PgEngine*>(&database.engine());
+    if (!server)
+        return;
+    pollfd socket{PQsocket(server->connection()), POLLIN, 0};
+    poll(&socket, 1, 10000);
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include "TempDataDir.h"
+
+#include "db/Database.h"
+
+#include <memory>
+
+// A data directory whose cellar is on one engine: the shipped embedded file,
+// or a copy of it in a new database of the tests' own server, named by the
+// connection file that takes the embedded file's place.
+class EngineCellar {
+public:
+    explicit EngineCellar(bool onServer, bool withDemoCellar = false);
+    bool onServer() const { return !m_connection.isEmpty(); }
+    QString connection() const { return m_connection; }
+    const TempDataDir& dir() const { return m_dir; }
+    // One terminal's connection to the cellar.
+    std::unique_ptr<db::Database> open() const;
+
+private:
+    TempDataDir m_dir;
+    QString m_connection;
+};
+
+QByteArray shippedFile(const QString& relativePath);
+
+// Waits on the server connection for another terminal's notice; returns at
+// once on the embedded engine, whose stamp reads the file's own counter.
+void awaitOthersNotice(db::Database& database);

@@ -1,0 +1,166 @@
+#include "PgCluster.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+
+QString run(const QString& program, const QStringList& arguments, bool* ok)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+std::unique_ptr<PgCluster>& instance()
+{
+    static std::unique_ptr<PgCluster> cluster;
+    return cluster;
+}
+
+void stopAtExit() { instance().reset(); }
+
+}
+
+PgCluster& PgCluster::shared()
+{
+    if (!instance()) {
+        instance().reset(new PgCluster);
+        std::atexit(stopAtExit);
+    }
+    return *instance();
+}
+
+PgCluster::PgCluster()
+{
+    if (!QFile::exists(kBin + QStringLiteral("initdb")))
+        throw std::runtime_error("PostgreSQL 15 is not installed (scripts/deps installs it)");
+    // A short folder name: a socket's path may not exceed 107 bytes.
+    char pattern[] = "/tmp/enocell-pg-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw std::runtime_error("cannot make a folder for the test server");
+    m_root = QString::fromLocal8Bit(pattern);
+    m_dataDir = m_root + QStringLiteral("/data");
+    m_socketDir = m_root;
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody)
+            throw std::runtime_error("no user 'nobody' to run the test server as");
+        if (chown(pattern, nobody->pw_uid, nobody->pw_gid) != 0)
+            throw std::runtime_error("cannot give the test server's folder to 'nobody'");
+        m_asServerUser = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                          QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                          QStringLiteral("--")};
+    }
+    // The watcher first: from here on the folder goes whatever happens.
+    startWatcher();
+    runAsServer(QStringLiteral("initdb"), {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), user(),
+                                           QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
+                                           QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
+    runAsServer(QStringLiteral("pg_ctl"),
+                {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("-l"),
+                 m_root + QStringLiteral("/server.log"), QStringLiteral("-o"),
+                 QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c max_connections=40").arg(m_socketDir),
+                 QStringLiteral("start")});
+}
+
+PgCluster::~PgCluster() { stop(); }
+
+void PgCluster::runAsServer(const QString& tool, const QStringList& arguments) const
+{
+    bool ok = false;
+    const QString output = m_asServerUser.isEmpty()
+        ? run(kBin + tool, arguments, &ok)
+        : run(QStringLiteral("setpriv"), m_asServerUser + QStringList{kBin + tool} + arguments, &ok);
+    if (!ok)
+        throw std::runtime_error((tool + QStringLiteral(" failed: ") + output).toStdString());
+}
+
+void PgCluster::startWatcher()
+{
+    // The shell waits for the end of its standard input, which comes when
+    // this process closes the pipe or dies in any way, then stops the server
+    // at once and removes its folder.
+    // Close-on-exec from the start: a server or tool started meanwhile would
+    // keep the pipe open and the watcher waiting.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make the test server's watcher");
+    QString stop = kBin + QStringLiteral("pg_ctl -D '%1' -m immediate -w stop >/dev/null 2>&1").arg(m_dataDir);
+    if (!m_asServerUser.isEmpty())
+        stop = QStringLiteral("setpriv ") + m_asServerUser.join(QLatin1Char(' ')) + QLatin1Char(' ') + stop;
+    const QByteArray script = QStringLiteral("cat >/dev/null; [ -f '%1/postmaster.pid' ] && %2; rm -rf '%3'")
+                                  .arg(m_dataDir, stop, m_root)
+                                  .toLocal8Bit();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // Its own process group: a Ctrl-C meant for the tests must not stop it
+    // before it has stopped the server.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const char* argv[] = {"/bin/sh", "-c", script.constData(), nullptr};
+    const int rc = posix_spawn(&m_watcher, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        throw std::runtime_error("cannot start the test server's watcher");
+    }
+    m_watcherPipe = fds[1];
+}
+
+void PgCluster::stop()
+{
+    if (m_watcherPipe >= 0) {
+        ::close(m_watcherPipe);
+        m_watcherPipe = -1;
+    }
+    if (m_watcher > 0) {
+        int status = 0;
+        while (waitpid(m_watcher, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_watcher = -1;
+    }
+}
+
+QString PgCluster::connectionFor(const QString& database) const
+{
+    return QStringLiteral("host=%1 user=%2 dbname=%3").arg(m_socketDir, user(), database);
+}
+
+QString PgCluster::createDatabase()
+{
+    const QString name = QStringLiteral("cellar%1_%2").arg(getpid()).arg(++m_databases);
+    bool ok = false;
+    const QString output = run(kBin + QStringLiteral("createdb"),
+                               {QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user(),
+                                QStringLiteral("-T"), QStringLiteral("template0"), QStringLiteral("-E"),
+                                QStringLiteral("UTF8"), name},
+                               &ok);
+    if (!ok)
+        throw std::runtime_error(("createdb failed: " + output).toStdString());
+    return connectionFor(name);
+}
