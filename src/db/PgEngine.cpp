@@ -325,7 +325,7 @@ PgEngine::PgEngine(const QString& connection) : m_serverName(serverNameOf(connec
     PQconninfoFree(parsed);
     m_conn = PQconnectdb(text.constData());
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).simplified();
         PQfinish(m_conn);
         m_conn = nullptr;
         // A server that answers a ping is there, and refused this login.

@@ -33,7 +33,8 @@ bool cellarIn(const QString& dataDir)
 {
     // With a backup left, a new empty cellar would take its place at the next
     // start: the missing database is reported instead, and the backup kept.
-    for (const char* name : {"enocell.mdb", "enocell_backup.mdb"}) {
+    // A connection file puts the cellar on a server.
+    for (const char* name : {"enocell.mdb", "enocell_backup.mdb", "enocell.server"}) {
         const QFileInfo file(FileNames::resolveCase(dataDir + QLatin1String(name))); // "ENOCELL.MDB" from Windows too
         if (file.exists() || file.isSymLink())
             return true;

@@ -6,6 +6,7 @@
 #include "data/JournalPurge.h"
 #include "data/LookupList.h"
 #include "data/ServerCellar.h"
+#include "shell/NewCellar.h"
 #include "shell/StartupHousekeeping.h"
 #include "db/CellarCopy.h"
 #include "db/Database.h"
@@ -371,6 +372,7 @@ private slots:
         QVERIFY(!rows.isEmpty());
         QVERIFY(QFileInfo::exists(made.filePath("language.ini")));
         QVERIFY(!QFileInfo::exists(made.filePath("enocell.mdb")));
+        QVERIFY(cellarIn(made.path() + QLatin1Char('/'))); // no new cellar is offered there
         // A second cellar in the same database is refused, and so is a
         // connection that would write its password into the file.
         QTemporaryDir again;
