@@ -183,6 +183,7 @@ QWidget* TfrmEnocell::buildToolBar()
     btnModify = speedButton(bar, "btnModify", CardIcon::Modify, "[HINT_MODIFICA]");
     btnDelete = speedButton(bar, "btnDelete", CardIcon::Delete, "[HINT_CANCELLA]");
     btnfind = speedButton(bar, "btnfind", CardIcon::List, "[HINT_TABELLA]");
+    btnGiornale = speedButton(bar, "btnGiornale", CardIcon::Document, "[HINT_GIORNALE]");
     DBNav = new DBNavigator(cardTable(), bar);
     DBNav->setObjectName(QStringLiteral("DBNav"));
     DBNav->setHints({QStringLiteral("[HINT_PRIMO]"), QStringLiteral("[HINT_INDIETRO]"), QStringLiteral("[HINT_AVANTI]"),
@@ -205,14 +206,15 @@ QWidget* TfrmEnocell::buildToolBar()
     };
     key(btnNew, QKeySequence::New);
     key(btnModify, Qt::Key_F2);
+    key(btnGiornale, Qt::CTRL | Qt::Key_J);
     key(DBNav->button(DBNavigator::Prior), Qt::CTRL | Qt::Key_PageUp);
     key(DBNav->button(DBNavigator::Next), Qt::CTRL | Qt::Key_PageDown);
 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(3, 1, 3, 1);
     row->setSpacing(1);
-    const QList<QWidget*> left{btnEsci, separator(bar), btnNew, btnModify, btnDelete, btnfind, separator(bar),
-                               DBNav, separator(bar)};
+    const QList<QWidget*> left{btnEsci, separator(bar), btnNew, btnModify, btnDelete, btnfind, btnGiornale,
+                               separator(bar), DBNav, separator(bar)};
     for (QWidget* w : left)
         row->addWidget(w);
     row->addSpacing(6);
@@ -259,6 +261,7 @@ void TfrmEnocell::connectHandlers()
     onClick(btnModify, &TfrmEnocell::actModificaExecute);
     onClick(btnDelete, &TfrmEnocell::actEliminaExecute);
     onClick(btnfind, &TfrmEnocell::actElencoExecute);
+    onClick(btnGiornale, &TfrmEnocell::btnGiornaleClick);
     onClick(SpeedButton2, &TfrmEnocell::SpeedButton2Click);
     onClick(SpeedButton3, &TfrmEnocell::SpeedButton3Click);
     onClick(card->SpeedButton1, &TfrmEnocell::SpeedButton1Click);
@@ -382,7 +385,7 @@ void TfrmEnocell::setEditLayout(bool edit)
 {
     if (edit)
         Notebook1->setCurrentWidget(card);
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind, btnGiornale})
         w->setEnabled(!edit);
     actConferma->setVisible(edit);
     actAnnulla->setVisible(edit);
@@ -530,6 +533,15 @@ void TfrmEnocell::attachFile()
         return;
     // Stored when the card is confirmed; the column keeps 100 characters.
     cardTable().field(QStringLiteral("Note")).setAsString(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TfrmEnocell::btnGiornaleClick()
+{
+    db::Table& cards = cardTable();
+    if (!showMovements || cards.currentRow() < 0)
+        return;
+    showMovements(cards.field(QStringLiteral("Codice")).asString(), cards.field(QStringLiteral("Descrizione")).asString(),
+                  cards.field(QStringLiteral("Anno")).asString());
 }
 
 void TfrmEnocell::SpeedButton5Click() { openAttachedFile(); }

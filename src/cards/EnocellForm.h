@@ -2,6 +2,7 @@
 #include "widgets/FormPlacement.h"
 
 #include <QDialog>
+#include <functional>
 
 class CardForm;
 class CellarContext;
@@ -44,7 +45,11 @@ public:
     QComboBox* EditCapacita = nullptr;
     QComboBox* EditRegione = nullptr;
 
+    // Shows the journal's movements of a wine: its code, name and vintage.
+    std::function<void(const QString& code, const QString& name, const QString& vintage)> showMovements;
+
     // Handlers, as the buttons and the list call them.
+    void btnGiornaleClick();
     void actEsciExecute();
     void actNuovoExecute();
     void actModificaExecute();
@@ -137,6 +142,7 @@ private:
     QToolButton* btnModify = nullptr;
     QToolButton* btnDelete = nullptr;
     QToolButton* btnfind = nullptr;
+    QToolButton* btnGiornale = nullptr;
     DBNavigator* DBNav = nullptr;
     QLabel* lblCampoRicerca = nullptr;
     QToolButton* SpeedButton2 = nullptr;

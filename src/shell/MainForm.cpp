@@ -69,6 +69,7 @@ void TMainForm::buildMenu()
     };
     entry(nullptr, "Archivio", "[MENU_SCHEDE]", [this] { ArchivioClick(); });
     entry(nullptr, "Movimenti", "[MENU_CAR_SCAR]", [this] { MovimentiClick(); });
+    entry(nullptr, "Giornale1", "[MENU_GIORNALE]", [this] { Giornale1Click(); });
     m_printMenu = submenu("Stampe1", "[MENU_STAMPE]");
     entry(nullptr, "Manutenzione1", "[MENU_MANUTENZIONE]", [this] { Manutenzione1Click(); });
     QMenu* help = submenu("Aiuto1", "[MENU_AIUTO]");
@@ -205,6 +206,7 @@ void TMainForm::offerCreatedWindowsOnly()
     };
     offer("Archivio", program.frmEnocell);
     offer("Movimenti", program.frmInOut);
+    offer("Giornale1", program.frmGiornale);
     offer("Manutenzione1", program.ManutenzioneForm);
     offer("Informazioni1", program.frmInfo);
     m_printMenu->menuAction()->setEnabled(program.SelezioneForm);

@@ -73,6 +73,7 @@ public:
     // Menu handlers.
     void ArchivioClick();
     void MovimentiClick();
+    void Giornale1Click();
     void StampeClick(QAction* entry); // entry->data() holds the catalogue row's ID
     void Manutenzione1Click();
     void Manuale1Click();
@@ -117,6 +118,7 @@ private:
     void showMovementsWindow();
     // The maintenance window, the configuration row in editing while it is shown.
     void showMaintenanceWindow();
+    void showJournalWindow();
     void openManual();
     // Runs the printout of the catalogue row `catalogueId`.
     void printCatalogueEntry(int catalogueId);

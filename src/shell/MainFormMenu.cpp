@@ -6,6 +6,7 @@
 #include "localisation/LanguageChange.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "movements/JournalForm.h"
 #include "core/FileNames.h"
 #include "os/Shell.h"
 #include "shell/Program.h"
@@ -23,6 +24,14 @@ void TMainForm::showMovementsWindow()
         ~FilterOff() { table.setFiltered(false); }
     } off{Schede};
     Modal::run(*m_program.frmInOut);
+}
+
+void TMainForm::Giornale1Click() { showJournalWindow(); }
+
+void TMainForm::showJournalWindow()
+{
+    m_program.frmGiornale->showAllMovements();
+    Modal::run(*m_program.frmGiornale);
 }
 
 void TMainForm::Manutenzione1Click() { showMaintenanceWindow(); }

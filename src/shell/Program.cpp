@@ -6,12 +6,14 @@
 #include "info/SplashForm.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "movements/JournalForm.h"
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
 #include "widgets/ErrorGuard.h"
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
+#include "os/Modal.h"
 
 #include <QAbstractEventDispatcher>
 #include <QComboBox>
@@ -22,6 +24,7 @@ Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 Program::~Program()
 {
     MessageBox::setUnattended(false);
+    delete frmGiornale;
     delete frmInOut;
     delete frmInfo;
     delete ManutenzioneForm;
@@ -45,6 +48,12 @@ bool Program::start()
     guard::run([&] { ManutenzioneForm = new TManutenzioneForm(context, MainForm); });
     guard::run([&] { frmInfo = new TfrmInfo(context, MainForm); });
     guard::run([&] { frmInOut = new TfrmInOut(context, MainForm); });
+    guard::run([&] { frmGiornale = new TfrmGiornale(context, MainForm); });
+    if (frmEnocell && frmGiornale)
+        frmEnocell->showMovements = [this](const QString& code, const QString& name, const QString& vintage) {
+            frmGiornale->showMovementsOf({code, name, vintage});
+            Modal::run(*frmGiornale);
+        };
     // The selection boxes offer what the wine-card window's lookup lists hold.
     if (SelezioneForm && frmEnocell)
         SelezioneForm->setListSources({frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE,

@@ -9,6 +9,7 @@ class TfrmEnocell;
 class TManutenzioneForm;
 class TfrmInfo;
 class TfrmInOut;
+class TfrmGiornale;
 
 // The program's windows, each created once by the start sequence and kept for
 // the whole run, over the one cellar context they are all given. Tests make a
@@ -49,6 +50,7 @@ public:
     TManutenzioneForm* ManutenzioneForm = nullptr;
     TfrmInfo* frmInfo = nullptr;
     TfrmInOut* frmInOut = nullptr;
+    TfrmGiornale* frmGiornale = nullptr;
 
 private:
     // Made first and gone last: every window works on it.

@@ -54,6 +54,7 @@ private slots:
         QTest::newRow("a printout") << "Stampe1" << "1" << "SelezioneForm";
         QTest::newRow("designer") << "Aiuto1" << "Personalizzazionestampe1" << "DesignerWindow";
         QTest::newRow("about") << "Aiuto1" << "Informazioni1" << "frmInfo";
+        QTest::newRow("journal") << "Giornale1" << "" << "frmGiornale";
     }
     void everyEntryOpensItsWindow()
     {

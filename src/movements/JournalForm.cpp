@@ -1,0 +1,248 @@
+#include "movements/JournalForm.h"
+
+#include "context/CellarContext.h"
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "data/JournalReversal.h"
+#include "db/DateValue.h"
+#include "localisation/TranslationTable.h"
+#include "localisation/WindowWalk.h"
+#include "movements/JournalModel.h"
+#include "os/MessageBox.h"
+#include "widgets/CommonCreation.h"
+#include "widgets/DateEdit.h"
+#include "widgets/ErrorGuard.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+template <typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QString bottles(double count)
+{
+    return QLocale().toString(std::abs(count), 'f', count == std::floor(count) ? 0 : 2);
+}
+
+}
+
+TfrmGiornale::TfrmGiornale(CellarContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("frmGiornale"));
+    setWindowTitle(QStringLiteral("[GIO_TITOLO]"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    m_model = new JournalModel(context.DB, [this](const QString& token) { return tr(token); }, this);
+    buildComponents();
+    resize(860, 560);
+    commonCreationStep(this, "Giornalefrm");
+    WindowWalk(this, context.translationTable)
+        .caption()
+        .gridTitles("DBGrid1")
+        .components(WindowWalk::Labels | WindowWalk::BitButtons);
+}
+
+QString TfrmGiornale::tr(const QString& token) const { return m_context.traduci(token); }
+
+QString TfrmGiornale::tr(const UserText& text) const { return m_context.traduci(text); }
+
+void TfrmGiornale::buildComponents()
+{
+    Label1 = named(new QLabel(QStringLiteral("[DA_DATA]"), this), "Label1");
+    dadata = named(new DateEdit(this), "dadata");
+    Label2 = named(new QLabel(QStringLiteral("[A_DATA]"), this), "Label2");
+    adata = named(new DateEdit(this), "adata");
+    Label3 = named(new QLabel(QStringLiteral("[RICERCA]"), this), "Label3");
+    ricerca = named(new QLineEdit(this), "ricerca");
+    ricerca->setClearButtonEnabled(true);
+    Label1->setBuddy(dadata);
+    Label2->setBuddy(adata);
+    Label3->setBuddy(ricerca);
+    lblScheda = named(new QLabel(this), "lblScheda");
+    btnTutti = named(new QPushButton(QStringLiteral("[GIO_TUTTI]"), this), "btnTutti");
+    lblScheda->hide();
+    btnTutti->hide();
+
+    DBGrid1 = named(new QTableView(this), "DBGrid1");
+    DBGrid1->setModel(m_model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->setSortingEnabled(true);
+    DBGrid1->horizontalHeader()->setSortIndicator(data::JournalView::Day, Qt::AscendingOrder);
+    DBGrid1->horizontalHeader()->setSectionsMovable(false);
+    DBGrid1->horizontalHeader()->setStretchLastSection(false);
+    DBGrid1->verticalHeader()->hide();
+    // Rows of one height: a million of them scroll without being measured.
+    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    DBGrid1->setTabKeyNavigation(false);
+    const int widths[] = {90, 150, 90, 260, 60, 70, 90, 90};
+    for (int c = 0; c < data::JournalView::ColumnCount; ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(data::JournalView::Name, QHeaderView::Stretch);
+
+    lblConteggio = named(new QLabel(this), "lblConteggio");
+    btnStorna = named(new QPushButton(QStringLiteral("[GIO_STORNA]"), this), "btnStorna");
+    btnChiudi = named(new QPushButton(QStringLiteral("[GIO_CHIUDI]"), this), "btnChiudi");
+    for (QPushButton* b : {btnTutti, btnStorna, btnChiudi})
+        b->setAutoDefault(false);
+
+    auto* criteria = new QHBoxLayout;
+    criteria->addWidget(Label1);
+    criteria->addWidget(dadata);
+    criteria->addSpacing(12);
+    criteria->addWidget(Label2);
+    criteria->addWidget(adata);
+    criteria->addSpacing(12);
+    criteria->addWidget(Label3);
+    criteria->addWidget(ricerca, 1);
+    auto* card = new QHBoxLayout;
+    card->addWidget(lblScheda, 1);
+    card->addWidget(btnTutti);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(lblConteggio, 1);
+    actions->addWidget(btnStorna);
+    actions->addWidget(btnChiudi);
+    auto* window = new QVBoxLayout(this);
+    window->addLayout(criteria);
+    window->addLayout(card);
+    window->addWidget(DBGrid1, 1);
+    window->addLayout(actions);
+
+    setTabOrder(dadata, adata);
+    setTabOrder(adata, ricerca);
+    setTabOrder(ricerca, btnTutti);
+    setTabOrder(btnTutti, DBGrid1);
+    setTabOrder(DBGrid1, btnStorna);
+    setTabOrder(btnStorna, btnChiudi);
+
+    connect(dadata, &DateEdit::daysChanged, this, guard::wrap([this] { criteriaChanged(); }));
+    connect(adata, &DateEdit::daysChanged, this, guard::wrap([this] { criteriaChanged(); }));
+    connect(ricerca, &QLineEdit::textChanged, this, guard::wrap([this] { criteriaChanged(); }));
+    connect(btnTutti, &QPushButton::clicked, this, guard::wrap([this] {
+                showAllMovements();
+                criteriaChanged();
+            }));
+    connect(btnStorna, &QPushButton::clicked, this, guard::wrap([this] { btnStornaClick(); }));
+    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        lblConteggio->setText(tr(UserText("[GIO_CONTEGGIO]", "Movements listed: %1", {QLocale().toString(m_model->rowCount())})));
+    });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionChanged(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionChanged(); });
+}
+
+void TfrmGiornale::showAllMovements()
+{
+    m_card.reset();
+    lblScheda->hide();
+    btnTutti->hide();
+}
+
+void TfrmGiornale::showMovementsOf(const data::JournalCriteria::Card& card)
+{
+    m_card = card;
+    QString wine = card.name;
+    if (!card.vintage.isEmpty())
+        wine += QLatin1Char(' ') + card.vintage;
+    if (!card.code.isEmpty())
+        wine += QStringLiteral(" (") + card.code + QLatin1Char(')');
+    lblScheda->setText(tr(UserText("[GIO_DI_SCHEDA]", "Movements of %1", {wine})));
+    lblScheda->show();
+    btnTutti->show();
+}
+
+void TfrmGiornale::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // The journal is read afresh at each opening: movements were made since.
+    guard::run([this] {
+        reloadSelecting(0);
+        DBGrid1->setFocus();
+    });
+}
+
+void TfrmGiornale::keyPressEvent(QKeyEvent* e)
+{
+    // Enter presses the focused button only: nothing is reversed by an Enter
+    // meant for a box.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmGiornale::criteriaChanged() { reloadSelecting(selectedId()); }
+
+void TfrmGiornale::reloadSelecting(qint64 id)
+{
+    data::JournalCriteria criteria;
+    criteria.days = {dadata->days(), adata->days()};
+    criteria.search = ricerca->text();
+    criteria.card = m_card;
+    m_model->view().setCriteria(criteria);
+    m_model->reload();
+    if (m_model->rowCount() == 0)
+        return;
+    int row = id != 0 ? m_model->view().indexOf(id) : -1;
+    if (row < 0)
+        row = m_model->rowCount() - 1; // the latest movement, in the journal's own order
+    const QModelIndex index = m_model->index(row, 0);
+    DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid1->scrollTo(index);
+}
+
+qint64 TfrmGiornale::selectedId() const
+{
+    const QModelIndex current = DBGrid1->selectionModel()->currentIndex();
+    return current.isValid() && current.row() < m_model->rowCount() ? m_model->view().idAt(current.row()) : 0;
+}
+
+void TfrmGiornale::selectionChanged()
+{
+    const QModelIndex current = DBGrid1->selectionModel()->currentIndex();
+    btnStorna->setEnabled(current.isValid() && current.row() < m_model->rowCount()
+                          && m_model->view().row(current.row()).canBeReversed());
+}
+
+void TfrmGiornale::btnStornaClick()
+{
+    const QModelIndex current = DBGrid1->selectionModel()->currentIndex();
+    if (!current.isValid() || current.row() >= m_model->rowCount())
+        return;
+    const data::JournalRow movement = m_model->view().row(current.row());
+    if (!movement.canBeReversed())
+        return;
+    const QLocale locale;
+    const UserText question("[GIO_CONFERMA_STORNO]",
+                            "Reverse the movement \"%1\" of %2 bottles of %3 of %4? The opposite movement is written "
+                            "with today's date and the card's stock is corrected; both stay in the journal.",
+                            {m_model->kindText(movement), bottles(movement.quantity), movement.name,
+                             movement.day == 0 ? QString() : locale.toString(db::fromDays(movement.day).date(), QLocale::ShortFormat)});
+    if (!m_context.Mymsg.question(tr(question), this))
+        return;
+    const qint64 reversal = data::reverseMovement(m_context.DB, movement.id, db::toDays(Clock::current().now()));
+    reloadSelecting(reversal);
+}
