@@ -23,6 +23,7 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,12 +49,17 @@ TfrmGiornale::TfrmGiornale(CellarContext& context, QWidget* parent) : QDialog(pa
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     m_model = new JournalModel(context.DB, [this](const QString& token) { return tr(token); }, this);
     buildComponents();
-    resize(860, 560);
+    resize(960, 560);
     commonCreationStep(this, "Giornalefrm");
     WindowWalk(this, context.translationTable)
         .caption()
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
+    // Each column at least as wide as its translated title.
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    for (int c = 0; c < data::JournalView::ColumnCount; ++c)
+        if (c != data::JournalView::Name) // it takes what the others leave
+            DBGrid1->setColumnWidth(c, std::max(DBGrid1->columnWidth(c), header->sectionSizeHint(c) + 4));
 }
 
 QString TfrmGiornale::tr(const QString& token) const { return m_context.traduci(token); }
