@@ -2,6 +2,7 @@
 #include "data/ColumnIndexes.h"
 
 #include <QString>
+#include <QVariantList>
 
 namespace db {
 class Table;
@@ -18,6 +19,13 @@ struct CardSelection {
     QString produttore;
     QString tipologia;
     bool onlyWineList = false;
+    QString regione; // the print selection leaves it empty; the charts offer it
+
+    // The same rule as a condition on the columns of "Schede" (qualified by
+    // `alias` when not empty), its texts appended to `values` as bound
+    // parameters; "1 = 1" when nothing is selected.
+    QString sqlCondition(QVariantList& values, const QString& alias = {}) const;
+    bool isEmpty() const;
 };
 
 class CardSelectionFilter {
@@ -26,7 +34,7 @@ public:
     bool accepts(const CardSelection& selection, db::Table& cards);
 
 private:
-    ColumnIndexes m_columns{std::array<const char*, 5>{"Gruppo", "Fornitore", "Produttore", "Tipologia", "Incarta"}};
+    ColumnIndexes m_columns{std::array<const char*, 6>{"Gruppo", "Fornitore", "Produttore", "Tipologia", "Regione", "Incarta"}};
 };
 
 }

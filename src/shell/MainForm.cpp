@@ -71,6 +71,7 @@ void TMainForm::buildMenu()
     entry(nullptr, "Movimenti", "[MENU_CAR_SCAR]", [this] { MovimentiClick(); });
     entry(nullptr, "Giornale1", "[MENU_GIORNALE]", [this] { Giornale1Click(); });
     m_printMenu = submenu("Stampe1", "[MENU_STAMPE]");
+    entry(nullptr, "Statistiche1", "[MENU_STATISTICHE]", [this] { Statistiche1Click(); });
     entry(nullptr, "Manutenzione1", "[MENU_MANUTENZIONE]", [this] { Manutenzione1Click(); });
     QMenu* help = submenu("Aiuto1", "[MENU_AIUTO]");
     entry(help, "Manuale1", "[AIUTO_MANUALE]", [this] { Manuale1Click(); });
@@ -208,6 +209,7 @@ void TMainForm::offerCreatedWindowsOnly()
     offer("Movimenti", program.frmInOut);
     offer("Giornale1", program.frmGiornale);
     offer("Manutenzione1", program.ManutenzioneForm);
+    offer("Statistiche1", program.frmStatistiche);
     offer("Informazioni1", program.frmInfo);
     m_printMenu->menuAction()->setEnabled(program.SelezioneForm);
 }

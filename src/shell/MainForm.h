@@ -76,6 +76,7 @@ public:
     void Giornale1Click();
     void StampeClick(QAction* entry); // entry->data() holds the catalogue row's ID
     void Manutenzione1Click();
+    void Statistiche1Click();
     void Manuale1Click();
     void VendorSiteClick();
     void Personalizzazionestampe1Click();

@@ -5,6 +5,7 @@
 #include "info/InfoForm.h"
 #include "localisation/LanguageChange.h"
 #include "maintenance/ManutenzioneForm.h"
+#include "statistics/StatisticheForm.h"
 #include "movements/InOutForm.h"
 #include "movements/JournalForm.h"
 #include "core/FileNames.h"
@@ -41,6 +42,8 @@ void TMainForm::showMaintenanceWindow()
     intestazione.edit();
     Modal::run(*m_program.ManutenzioneForm);
 }
+
+void TMainForm::Statistiche1Click() { Modal::run(*m_program.frmStatistiche); }
 
 void TMainForm::Manuale1Click() { openManual(); }
 

@@ -5,6 +5,7 @@
 #include "info/InfoForm.h"
 #include "info/SplashForm.h"
 #include "maintenance/ManutenzioneForm.h"
+#include "statistics/StatisticheForm.h"
 #include "movements/InOutForm.h"
 #include "movements/JournalForm.h"
 #include "printing/SelezioneForm.h"
@@ -24,6 +25,7 @@ Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 Program::~Program()
 {
     MessageBox::setUnattended(false);
+    delete frmStatistiche;
     delete frmGiornale;
     delete frmInOut;
     delete frmInfo;
@@ -54,6 +56,7 @@ bool Program::start()
             frmGiornale->showMovementsOf({code, name, vintage});
             Modal::run(*frmGiornale);
         };
+    guard::run([&] { frmStatistiche = new TfrmStatistiche(context, MainForm); });
     // The selection boxes offer what the wine-card window's lookup lists hold.
     if (SelezioneForm && frmEnocell)
         SelezioneForm->setListSources({frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE,

@@ -10,6 +10,7 @@ class TManutenzioneForm;
 class TfrmInfo;
 class TfrmInOut;
 class TfrmGiornale;
+class TfrmStatistiche;
 
 // The program's windows, each created once by the start sequence and kept for
 // the whole run, over the one cellar context they are all given. Tests make a
@@ -51,6 +52,7 @@ public:
     TfrmInfo* frmInfo = nullptr;
     TfrmInOut* frmInOut = nullptr;
     TfrmGiornale* frmGiornale = nullptr;
+    TfrmStatistiche* frmStatistiche = nullptr;
 
 private:
     // Made first and gone last: every window works on it.

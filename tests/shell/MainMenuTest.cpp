@@ -51,6 +51,7 @@ private slots:
         QTest::newRow("wine cards") << "Archivio" << "" << "frmEnocell";
         QTest::newRow("load and unload") << "Movimenti" << "" << "frmInOut";
         QTest::newRow("maintenance") << "Manutenzione1" << "" << "ManutenzioneForm";
+        QTest::newRow("statistics") << "Statistiche1" << "" << "frmStatistiche";
         QTest::newRow("a printout") << "Stampe1" << "1" << "SelezioneForm";
         QTest::newRow("designer") << "Aiuto1" << "Personalizzazionestampe1" << "DesignerWindow";
         QTest::newRow("about") << "Aiuto1" << "Informazioni1" << "frmInfo";

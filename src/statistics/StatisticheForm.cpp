@@ -1,0 +1,328 @@
+#include "statistics/StatisticheForm.h"
+
+#include "context/CellarContext.h"
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/SafeWrite.h"
+#include "data/CellarStatistics.h"
+#include "data/LookupList.h"
+#include "localisation/WindowWalk.h"
+#include "os/FileDialogs.h"
+#include "widgets/CommonCreation.h"
+#include "widgets/ErrorGuard.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+// The chart entries in the order of TfrmStatistiche::Chart, and what each one
+// measures on its value axis.
+struct ChartTexts {
+    const char* title;
+    const char* axis;
+};
+constexpr ChartTexts kCharts[] = {
+    {"[STAT_VALORE_GRUPPO]", "[STAT_VALORE]"},     {"[STAT_BOTTIGLIE_REGIONE]", "[STAT_BOTTIGLIE]"},
+    {"[STAT_BOTTIGLIE_TIPOLOGIA]", "[STAT_BOTTIGLIE]"}, {"[STAT_MOVIMENTI_MESE]", "[STAT_BOTTIGLIE]"},
+    {"[STAT_VALORE_TEMPO]", "[STAT_VALORE]"},      {"[STAT_SCADENZE_ANNO]", "[STAT_VINI]"},
+};
+
+QComboBox* criterionList(QWidget* parent, const char* name)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->setMinimumWidth(160);
+    return list;
+}
+
+}
+
+TfrmStatistiche::TfrmStatistiche(CellarContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      m_context(context)
+{
+    setObjectName(QStringLiteral("frmStatistiche"));
+    setWindowTitle(QStringLiteral("[STAT_TITOLO]"));
+    resize(900, 600);
+
+    selGrafico = new QComboBox(this);
+    selGrafico->setObjectName(QStringLiteral("selGrafico"));
+    for (const ChartTexts& texts : kCharts)
+        selGrafico->addItem(m_context.traduci(QLatin1String(texts.title)));
+    auto* chartLabel = new QLabel(QStringLiteral("[STAT_GRAFICO]"), this);
+    chartLabel->setObjectName(QStringLiteral("Label1"));
+    chartLabel->setBuddy(selGrafico);
+
+    chartView = new QChartView(this);
+    chartView->setObjectName(QStringLiteral("chartView"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumSize(520, 360);
+
+    QWidget* criteria = buildCriteria();
+    buildButtons();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(chartLabel);
+    top->addWidget(selGrafico, 1);
+    auto* side = new QVBoxLayout;
+    side->addWidget(criteria);
+    side->addStretch(1);
+    side->addWidget(btnSalva);
+    side->addWidget(btnChiudi);
+    auto* body = new QHBoxLayout;
+    body->addWidget(chartView, 1);
+    body->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+
+    commonCreationStep(this, "Statistichefrm");
+    WindowWalk(this, m_context.translationTable)
+        .caption()
+        .groupBox("GroupBox1")
+        .checkBox("incarta")
+        .components(WindowWalk::Labels | WindowWalk::BitButtons);
+
+    connect(selGrafico, &QComboBox::currentIndexChanged, this, guard::wrap([this] { redraw(); }));
+}
+
+QWidget* TfrmStatistiche::buildCriteria()
+{
+    auto* box = new QGroupBox(QStringLiteral(" [STAT_SELEZIONE] "), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto* form = new QFormLayout(box);
+    int labelNumber = 2;
+    auto add = [&](QComboBox*& list, const char* name, const char* caption) {
+        list = criterionList(box, name);
+        auto* label = new QLabel(QLatin1String(caption), box);
+        label->setObjectName(QStringLiteral("Label%1").arg(labelNumber++));
+        label->setBuddy(list);
+        form->addRow(label, list);
+        // A choice from the list, or a typed text once Enter or Tab ends it.
+        connect(list, &QComboBox::activated, this, guard::wrap([this] { redraw(); }));
+        connect(list->lineEdit(), &QLineEdit::editingFinished, this, guard::wrap([this] { redraw(); }));
+    };
+    add(selGruppo, "selGruppo", "[GRUPPO]");
+    add(seltipologia, "seltipologia", "[TIPOLOGIA]");
+    add(selregione, "selregione", "[REGIONE]");
+    add(selproduttore, "selproduttore", "[PRODUTTORE]");
+    add(selfornitore, "selfornitore", "[FORNITORE]");
+    incarta = new QCheckBox(QStringLiteral("[SOLO_CARTA]"), box);
+    incarta->setObjectName(QStringLiteral("incarta"));
+    form->addRow(incarta);
+    connect(incarta, &QCheckBox::toggled, this, guard::wrap([this] { redraw(); }));
+    return box;
+}
+
+void TfrmStatistiche::buildButtons()
+{
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QLatin1String(caption), this);
+        b->setObjectName(QLatin1String(name));
+        // Enter in a criterion list ends the typing; it must not press a button.
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnSalva = button("btnSalva", "[STAT_SALVA]");
+    btnChiudi = button("btnChiudi", "[STAT_CHIUDI]");
+    connect(btnSalva, &QPushButton::clicked, this, guard::wrap([this] { btnSalvaClick(); }));
+    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmStatistiche::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    guard::run([this] {
+        refillLists();
+        redraw();
+    });
+}
+
+void TfrmStatistiche::refillLists()
+{
+    const std::vector<QStringList> lists = data::readLookupLists(m_context.DB);
+    // Positions in data::kLookupFields.
+    const std::pair<QComboBox*, size_t> fills[] = {
+        {selGruppo, 0}, {selproduttore, 2}, {selfornitore, 3}, {seltipologia, 4}, {selregione, 6}};
+    for (const auto& fill : fills) {
+        QComboBox* list = fill.first;
+        const QString kept = list->currentText();
+        const QSignalBlocker quiet(list);
+        list->clear();
+        QStringList entries = lists.at(fill.second);
+        if (!entries.contains(QString()))
+            entries.prepend(QString()); // the way back to "any"
+        list->addItems(entries);
+        list->setCurrentIndex(-1);
+        list->setEditText(kept);
+    }
+}
+
+data::CardSelection TfrmStatistiche::selection() const
+{
+    data::CardSelection chosen;
+    chosen.gruppo = selGruppo->currentText();
+    chosen.tipologia = seltipologia->currentText();
+    chosen.regione = selregione->currentText();
+    chosen.produttore = selproduttore->currentText();
+    chosen.fornitore = selfornitore->currentText();
+    chosen.onlyWineList = incarta->isChecked();
+    return chosen;
+}
+
+TfrmStatistiche::Chart TfrmStatistiche::chart() const { return Chart(qMax(0, selGrafico->currentIndex())); }
+
+QChart* TfrmStatistiche::drawnChart() const { return chartView->chart(); }
+
+data::ChartFigures TfrmStatistiche::figures(Chart which) const
+{
+    const data::CellarStatistics statistics(m_context.DB);
+    const data::CardSelection chosen = selection();
+    const QDate today = Clock::current().now().date();
+    switch (which) {
+    case Chart::StockValueByGroup: return statistics.stockValueByGroup(chosen);
+    case Chart::BottlesByRegion: return statistics.bottlesByRegion(chosen);
+    case Chart::BottlesByType: return statistics.bottlesByType(chosen);
+    case Chart::MovementsPerMonth: return statistics.movementsPerMonth(chosen, today);
+    case Chart::ValueOverTime: return statistics.valueOverTime(chosen, today);
+    case Chart::WinesDue: return statistics.winesDuePerYear(chosen);
+    }
+    return {};
+}
+
+void TfrmStatistiche::redraw()
+{
+    const Chart which = chart();
+    const data::ChartFigures shown = figures(which);
+    const ChartTexts& texts = kCharts[int(which)];
+
+    auto* drawn = new QChart;
+    drawn->setTitle(m_context.traduci(QLatin1String(texts.title)));
+    drawn->setAnimationOptions(QChart::NoAnimation);
+
+    QStringList labels = shown.labels;
+    for (QString& label : labels)
+        if (label.isEmpty())
+            label = m_context.traduci(QStringLiteral("[STAT_NESSUNO]"));
+    auto* categories = new QBarCategoryAxis;
+    categories->append(labels);
+    if (labels.size() > 8) {
+        categories->setLabelsAngle(-90);
+        categories->setTruncateLabels(false);
+    }
+    auto* values = new QValueAxis;
+    values->setTitleText(m_context.traduci(QLatin1String(texts.axis)));
+    values->setLabelFormat(which == Chart::StockValueByGroup || which == Chart::ValueOverTime ? QStringLiteral("%.0f")
+                                                                                               : QStringLiteral("%d"));
+    drawn->addAxis(categories, Qt::AlignBottom);
+    drawn->addAxis(values, Qt::AlignLeft);
+
+    double top = 0.0, bottom = 0.0;
+    for (const std::vector<double>& series : shown.series)
+        for (double v : series) {
+            top = qMax(top, v);
+            bottom = qMin(bottom, v);
+        }
+
+    if (which == Chart::ValueOverTime) {
+        auto* line = new QLineSeries;
+        line->setName(m_context.traduci(QStringLiteral("[STAT_VALORE]")));
+        for (size_t i = 0; i < shown.series[0].size(); ++i)
+            line->append(double(i), shown.series[0][i]);
+        drawn->addSeries(line);
+        line->attachAxis(categories);
+        line->attachAxis(values);
+    } else {
+        auto* bars = new QBarSeries;
+        const QStringList names = which == Chart::MovementsPerMonth
+            ? QStringList{m_context.traduci(QStringLiteral("[STAT_CARICHI]")),
+                          m_context.traduci(QStringLiteral("[STAT_SCARICHI]"))}
+            : QStringList{m_context.traduci(QLatin1String(texts.axis))};
+        for (size_t s = 0; s < shown.series.size(); ++s) {
+            auto* set = new QBarSet(names.value(int(s)));
+            for (double v : shown.series[s])
+                set->append(v);
+            bars->append(set);
+        }
+        drawn->addSeries(bars);
+        bars->attachAxis(categories);
+        bars->attachAxis(values);
+    }
+    values->setRange(bottom, top > bottom ? top : bottom + 1.0);
+    values->applyNiceNumbers();
+    drawn->legend()->setVisible(which == Chart::MovementsPerMonth);
+    drawn->legend()->setAlignment(Qt::AlignBottom);
+
+    QChart* previous = chartView->chart();
+    chartView->setChart(drawn);
+    // The view gave up its previous chart without deleting it.
+    delete previous;
+}
+
+void TfrmStatistiche::btnSalvaClick()
+{
+    const QString path = FileDialogs::current().saveFile(this, m_context.traduci(QStringLiteral("[STAT_SALVA_TITOLO]")),
+                                                         m_context.DataDir,
+                                                         m_context.traduci(QStringLiteral("[STAT_FILTRO_FILE]")));
+    if (!path.isEmpty())
+        saveChart(path);
+}
+
+void TfrmStatistiche::saveChart(QString path) const
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+        path += QStringLiteral(".png");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QGraphicsScene* scene = chartView->scene();
+    const QRectF source = scene->sceneRect();
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Enocell"));
+        writer.setTitle(drawnChart()->title());
+        writer.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter(&writer);
+        if (!painter.isActive())
+            throw cannotCreateFile(path);
+        // The whole chart on the page, its proportions kept; vector drawing.
+        scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())), source,
+                      Qt::KeepAspectRatio);
+    } else {
+        QImage picture(source.size().toSize() * 2, QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene->render(&painter, QRectF(picture.rect()), source);
+        painter.end();
+        if (!picture.save(&buffer, "PNG"))
+            throw cannotCreateFile(path);
+    }
+    buffer.close();
+    writeFileSafely(path, bytes);
+}
