@@ -101,6 +101,30 @@ void generateCards(const QString& databasePath, int count, unsigned seed)
     database.close();
 }
 
+std::vector<JournalWine> journalWines(db::Database& database)
+{
+    std::vector<JournalWine> wines;
+    db::Statement cards(database.handle(),
+                        "SELECT Codice, Descrizione, Anno, Prezzo_Acq, Prezzo_Ven FROM Schede ORDER BY ID");
+    while (cards.step())
+        wines.push_back({cards.text(0), cards.text(1), cards.text(2), cards.real(3), cards.real(4)});
+    return wines;
+}
+
+JournalWriter::JournalWriter(db::Database& database)
+    : m_insert(database.handle(), "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, "
+                                  "Prezzo_acq, Prezzo_ven) VALUES (?,?,?,?,?,?,?,?)")
+{
+}
+
+void JournalWriter::write(bool load, const QVariant& date, const JournalWine& wine, int bottles)
+{
+    m_insert.bindAll({load ? QStringLiteral("C") : QStringLiteral("S"), date, wine.code, wine.name, wine.year,
+                      double(load ? bottles : -bottles), wine.purchase, wine.sale});
+    m_insert.exec();
+    m_insert.reset();
+}
+
 QDate firstJournalDay() { return QDate(2016, 1, 1); }
 
 QDate lastJournalDay() { return QDate(2026, 3, 10); }
@@ -111,17 +135,7 @@ void generateJournal(const QString& databasePath, int rows, unsigned seed)
     database.setFileName(databasePath);
     database.open();
 
-    struct Wine {
-        QString code, name, year;
-        double purchase, sale;
-    };
-    std::vector<Wine> wines;
-    {
-        db::Statement cards(database.handle(),
-                            "SELECT Codice, Descrizione, Anno, Prezzo_Acq, Prezzo_Ven FROM Schede ORDER BY ID");
-        while (cards.step())
-            wines.push_back({cards.text(0), cards.text(1), cards.text(2), cards.real(3), cards.real(4)});
-    }
+    std::vector<JournalWine> wines = journalWines(database);
     if (wines.empty())
         for (int c = 1; c <= 5000; ++c)
             wines.push_back({QStringLiteral("C%1").arg(c), QStringLiteral("Vino numero %1").arg(c),
@@ -132,9 +146,7 @@ void generateJournal(const QString& databasePath, int rows, unsigned seed)
     std::uniform_int_distribution<int> day(0, int(first.daysTo(lastJournalDay()))), percent(0, 99),
         seconds(0, 86399), wine(0, int(wines.size()) - 1), quantity(1, 24);
     db::Transaction transaction(database);
-    db::Statement insert(database.handle(),
-                         "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, "
-                         "Prezzo_ven) VALUES (?,?,?,?,?,?,?,?)");
+    JournalWriter journal(database);
     for (int i = 0; i < rows; ++i) {
         const bool load = percent(random) < 40;
         const int p = percent(random);
@@ -145,19 +157,8 @@ void generateJournal(const QString& databasePath, int rows, unsigned seed)
                 text += QTime(0, 0).addSecs(seconds(random)).toString(QStringLiteral(" HH:mm:ss"));
             date = text;
         }
-        const Wine& w = wines[size_t(wine(random))];
-        const int bottles = quantity(random);
-        const QVariantList values = {load ? QStringLiteral("C") : QStringLiteral("S"),
-                                     date,
-                                     w.code,
-                                     w.name,
-                                     w.year,
-                                     double(load ? bottles : -bottles),
-                                     w.purchase,
-                                     w.sale};
-        insert.bindAll(values);
-        insert.exec();
-        insert.reset();
+        const JournalWine& w = wines[size_t(wine(random))];
+        journal.write(load, date, w, quantity(random));
     }
     transaction.commit();
     database.close();

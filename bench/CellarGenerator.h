@@ -1,6 +1,14 @@
 #pragma once
+#include "db/Statement.h"
+
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+class Database;
+}
 
 // Fills the card table of a cellar database with `count` believable cards,
 // the same ones for the same seed.
@@ -24,3 +32,21 @@ QDate lastJournalDay();
 // the movement window writes them, some with a time of day, a few without a
 // date.
 void generateJournal(const QString& databasePath, int rows, unsigned seed);
+
+// A card as the journal's rows name it.
+struct JournalWine {
+    QString code, name, year;
+    double purchase = 0, sale = 0;
+};
+// The cards of the open cellar, in the order of their IDs.
+std::vector<JournalWine> journalWines(db::Database& database);
+
+// Writes the journal's rows one by one, within the caller's transaction.
+class JournalWriter {
+public:
+    explicit JournalWriter(db::Database& database);
+    void write(bool load, const QVariant& date, const JournalWine& wine, int bottles);
+
+private:
+    db::Statement m_insert;
+};

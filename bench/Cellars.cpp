@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
@@ -71,6 +72,11 @@ Cellar generateCellar(const QString& workDir, int cards, int journalRows, bool r
 {
     Cellar cellar{cards, journalRows, realistic,
                   QStringLiteral("%1/cellar-%2-%3-%4.mdb").arg(workDir).arg(cards).arg(journalRows).arg(realistic)};
+    if (QFileInfo::exists(cellar.database)) {
+        std::printf("Taken %s from %s\n", qPrintable(cellar.size()), qPrintable(cellar.database));
+        describeCards(cellar, results);
+        return cellar;
+    }
     const QString dir = QStringLiteral("%1/generating").arg(workDir);
     QDir(dir).removeRecursively();
     DataDirectorySetup().make(dir, false);

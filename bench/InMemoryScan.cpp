@@ -25,7 +25,7 @@ qint64 InMemoryScan::count(const QString& text) const
     const QString needle = data::foldAscii(text);
     qint64 n = 0;
     for (const QString& t : m_texts)
-        if (QStringView(t).contains(needle))
+        if (data::containsFolded(t, needle))
             ++n;
     return n;
 }

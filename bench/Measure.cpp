@@ -67,14 +67,19 @@ Figures repeated(int runs, const std::function<void()>& work)
 
 namespace bench {
 
-InTurn inTurn(int runs, const std::function<void()>& program, const std::function<void()>& bare)
+InTurn inTurn(int runs, const std::function<void()>& program, const std::function<void()>& bare,
+              const std::function<void()>& untimed)
 {
-    program();
-    bare();
     InTurn f;
-    for (int i = 0; i < runs; ++i) {
-        f.program.add(measured(program));
-        f.bare.add(measured(bare));
+    for (int i = 0; i <= runs; ++i) { // the first run of each warms the caches
+        const Cost p = measured(program);
+        if (untimed)
+            untimed();
+        const Cost b = measured(bare);
+        if (i > 0) {
+            f.program.add(p);
+            f.bare.add(b);
+        }
     }
     return f;
 }

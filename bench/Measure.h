@@ -46,7 +46,9 @@ struct InTurn {
 };
 
 // Runs the program's work and the baseline in turn, `runs` times each, after
-// one untimed run of each.
-InTurn inTurn(int runs, const std::function<void()>& program, const std::function<void()>& bare);
+// one untimed run of each; `untimed` (when given) runs after each run of the
+// program, outside the timing.
+InTurn inTurn(int runs, const std::function<void()>& program, const std::function<void()>& bare,
+              const std::function<void()>& untimed = {});
 
 }

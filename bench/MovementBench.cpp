@@ -66,7 +66,7 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
     baseline.print("in-memory scan for the text after the key");
     const QString what = QStringLiteral("a scan of the fifteen search fields of every card, joined and folded "
                                         "beforehand in memory, counting those that hold the folded text "
-                                        "(`QStringView::contains`)");
+                                        "with the substring search the program runs (eight characters at a time)");
     results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, median (re-filter, count, grid repaint)"),
                  cellar.size(), QStringLiteral("ms"), keys.median(), baseline.median(), what, Result::Target::Below, 30,
                  QStringLiteral("%1 keys").arg(keys.size())});

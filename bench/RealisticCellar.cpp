@@ -32,10 +32,10 @@ const QStringList kDenominations = {
     "Crémant d’Alsace", "Rioja Crianza", "Ribera del Duero", "Grüner Veltliner", "Blaufränkisch",
     "Ξινόμαυρο Νάουσα", "Ασύρτικο Σαντορίνη", "Саперави", "Ркацители", "甲州 Koshu", "Tokaji Aszú"};
 const QStringList kSyllables = {"Bric", "Ca", "Pra", "Vi", "Ron", "Sor", "Mon", "Cer", "Bus", "Ro", "Gal", "Lin",
-                                "Ter", "Ser", "Fon", "Col", "Mar", "Pas", "Ver", "Ciò", "Rè", "Gió", "Lè", "Sà"};
-const QStringList kEndings = {"ca", "letto", "rina", "sia", "vera", "nere", "tina", "ghe", "sca", "lò", "rà", "dé"};
+                                "Ter", "Ser", "Fon", "Col", "Mar", "Pas", "Ver", "Ciò", "Rè", "Gio", "Le", "Sa"};
+const QStringList kEndings = {"ca", "letto", "rina", "sia", "vera", "nere", "tina", "ghe", "sca", "lò", "ra", "de"};
 const QStringList kSuffixes = {"", "", "", "", " Riserva", " Superiore", " — Riserva", " “Vecchie Vigne”",
-                               " ‘Cru’", " Selezione", " — Magnum", " Gran Selezione"};
+                               " ‘Cru’", " Selezione", " Magnum", " Gran Selezione"};
 const QStringList kSurnames = {
     "Rossi", "Bianchi", "Conterno", "Gaja", "Mascarello", "Rinaldi", "Vietti", "Voerzio", "Sandrone", "Scavino",
     "Altare", "Clerico", "Grasso", "Oddero", "Ratti", "Cappellano", "Brovia", "Cavallotto", "Giacosa", "Roagna",
@@ -93,7 +93,7 @@ void generateRealisticCards(const QString& databasePath, int count, unsigned see
     auto skewed = [&](int size) { return std::min(size - 1, int(std::floor(size * std::pow(between(0, 9999) / 10000.0, 2.0)))); };
 
     // Vineyard names: as many as make about half the descriptions distinct.
-    const int vineyards = std::max(8, count / 200);
+    const int vineyards = std::max(8, count / 400);
     QStringList vineyardNames;
     QSet<QString> seen;
     while (vineyardNames.size() < vineyards) {
@@ -150,7 +150,7 @@ void generateRealisticCards(const QString& databasePath, int count, unsigned see
         const double price = between(450, 45000) / 100.0;
         const double markup = between(15, 30) / 10.0;
         QString tasting;
-        while (tasting.size() < 45) {
+        while (tasting.size() < 53) {
             const QString next = pick(kTasting);
             tasting = tasting.isEmpty() ? capitalised(next) : tasting + QStringLiteral(", ") + next;
         }
@@ -196,42 +196,27 @@ void generateChronologicalJournal(const QString& databasePath, int rows, unsigne
     db::Database database;
     database.setFileName(databasePath);
     database.open();
-    struct Wine {
-        QString code, name, year;
-        double purchase, sale;
-    };
-    std::vector<Wine> wines;
-    {
-        db::Statement cards(database.handle(),
-                            "SELECT Codice, Descrizione, Anno, Prezzo_Acq, Prezzo_Ven FROM Schede ORDER BY ID");
-        while (cards.step())
-            wines.push_back({cards.text(0), cards.text(1), cards.text(2), cards.real(3), cards.real(4)});
-    }
+    std::vector<JournalWine> wines = journalWines(database);
+    if (wines.empty())
+        wines.push_back({QStringLiteral("C1"), QStringLiteral("Vino"), QStringLiteral("2019"), 5, 11});
     std::mt19937 random(seed);
     const QDate first = firstJournalDay();
     std::uniform_int_distribution<int> day(0, int(first.daysTo(lastJournalDay()))), percent(0, 99),
-        seconds(0, 86399), wine(0, std::max(0, int(wines.size()) - 1)), quantity(1, 24);
+        seconds(0, 86399), wine(0, int(wines.size()) - 1), quantity(1, 24);
     // Written day after day, as the movement window writes them.
     std::vector<int> days(static_cast<size_t>(rows));
     for (int& d : days)
         d = day(random);
     std::sort(days.begin(), days.end());
     db::Transaction transaction(database);
-    db::Statement insert(database.handle(),
-                         "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, "
-                         "Prezzo_ven) VALUES (?,?,?,?,?,?,?,?)");
+    JournalWriter journal(database);
     for (int i = 0; i < rows; ++i) {
         const bool load = percent(random) < 40;
-        const Wine w = wines.empty() ? Wine{"C1", "Vino", "2019", 5, 11} : wines[size_t(wine(random))];
+        const JournalWine& w = wines[size_t(wine(random))];
         QString date = first.addDays(days[size_t(i)]).toString(Qt::ISODate);
         if (percent(random) >= 95)
             date += QTime(0, 0).addSecs(seconds(random)).toString(QStringLiteral(" HH:mm:ss"));
-        const int bottles = quantity(random);
-        const QVariantList values = {load ? QStringLiteral("C") : QStringLiteral("S"), date, w.code, w.name, w.year,
-                                     double(load ? bottles : -bottles), w.purchase, w.sale};
-        insert.bindAll(values);
-        insert.exec();
-        insert.reset();
+        journal.write(load, date, w, quantity(random));
     }
     transaction.commit();
     database.close();

@@ -20,8 +20,8 @@ struct Cellar {
     }
 };
 
-// Generates the cellar's database under `workDir` with fixed seeds, and notes
-// what its cards look like.
+// Generates the cellar's database under `workDir` with fixed seeds (or takes
+// the one generated there before), and notes what its cards look like.
 Cellar generateCellar(const QString& workDir, int cards, int journalRows, bool realistic, Results& results);
 // A data directory made from the shipped one, holding a copy of the cellar's
 // database; an existing one of that name is replaced.
@@ -40,7 +40,7 @@ int bareStartChild(const QString& dir);
 // IDs of the cards and the journal, the seven lookup columns in one pass.
 void bareStartSteps(const QString& dir);
 void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Results& results);
-void benchSearchAndSort(const Cellar& cellar, const QString& workDir, Results& results);
+void benchSearchAndSort(const Cellar& cellar, const QString& workDir, bool search, bool sort, Results& results);
 void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Results& results);
 void benchMovement(const Cellar& cellar, const QString& workDir, Results& results);
 void benchPurge(const Cellar& cellar, const QString& workDir, int runs, Results& results);

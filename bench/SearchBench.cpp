@@ -68,7 +68,7 @@ void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cel
                  QStringLiteral("Search in the card window (Enter), \"%1\": list read again and repainted").arg(text),
                  cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
                  QStringLiteral("a scan of the fifteen search fields of every card, joined and folded beforehand in "
-                                "memory, counting those that hold the folded text (`QStringView::contains`)"),
+                                "memory, counting those that hold the folded text with the substring search the program runs (eight characters at a time)"),
                  Result::Target::Below, 20, QStringLiteral("median of %1").arg(kRuns)});
 }
 
@@ -111,7 +111,7 @@ void resort(TfrmEnocell& window, BareSqlite& bare, const Cellar& cellar, const Q
 
 }
 
-void benchSearchAndSort(const Cellar& cellar, const QString& workDir, Results& results)
+void benchSearchAndSort(const Cellar& cellar, const QString& workDir, bool search, bool sort, Results& results)
 {
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("search"));
     ProgramSeams seams(dir);
@@ -125,8 +125,11 @@ void benchSearchAndSort(const Cellar& cellar, const QString& workDir, Results& r
     seams.modal.scripts << [&](QDialog&) {
         window.actElencoExecute();
         QCoreApplication::processEvents();
-        for (const char* text : {"rosso", "barolo", "d’alba", "riserva 2", "Ξινόμαυρο"})
-            searchPass(window, scan, cellar, QString::fromUtf8(text), results);
+        if (search)
+            for (const char* text : {"rosso", "barolo", "d’alba", "riserva 2", "Ξινόμαυρο"})
+                searchPass(window, scan, cellar, QString::fromUtf8(text), results);
+        if (!sort)
+            return;
         resort(window, bare, cellar, {QStringLiteral("Codice"), QStringLiteral("Descrizione")},
                {QStringLiteral("Descrizione")}, results);
         resort(window, bare, cellar, {QStringLiteral("Descrizione")},

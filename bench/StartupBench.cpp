@@ -74,16 +74,10 @@ void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Result
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("startup"));
     ProgramSeams seams(dir);
     bool started = true;
-    Figures program, bare;
-    for (int i = 0; i <= runs; ++i) { // the first run of each warms the caches
-        const Cost p = measured([&] { started = seams.startAndActivate() && started; });
-        seams.stop(); // the end of the program is not part of its start
-        const Cost b = measured([&] { bareStartSteps(dir); });
-        if (i > 0) {
-            program.add(p);
-            bare.add(b);
-        }
-    }
+    // The end of the program is not part of its start.
+    const auto [program, bare] = inTurn(
+        runs, [&] { started = seams.startAndActivate() && started; }, [&] { bareStartSteps(dir); },
+        [&] { seams.stop(); });
     program.print("program start");
     printStartSteps(cellar, dir, results);
     bare.print("bare steps");

@@ -14,7 +14,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
@@ -26,7 +25,7 @@
 namespace bench {
 namespace {
 
-double runProcess(const QString& program, const QStringList& args, const QString& dir, bool* ok)
+void runProcess(const QString& program, const QStringList& args, const QString& dir, bool* ok)
 {
     QProcess process;
     process.setWorkingDirectory(dir);
@@ -35,13 +34,9 @@ double runProcess(const QString& program, const QStringList& args, const QString
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
     process.start(program, args);
     const bool finished = process.waitForFinished(120000);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
     *ok = *ok && finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return ms;
 }
 
 }
@@ -99,15 +94,9 @@ void benchWholeStart(const Cellar& cellar, const QString& workDir, const QString
 {
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("wholestart"));
     bool ok = true;
-    Figures program, bare;
-    for (int i = 0; i <= runs; ++i) {
-        const double p = runProcess(enocell, {}, dir, &ok);
-        const double b = runProcess(executable, {QStringLiteral("--bare-start"), dir}, dir, &ok);
-        if (i > 0) {
-            program.add(p);
-            bare.add(b);
-        }
-    }
+    const auto [program, bare] = inTurn(
+        runs, [&] { runProcess(enocell, {}, dir, &ok); },
+        [&] { runProcess(executable, {QStringLiteral("--bare-start"), dir}, dir, &ok); });
     program.print("the program, started until idle");
     bare.print("bare steps in a process of their own");
     if (!ok)

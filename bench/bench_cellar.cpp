@@ -2,10 +2,16 @@
 // and years of journal waits for, timed in the program beside the bare SQLite
 // baseline doing the same work in the same run, written as a table.
 //
-//   bench_cellar [--markdown FILE] [--quick] [--only N,N...] [--keep]
+//   bench_cellar [--markdown FILE] [--quick] [--only N,N...] [--cards N,N...]
+//                [--cellars DIR] [--keep]
 //
 // --quick runs on a tenth of the sizes, to try the benchmark itself out;
 // --only runs the operations of those numbers alone, for profiling one;
+// --cards runs them on the realistic cellars of those numbers of cards alone
+// ("old" names the first generator's);
+// --cellars keeps the generated cellars in DIR and takes them from there
+// when they are already made (generating them takes longer than most runs;
+// empty DIR after changing a generator);
 // --keep leaves the generated cellars and data directories behind.
 #include "Scenarios.h"
 
@@ -33,6 +39,10 @@ int main(int argc, char** argv)
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QStringList only = onlyAt > 0 ? args.value(onlyAt + 1).split(QLatin1Char(',')) : QStringList();
     auto wanted = [&only](const char* item) { return only.isEmpty() || only.contains(QLatin1String(item)); };
+    const qsizetype cardsAt = args.indexOf(QStringLiteral("--cards"));
+    const QStringList sizes = cardsAt > 0 ? args.value(cardsAt + 1).split(QLatin1Char(',')) : QStringList();
+    const qsizetype cellarsAt = args.indexOf(QStringLiteral("--cellars"));
+    const QString cellars = cellarsAt > 0 ? args.value(cellarsAt + 1) : QString();
 
     const QString startedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     QElapsedTimer total;
@@ -49,25 +59,35 @@ int main(int argc, char** argv)
     // The realistic cellars at three sizes, each with a journal of a million
     // rows; the first generator's repetitive cellar kept for comparison with
     // the figures taken on it before.
-    const Cellar small = bench::generateCellar(dir, 10000 / scale, 1000000 / scale, true, results);
-    const Cellar large = bench::generateCellar(dir, 100000 / scale, 1000000 / scale, true, results);
-    const Cellar huge = bench::generateCellar(dir, 300000 / scale, 1000000 / scale, true, results);
-    const Cellar old = bench::generateCellar(dir, 100000 / scale, 100000 / scale, false, results);
+    const QString store = cellars.isEmpty() ? dir : cellars;
+    const Cellar small = bench::generateCellar(store, 10000 / scale, 1000000 / scale, true, results);
+    const Cellar large = bench::generateCellar(store, 100000 / scale, 1000000 / scale, true, results);
+    const Cellar huge = bench::generateCellar(store, 300000 / scale, 1000000 / scale, true, results);
+    const Cellar old = bench::generateCellar(store, 100000 / scale, 100000 / scale, false, results);
+    auto on = [&sizes](std::initializer_list<const Cellar*> all) {
+        std::vector<const Cellar*> chosen;
+        for (const Cellar* c : all)
+            if (sizes.isEmpty() || sizes.contains(c->realistic ? QString::number(c->cards) : QStringLiteral("old")))
+                chosen.push_back(c);
+        return chosen;
+    };
     const QString enocell = QCoreApplication::applicationDirPath() + QStringLiteral("/../enocell");
 
     if (wanted("1")) {
         std::printf("\n1. Start-up\n");
-        for (const Cellar* c : {&small, &large, &huge})
+        for (const Cellar* c : on({&small, &large, &huge}))
             bench::benchWholeStart(*c, dir, enocell, QCoreApplication::applicationFilePath(), 3, results);
-        for (const Cellar* c : {&small, &large, &huge, &old})
+        for (const Cellar* c : on({&small, &large, &huge, &old}))
             bench::benchStartup(*c, dir, 3, results);
     }
     if (wanted("2") || wanted("3")) {
-        for (const Cellar* c : {&large, &huge, &old}) {
+        for (const Cellar* c : on({&large, &huge, &old})) {
             std::printf("\n2, 3. Search passes and re-sorting, %s\n", qPrintable(c->size()));
-            bench::benchSearchAndSort(*c, dir, results);
-            std::printf("\n2. Keystrokes in the movement search, %s\n", qPrintable(c->size()));
-            bench::benchMovementKeystrokes(*c, dir, results);
+            bench::benchSearchAndSort(*c, dir, wanted("2"), wanted("3"), results);
+            if (wanted("2")) {
+                std::printf("\n2. Keystrokes in the movement search, %s\n", qPrintable(c->size()));
+                bench::benchMovementKeystrokes(*c, dir, results);
+            }
         }
     }
     if (wanted("4")) {
@@ -79,7 +99,7 @@ int main(int argc, char** argv)
         bench::benchPurge(small, dir, 3, results);
     }
     if (wanted("6")) {
-        for (const Cellar* c : {&small, &large, &huge}) {
+        for (const Cellar* c : on({&small, &large, &huge})) {
             std::printf("\n6. The card window's list page, %s\n", qPrintable(c->size()));
             bench::benchListPage(*c, dir, results);
         }

@@ -76,6 +76,11 @@ bool contains(QStringView text, QStringView needle)
 
 }
 
+bool containsFolded(QStringView text, QStringView needle)
+{
+    return needle.isEmpty() || contains(text, needle);
+}
+
 QString foldAscii(QStringView text)
 {
     QString folded = text.toString();

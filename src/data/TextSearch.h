@@ -16,6 +16,9 @@ namespace data {
 // The text with the ASCII letters a to z made upper case and every other
 // character, accented letters included, left as it is.
 QString foldAscii(QStringView text);
+// Whether `needle` occurs in `text`, character for character (both folded
+// already): the scan every search pass runs.
+bool containsFolded(QStringView text, QStringView needle);
 
 // The free-text search of the card lists: a card matches when the search text
 // occurs as one contiguous piece in its search fields joined with nothing

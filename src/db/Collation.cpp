@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <sqlite3.h>
@@ -41,25 +42,46 @@ Keys keysOf(char16_t c)
     return {first.unicode(), folded.size() == 1 ? folded.at(0).unicode() : c};
 }
 
+// Read for every character of every comparison, from any thread SQLite
+// compares in: a block once made is read with one atomic load, and only its
+// making takes the lock (std::call_once would cost a call and thread-local
+// set-up at every character).
 class KeyTable {
+    using Block = std::array<Keys, 256>;
+
 public:
+    ~KeyTable()
+    {
+        for (auto& block : m_blocks)
+            delete block.load(std::memory_order_relaxed);
+    }
+
     Keys operator[](char32_t c)
     {
         if (c >= 0x10000)
             return {c, c}; // beyond the basic plane: the character itself
         const size_t block = c >> 8;
-        std::call_once(m_made[block], [&] {
-            auto keys = std::make_unique<std::array<Keys, 256>>();
-            for (char16_t i = 0; i < 256; ++i)
-                (*keys)[i] = keysOf(char16_t((block << 8) | i));
-            m_blocks[block] = std::move(keys);
-        });
-        return (*m_blocks[block])[c & 0xff];
+        const Block* keys = m_blocks[block].load(std::memory_order_acquire);
+        if (!keys)
+            keys = make(block);
+        return (*keys)[c & 0xff];
     }
 
 private:
-    std::array<std::once_flag, 256> m_made;
-    std::array<std::unique_ptr<std::array<Keys, 256>>, 256> m_blocks;
+    const Block* make(size_t block)
+    {
+        const std::lock_guard<std::mutex> lock(m_making);
+        if (const Block* made = m_blocks[block].load(std::memory_order_relaxed))
+            return made;
+        auto keys = std::make_unique<Block>();
+        for (char16_t i = 0; i < 256; ++i)
+            (*keys)[i] = keysOf(char16_t((block << 8) | i));
+        m_blocks[block].store(keys.get(), std::memory_order_release);
+        return keys.release();
+    }
+
+    std::mutex m_making;
+    std::array<std::atomic<const Block*>, 256> m_blocks{};
 };
 
 KeyTable& keys()

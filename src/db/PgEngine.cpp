@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -31,6 +32,15 @@ UserText serverMessage(const QString& server, const char* sqlState, const QStrin
         return UserText("[ERR_SERVER_PERSO]", "The connection to the database server %1 failed: this operation was "
                                               "not carried out (%2)", {server, detail});
     return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)", {detail});
+}
+
+// The server writes numbers in the C locale's way, whatever the program's
+// locale ("1.8" on an Italian desktop too), as from_chars reads them.
+double number(const char* text)
+{
+    double value = 0.0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
 }
 
 QString primaryText(PGconn* conn, PGresult* result)
@@ -235,7 +245,7 @@ double PgStatement::real(int col) const
     const char* text = PQgetvalue(m_result, m_row, col);
     if (columnType(col) == kBool)
         return *text == 't' ? 1.0 : 0.0;
-    return std::strtod(text, nullptr);
+    return number(text);
 }
 
 qint64 PgStatement::integer(int col) const
@@ -249,7 +259,7 @@ qint64 PgStatement::integer(int col) const
     case kFloat4:
     case kFloat8:
     case kNumeric:
-        return qint64(std::strtod(text, nullptr));
+        return qint64(number(text));
     default:
         return std::strtoll(text, nullptr, 10);
     }

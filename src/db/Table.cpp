@@ -212,7 +212,7 @@ void Table::close()
     m_state = TableState::Inactive;
     m_ids.clear();
     m_allIds.clear();
-    m_rowsInOrder.clear();
+    forgetRowOrder();
     m_cache.clear();
     m_cacheComplete = false;
     m_loaded = false;
@@ -392,19 +392,36 @@ void Table::setRowText(RowText make)
         row.text.clear();
     }
     m_buffer.hasText = false;
+    forgetRowOrder();
 }
 
 const QString& Table::rowText()
 {
     static const QString none;
     Row* row = readingRow();
+    if (m_judgedText && !m_inCalc && row == m_judged) {
+        if (m_judgedText->isNull())
+            *m_judgedText = textOf(*row);
+        return *m_judgedText;
+    }
     if (!row || !m_rowText)
         return none;
-    if (!row->hasText) {
-        row->text = m_rowText(*this);
-        row->hasText = true;
+    return textOf(*row);
+}
+
+const QString& Table::textOf(Row& row)
+{
+    if (!row.hasText) {
+        row.text = m_rowText(*this); // reads the fields of the row judged
+        row.hasText = true;
     }
-    return row->text;
+    return row.text;
+}
+
+void Table::forgetRowOrder()
+{
+    m_rowsInOrder.clear();
+    m_textsInOrder.clear();
 }
 
 Table::Row* Table::readingRow() const
@@ -455,7 +472,7 @@ Table::Row* Table::rowById(qint64 id)
         return nullptr;
     if (!m_cacheComplete && m_cache.size() >= m_cacheCapacity) {
         m_cache.clear();
-        m_rowsInOrder.clear();
+        forgetRowOrder();
     }
     return &m_cache.emplace(id, std::move(row)).first->second;
 }
@@ -481,7 +498,7 @@ bool Table::reloadIfStale(bool withRows)
         while (st.step())
             ids.push_back(st.integer(0));
         m_allIds = std::move(ids);
-        m_rowsInOrder.clear();
+        forgetRowOrder();
         m_orderStale = false;
         m_stamp = stamp;
         m_loaded = true;
@@ -515,7 +532,7 @@ void Table::loadWholeTable()
     // Another process may have written since the order was read: the order
     // just read goes with the rows.
     m_allIds = std::move(ids);
-    m_rowsInOrder.clear();
+    forgetRowOrder();
     m_cacheComplete = true;
     m_stamp = stamp;
 }
@@ -523,36 +540,65 @@ void Table::loadWholeTable()
 void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
 {
     std::vector<qint64> accepted;
-    auto judge = [this](Row* row) {
+    auto judge = [this](Row* row, QString* text = nullptr) {
         m_judged = row;
+        m_judgedText = text;
         bool ok = false;
         try {
             ok = m_filter(*this);
         } catch (...) {
             m_judged = nullptr;
+            m_judgedText = nullptr;
             throw;
         }
         m_judged = nullptr;
+        m_judgedText = nullptr;
         return ok;
     };
-    if (m_cacheComplete && inOrderOfAll) {
+    if (m_cacheComplete) {
         // The rows in the order shown, looked up once per order rather than
         // once per pass: a lookup per row costs as much as the filter's own
         // work.
         if (m_rowsInOrder.size() != m_allIds.size()) {
-            m_rowsInOrder.clear();
+            forgetRowOrder();
             m_rowsInOrder.reserve(m_allIds.size());
             for (qint64 id : m_allIds)
                 m_rowsInOrder.push_back(&m_cache[id]);
         }
-        for (size_t i = 0; i < m_allIds.size(); ++i)
-            if (judge(m_rowsInOrder[i]))
-                accepted.push_back(m_allIds[i]);
-    } else if (m_cacheComplete) {
-        for (qint64 id : candidates) {
-            auto it = m_cache.find(id);
-            if (it != m_cache.end() && judge(&it->second))
-                accepted.push_back(id);
+        // Filled as the filter asks for them.
+        if (m_rowText && m_textsInOrder.size() != m_rowsInOrder.size()) {
+            m_textsInOrder.clear();
+            m_textsInOrder.resize(m_rowsInOrder.size());
+        }
+        const bool withTexts = m_rowText && m_textsInOrder.size() == m_rowsInOrder.size();
+        auto judgeAt = [&](size_t i) { return judge(m_rowsInOrder[i], withTexts ? &m_textsInOrder[i] : nullptr); };
+        if (inOrderOfAll) {
+            for (size_t i = 0; i < m_allIds.size(); ++i)
+                if (judgeAt(i))
+                    accepted.push_back(m_allIds[i]);
+        } else {
+            // The candidates are rows shown before, in the same order: found
+            // by walking the order alongside them. Should one be out of order,
+            // the rest are looked up one by one.
+            size_t at = 0;
+            bool inStep = true;
+            for (qint64 id : candidates) {
+                if (inStep) {
+                    const size_t from = at;
+                    while (at < m_allIds.size() && m_allIds[at] != id)
+                        ++at;
+                    inStep = at < m_allIds.size();
+                    if (inStep) {
+                        if (judgeAt(at++))
+                            accepted.push_back(id);
+                        continue;
+                    }
+                    at = from;
+                }
+                auto it = m_cache.find(id);
+                if (it != m_cache.end() && judge(&it->second))
+                    accepted.push_back(id);
+            }
         }
     } else {
         Statement st(m_db,
@@ -797,6 +843,7 @@ void Table::edit()
         throw AppError(UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
     }
     m_cache[id] = fresh;
+    m_textsInOrder.clear(); // the row's text is made again
     m_buffer = std::move(fresh);
     m_modified = false;
     refreshCalculated();
@@ -908,7 +955,7 @@ void Table::post()
         m_pos = at;
         m_eof = m_bof = false;
     }
-    m_rowsInOrder.clear();
+    forgetRowOrder();
     const int placed = placeInOrder(id, stored);
     const bool moved = inserted || placed != m_pos;
     if (placed >= 0)
@@ -1019,7 +1066,7 @@ void Table::remove()
     rememberOwnWrite();
     m_cache.erase(id);
     m_allIds.erase(std::remove(m_allIds.begin(), m_allIds.end(), id), m_allIds.end());
-    m_rowsInOrder.clear();
+    forgetRowOrder();
     m_ids.erase(m_ids.begin() + m_pos);
     if (m_pos >= int(m_ids.size()))
         m_pos = int(m_ids.size()) - 1;

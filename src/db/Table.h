@@ -226,6 +226,13 @@ private:
     // whenever the ids or the rows held change, and made again when needed.
     // (A map's elements stay in place as it grows.)
     std::vector<Row*> m_rowsInOrder;
+    // Their row texts beside them, when the table makes some: a search pass
+    // reads these one after the other without touching the rows, which lie
+    // scattered in memory (a copy shares the text, never duplicates it).
+    std::vector<QString> m_textsInOrder;
+    void forgetRowOrder();
+    // The row text of `row`, made from the row the fields are read from.
+    const QString& textOf(Row& row);
     bool m_cacheComplete = false;
     size_t m_cacheCapacity = 250000;
     quint64 m_stamp = 0;
@@ -237,6 +244,7 @@ private:
     std::function<FilterScope()> m_filterScope;
     bool m_shownByFilter = false; // the rows shown are the last filtered pass
     Row* m_judged = nullptr; // row under the record filter
+    QString* m_judgedText = nullptr; // its text's place in m_textsInOrder, in an ordered pass
     bool m_inCalc = false;
     Row* m_calcTarget = nullptr;
     Row m_buffer;

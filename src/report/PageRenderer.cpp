@@ -48,7 +48,10 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
                 break;
             painter.setFont(fonts.at(p.font));
             painter.setPen(p.color);
-            const int align = Qt::AlignVCenter
+            // Unclipped: the lines were fitted to the box when the page was
+            // laid out, and a clip for every line makes a PDF twice as long
+            // to write.
+            const int align = Qt::AlignVCenter | Qt::TextDontClip
                 | (p.align == HAlign::Right ? Qt::AlignRight : p.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
             for (int i = 0; i < p.lines.size(); ++i) {
                 QRectF line = scaled(p.lineRect(i), s);

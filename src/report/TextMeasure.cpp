@@ -2,6 +2,7 @@
 
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 
 namespace report {
 
@@ -75,6 +76,28 @@ double TextMeasure::width(int font, const QString& text) const
 }
 
 QStringList TextMeasure::breakLines(int font, const QString& text, double widthMm, bool wrap)
+{
+    // Kept within bounds: texts a box, and boxes (the designer's resizing
+    // makes a new one at every width).
+    constexpr qsizetype kKept = 20000;
+    constexpr size_t kBoxes = 256;
+    auto same = [&](const Breaks& b) { return b.font == font && b.widthMm == widthMm && b.wrap == wrap; };
+    auto box = std::find_if(m_breaks.begin(), m_breaks.end(), same);
+    if (box == m_breaks.end()) {
+        if (m_breaks.size() >= kBoxes)
+            m_breaks.clear();
+        box = m_breaks.insert(m_breaks.end(), Breaks{font, widthMm, wrap, {}});
+    }
+    if (const auto found = box->lines.constFind(text); found != box->lines.constEnd())
+        return found.value();
+    if (box->lines.size() >= kKept)
+        box->lines.clear();
+    QStringList lines = laidOut(font, text, widthMm, wrap);
+    box->lines.insert(text, lines);
+    return lines;
+}
+
+QStringList TextMeasure::laidOut(int font, const QString& text, double widthMm, bool wrap)
 {
     QStringList lines;
     Metrics& m = *m_metrics.at(size_t(font));

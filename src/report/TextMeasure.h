@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QImage>
 #include <QString>
@@ -35,6 +36,18 @@ public:
     QStringList breakLines(int font, const QString& text, double widthMm, bool wrap);
 
 private:
+    QStringList laidOut(int font, const QString& text, double widthMm, bool wrap);
+
+    // The lines of texts broken before, for each box they were broken for: a
+    // list repeats its producers, years, prices and quantities from row to
+    // row, and shaping a text costs far more than looking it up.
+    struct Breaks {
+        int font;
+        double widthMm;
+        bool wrap;
+        QHash<QString, QStringList> lines;
+    };
+    std::vector<Breaks> m_breaks;
     struct Metrics;
     QImage m_device;
     QList<FontStyle> m_fontStyles;
