@@ -17,6 +17,13 @@ QString bottles(double count)
     return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2);
 }
 
+AppError loadNoLongerInStock(double stock, double quantity)
+{
+    return AppError(UserText("[GIO_ERR_GIACENZA]",
+                             "The card has %1 bottles in stock: the %2 bottles of this load cannot be taken back.",
+                             {bottles(stock), bottles(quantity)}));
+}
+
 }
 
 qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
@@ -55,11 +62,8 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
                                 {code, name, vintage}));
     const qint64 cardId = card.value(0, 0).toLongLong();
     const double stock = card.value(0, 1).toDouble();
-    const double stockAfter = stock - quantity;
-    if (quantity > 0 && stockAfter < 0)
-        throw AppError(UserText("[GIO_ERR_GIACENZA]",
-                                "The card has %1 bottles in stock: the %2 bottles of this load cannot be taken back.",
-                                {bottles(stock), bottles(quantity)}));
+    if (quantity > 0 && stock - quantity < 0)
+        throw loadNoLongerInStock(stock, quantity);
 
     const QString opposite = movement.text(0, 0) == QLatin1String("C") ? QStringLiteral("S") : QStringLiteral("C");
     database.execute(QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
@@ -79,7 +83,13 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
                          {reversalId, movementId})
         != 1)
         throw AppError(UserText("[GIO_ERR_GIA_STORNATO]", "This movement has been reversed already."));
-    database.execute(QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = ? WHERE \"ID\" = ?"), {stockAfter, cardId});
+    // The stock is corrected by the difference, not set to what was read:
+    // on a server another terminal may have moved the same wine meanwhile,
+    // and a load is taken back only while the bottles are still there.
+    const QString correction = QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = coalesce(\"Quantita\", 0) - ? "
+                                              "WHERE \"ID\" = ? AND (? <= 0 OR coalesce(\"Quantita\", 0) >= ?)");
+    if (database.execute(correction, {quantity, cardId, quantity, quantity}) != 1)
+        throw loadNoLongerInStock(stock, quantity);
     transaction.commit();
     database.noteWrite(QStringLiteral("Giornale"));
     database.noteWrite(QStringLiteral("Schede"));
