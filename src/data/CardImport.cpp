@@ -7,7 +7,7 @@
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "db/Table.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -61,7 +61,7 @@ UserText CardImportPlan::summary(int listed) const
     UserText counts("[CSV_RIEPILOGO]", "New cards: %1, updated: %2, skipped: %3, rows refused: %4",
                     {QString::number(created), QString::number(updated), QString::number(skipped),
                      QString::number(refused.size())});
-    if (refused.isEmpty())
+    if (refused.isEmpty() || listed <= 0)
         return counts;
     QList<UserText> parts{counts};
     QString pattern = QStringLiteral("%1");

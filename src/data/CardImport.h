@@ -1,6 +1,6 @@
 #pragma once
 #include "data/CsvReader.h"
-#include "os/UserText.h"
+#include "core/UserText.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "os/UserText.h"
+#include "core/UserText.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "data/CsvExport.h"
 
 #include "db/Table.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QSaveFile>
 

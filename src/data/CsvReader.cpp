@@ -1,7 +1,7 @@
 #include "data/CsvReader.h"
 
-#include "localisation/TextDecoding.h"
-#include "os/Errors.h"
+#include "core/TextDecoding.h"
+#include "core/Errors.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -9,7 +9,7 @@
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "localisation/TranslationTable.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QDate>
 #include <QTest>

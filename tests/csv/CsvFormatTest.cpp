@@ -3,7 +3,7 @@
 #include "data/CsvFormat.h"
 #include "data/CsvReader.h"
 #include "db/DateValue.h"
-#include "os/Errors.h"
+#include "core/Errors.h"
 
 #include <QDate>
 #include <QTest>

@@ -1,0 +1,50 @@
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// enocell-setup --import-csv FILE DIR: the guessed mapping, the refused rows
+// listed, the rest stored; a file that cannot be read stores nothing.
+class CommandLineImportTest : public QObject {
+    Q_OBJECT
+
+    static int run(const QStringList& args, QString* out = nullptr)
+    {
+        QProcess setup;
+        setup.start(QStringLiteral(ENOCELL_SETUP), args);
+        setup.waitForFinished(60000);
+        if (out)
+            *out = QString::fromUtf8(setup.readAllStandardOutput() + setup.readAllStandardError());
+        return setup.exitCode();
+    }
+
+private slots:
+    void importsIntoANewOrAnExistingCellar()
+    {
+        QTemporaryDir tmp;
+        const QString csv = tmp.filePath("cards.csv");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Code;Wine;Vintage;Quantity;Price\nB1;Barolo;2016;6;38,5\nS1;Soave;abcd;1;2\n");
+        file.close();
+        const QString dir = tmp.filePath("cellar");
+        QString out;
+        QCOMPARE(run({"--import-csv", csv, dir}, &out), 0);
+        QVERIFY2(out.contains("line 3: Vintage 'abcd' is not a year"), qPrintable(out));
+        QVERIFY2(out.contains("New cards: 1, updated: 0, skipped: 0, rows refused: 1"), qPrintable(out));
+        // Again with the existing cards left alone.
+        QCOMPARE(run({"--import-csv", csv, dir, "--skip-existing"}, &out), 0);
+        QVERIFY2(out.contains("New cards: 0, updated: 0, skipped: 1"), qPrintable(out));
+
+        QCOMPARE(run({"--import-csv", dir + "/enocell.mdb", dir}, &out), 1);
+        QVERIFY2(out.contains("not a text file"), qPrintable(out));
+        QCOMPARE(run({"--import-csv", csv, dir, "--demo"}), 2);
+    }
+};
+
+ENOCELL_TEST(CommandLineImportTest)
+#include "CommandLineImportTest.moc"
