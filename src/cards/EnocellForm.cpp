@@ -3,17 +3,23 @@
 #include "cards/CardForm.h"
 #include "cards/CardIcons.h"
 #include "cards/CardList.h"
+#include "cards/CsvImportForm.h"
 #include "cards/LookupBoxes.h"
 #include "cards/PartnerDocument.h"
 #include "context/CellarContext.h"
+#include "core/Errors.h"
 #include "data/CardColumns.h"
+#include "data/CardImportMapping.h"
 #include "data/LookupList.h"
 #include "db/Table.h"
+#include "localisation/TranslationTable.h"
 #include "localisation/WindowWalk.h"
 #include "os/FileDialogs.h"
 #include "os/Shell.h"
 #include "printing/TastingCard.h"
+#include "os/Modal.h"
 #include "widgets/CommonCreation.h"
+#include "widgets/CsvSave.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/FieldBinding.h"
@@ -24,6 +30,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -197,6 +205,17 @@ QWidget* TfrmEnocell::buildToolBar()
     lblCampoRicerca->setBuddy(ricerca);
     SpeedButton2 = speedButton(bar, "SpeedButton2", CardIcon::Search, "[HINT_CERCA]");
     SpeedButton3 = speedButton(bar, "SpeedButton3", CardIcon::ClearSearch, "[HINT_PULISCI_RICERCA]");
+    btnEsportaCsv = speedButton(bar, "btnEsportaCsv", CardIcon::List, "[HINT_ESPORTA_CSV]");
+    btnEsportaCsv->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    auto* exports = new QMenu(btnEsportaCsv);
+    actCsvFoglio = exports->addAction(QStringLiteral("[CSV_PER_FOGLIO]"));
+    actCsvFoglio->setObjectName(QStringLiteral("actCsvFoglio"));
+    actCsvSemplice = exports->addAction(QStringLiteral("[CSV_SEMPLICE]"));
+    actCsvSemplice->setObjectName(QStringLiteral("actCsvSemplice"));
+    btnEsportaCsv->setMenu(exports);
+    btnEsportaCsv->setPopupMode(QToolButton::InstantPopup);
+    btnImportaCsv = speedButton(bar, "btnImportaCsv", CardIcon::List, "[HINT_IMPORTA_CSV]");
+    btnImportaCsv->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     // Keys for the commands used most; a disabled button ignores its key.
     const auto key = [this](QAbstractButton* button, const QKeySequence& sequence) {
         auto* action = new QAction(this);
@@ -214,7 +233,7 @@ QWidget* TfrmEnocell::buildToolBar()
     row->setContentsMargins(3, 1, 3, 1);
     row->setSpacing(1);
     const QList<QWidget*> left{btnEsci, separator(bar), btnNew, btnModify, btnDelete, btnfind, btnGiornale,
-                               separator(bar), DBNav, separator(bar)};
+                               separator(bar), btnEsportaCsv, btnImportaCsv, separator(bar), DBNav, separator(bar)};
     for (QWidget* w : left)
         row->addWidget(w);
     row->addSpacing(6);
@@ -239,7 +258,7 @@ void TfrmEnocell::translateTexts()
         .components(WindowWalk::Labels | WindowWalk::BitButtons | WindowWalk::SpeedButtons);
     // The confirm and cancel hints are tokens as well; a raw token in a hint
     // would help nobody.
-    for (QAction* a : {actConferma, actAnnulla})
+    for (QAction* a : {actConferma, actAnnulla, actCsvFoglio, actCsvSemplice})
         a->setText(translate(a->text()));
     for (QPushButton* b : {card->btnConferma, card->btnAnnulla})
         b->setToolTip(translate(b->toolTip()));
@@ -264,6 +283,9 @@ void TfrmEnocell::connectHandlers()
     onClick(btnGiornale, &TfrmEnocell::btnGiornaleClick);
     onClick(SpeedButton2, &TfrmEnocell::SpeedButton2Click);
     onClick(SpeedButton3, &TfrmEnocell::SpeedButton3Click);
+    onClick(btnImportaCsv, &TfrmEnocell::importCsv);
+    connect(actCsvFoglio, &QAction::triggered, this, guard::wrap([this] { exportCsv(true); }));
+    connect(actCsvSemplice, &QAction::triggered, this, guard::wrap([this] { exportCsv(false); }));
     onClick(card->SpeedButton1, &TfrmEnocell::SpeedButton1Click);
     onClick(card->SpeedButton4, &TfrmEnocell::SpeedButton4Click);
     onClick(card->SpeedButton5, &TfrmEnocell::SpeedButton5Click);
@@ -385,7 +407,8 @@ void TfrmEnocell::setEditLayout(bool edit)
 {
     if (edit)
         Notebook1->setCurrentWidget(card);
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind, btnGiornale})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind, btnGiornale,
+                                                      btnEsportaCsv, btnImportaCsv})
         w->setEnabled(!edit);
     actConferma->setVisible(edit);
     actAnnulla->setVisible(edit);
@@ -569,4 +592,36 @@ void TfrmEnocell::openPartnerDocumentOf(const QString& column)
 {
     commitPending();
     cards::openPartnerDocument(m_context.DataDir, cardTable().field(column).asString());
+}
+
+void TfrmEnocell::exportCsv(bool forSpreadsheet)
+{
+    saveCsvAs(this, cardTable(), gridCsvColumns(*schedeGrid), forSpreadsheet,
+              [this](const QString& text) { return m_context.traduci(text); }, m_dialogFolder);
+}
+
+void TfrmEnocell::importCsv()
+{
+    const auto translate = [this](const QString& text) { return m_context.traduci(text); };
+    const QString path = FileDialogs::current().openFile(
+        this, translate(QStringLiteral("[CSV_IMPORTA_TITOLO]")), m_dialogFolder,
+        translate(QStringLiteral("[CSV_FILTRO]")) + QStringLiteral(" (*.csv *.txt *.tsv);;* (*)"), QString());
+    if (path.isEmpty())
+        return;
+    // This program's own headers in the language in use and both shipped ones.
+    QList<UserText::Translate> languages{translate};
+    for (const char* file : {"english.lng", "italiano.lng"}) {
+        auto table = std::make_shared<TranslationTable>();
+        try {
+            table->load(m_context.DataDir + QLatin1String(file));
+        } catch (const AppError&) {
+            continue;
+        }
+        languages << [table](const QString& text) { return table->translate(text); };
+    }
+    TfrmImportCsv window(m_context.DB, translate, data::captionHeaderNames(languages), this);
+    window.load(path);
+    Modal::run(window);
+    if (window.imported())
+        cardTable().first(); // the new cards among the rows shown
 }

@@ -68,6 +68,10 @@ public:
     void schedeGridDblClick();
     void schedeGridTitleBtnClick(int column, const QString& field);
 
+    // The list as shown to a CSV file; cards from one.
+    void exportCsv(bool forSpreadsheet);
+    void importCsv();
+
     bool inEditLayout() const;
     CellarContext& context() const { return m_context; }
 
@@ -147,6 +151,10 @@ private:
     QLabel* lblCampoRicerca = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    QToolButton* btnEsportaCsv = nullptr;
+    QToolButton* btnImportaCsv = nullptr;
+    QAction* actCsvFoglio = nullptr;
+    QAction* actCsvSemplice = nullptr;
     QStackedWidget* Notebook1 = nullptr;
     CardForm* card = nullptr;     // page "SINGOLO"
     CardList* schedeGrid = nullptr; // page "LISTA"

@@ -228,12 +228,12 @@ bool CardImport::store(const CardImportPlan& plan, double day, const ImportProgr
     }
     {
         db::Transaction transaction(m_db);
-        db::Statement insertCard(m_db.handle(), QStringLiteral(R"(INSERT INTO "Schede" (%1) VALUES (%2))")
+        db::Statement insertCard(m_db, QStringLiteral(R"(INSERT INTO "Schede" (%1) VALUES (%2))")
                                                     .arg(names.join(u','), marks.join(u',')));
-        db::Statement insertMovement(m_db.handle(),
+        db::Statement insertMovement(m_db,
                                      QStringLiteral(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione",)"
                                                     R"("Anno","Quantita","Prezzo_acq","Prezzo_ven") VALUES (?,?,?,?,?,?,?,?))"));
-        db::Statement readCard(m_db.handle(),
+        db::Statement readCard(m_db,
                                QStringLiteral(R"(SELECT "Quantita","Prezzo_Acq","Prezzo_Ven","Codice","Descrizione","Anno" )"
                                               R"(FROM "Schede" WHERE "ID" = ?)"));
         const auto journal = [&](double quantity, const QVariant& code, const QVariant& name, const QVariant& vintage,

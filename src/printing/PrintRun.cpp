@@ -1,5 +1,7 @@
 #include "printing/PrintRun.h"
 
+#include "data/CardColumns.h"
+#include "data/CsvExport.h"
 #include "localisation/TemplateWalk.h"
 #include "core/Errors.h"
 #include "data/CommaText.h"
@@ -7,6 +9,7 @@
 #include "printing/SelectionText.h"
 #include "printing/SelezioneForm.h"
 #include "context/CellarContext.h"
+#include "widgets/CsvSave.h"
 #include "widgets/DateEdit.h"
 #include "os/Modal.h"
 
@@ -178,6 +181,7 @@ void PrintRun::prepareAndPreview(bool journal)
             m_form.Schede.setFiltered(true);
         }
         setUpReport(m_form);
+        offerCsvSaves(journal);
         m_form.frReport1.prepareAndPreview(m_previewParent);
     } catch (...) {
         putFiltersBack();
@@ -186,8 +190,32 @@ void PrintRun::prepareAndPreview(bool journal)
     putFiltersBack();
 }
 
+void PrintRun::offerCsvSaves(bool journal)
+{
+    // The rows the printout shows, as the table holds them while it is open.
+    QVector<data::CsvColumn> columns;
+    if (journal)
+        columns = data::journalCsvColumns();
+    else
+        for (const data::ColumnCaption& c : data::kCardCaptions)
+            columns.append({QString::fromUtf8(c.column), QString::fromUtf8(c.token), {}});
+    const auto translate = [this](const QString& text) { return m_form.traduci(text); };
+    columns = data::translatedColumns(columns, translate);
+    db::Table& table = journal ? m_form.giornale : m_form.Schede;
+    const QString folder = m_form.DataDir;
+    QList<report::ReportComponent::ExtraSave> saves;
+    for (const bool spreadsheet : {true, false})
+        saves.append({spreadsheet ? QStringLiteral("actSaveCsvSheet") : QStringLiteral("actSaveCsvPlain"),
+                      translate(spreadsheet ? QStringLiteral("[CSV_PER_FOGLIO]") : QStringLiteral("[CSV_SEMPLICE]")),
+                      [&table, columns, spreadsheet, translate, folder](QWidget* parent) {
+                          saveCsvAs(parent, table, columns, spreadsheet, translate, folder);
+                      }});
+    m_form.frReport1.setExtraSaves(saves);
+}
+
 void PrintRun::putFiltersBack()
 {
+    m_form.frReport1.setExtraSaves({});
     m_form.frReport1.setSelection(QString());
     // All three, in this order, even when one of them fails.
     std::exception_ptr failure;

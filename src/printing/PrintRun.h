@@ -43,6 +43,8 @@ private:
     void orderCards(const SortOrder& order);
     void loadTemplate(const Printout& printout);
     void prepareAndPreview(bool journal);
+    // The preview's saves of its rows as CSV.
+    void offerCsvSaves(bool journal);
     void putFiltersBack();
 
     CellarContext& m_form;

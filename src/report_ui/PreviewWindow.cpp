@@ -108,6 +108,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
         connect(action, &QAction::triggered, this, [this, format] { saveAs(format); });
     }
     save->setMenu(menu);
+    m_saveMenu = menu;
     save->setPopupMode(QToolButton::InstantPopup);
     auto* open = button(QStringLiteral("btnOpen"), ui("[REP_APRI]", "Open…"), ui("[REP_APRI]", "Open…"), QKeySequence::Open);
     auto* closeButton = button(QStringLiteral("btnClose"), ui("[REP_CHIUDI]", "Close"), ui("[REP_CHIUDI]", "Close"), QKeySequence());
@@ -349,6 +350,23 @@ void PreviewWindow::print()
     } catch (const AppError& error) {
         MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(m_translate), this);
     }
+}
+
+}
+
+namespace report {
+
+void PreviewWindow::addSaveChoice(const QString& objectName, const QString& text, std::function<void(QWidget*)> save)
+{
+    QAction* action = m_saveMenu->addAction(text);
+    action->setObjectName(objectName);
+    connect(action, &QAction::triggered, this, [this, save] {
+        try {
+            save(this);
+        } catch (const AppError& error) {
+            MessageBox::current().show(MessageBox::Kind::Error, windowTitle(), error.message(m_translate), this);
+        }
+    });
 }
 
 }

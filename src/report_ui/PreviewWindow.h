@@ -44,6 +44,9 @@ public:
     void saveAs(Format format);
     void openPrepared();         // likewise
     void print();
+    // A further entry of the save menu, for a save that knows the rows
+    // behind the pages (the printout's rows as CSV).
+    void addSaveChoice(const QString& objectName, const QString& text, std::function<void(QWidget*)> save);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -70,6 +73,7 @@ private:
     QComboBox* m_zoomBox = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_status = nullptr;
+    class QMenu* m_saveMenu = nullptr;
 };
 
 }

@@ -16,6 +16,8 @@ void ReportComponent::showPreparedReport(PreparedReport pages, QWidget* parent)
     preview.setWindowTitle(title());
     preview.setWindowState(Qt::WindowMaximized);
     preview.setZoom(m_previewZoom.mode, m_previewZoom.percent);
+    for (const ExtraSave& extra : std::as_const(m_extraSaves))
+        preview.addSaveChoice(extra.objectName, extra.text, extra.save);
     Modal::run(preview);
     m_previewZoom = preview.zoom();
 }

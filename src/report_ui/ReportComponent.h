@@ -2,6 +2,8 @@
 #include "report/Report.h"
 #include "report_ui/PreviewWindow.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace report {
@@ -24,7 +26,15 @@ public:
     // what the designer leaves in it.
     void design(QWidget* parent = nullptr);
 
+    // Further saves the next previews offer, until set again.
+    struct ExtraSave {
+        QString objectName, text;
+        std::function<void(QWidget*)> save;
+    };
+    void setExtraSaves(QList<ExtraSave> saves) { m_extraSaves = std::move(saves); }
+
 private:
+    QList<ExtraSave> m_extraSaves;
     PreviewWindow::Zoom m_previewZoom; // the next preview opens as the last one was left
 };
 

@@ -1,0 +1,95 @@
+#include "CardWindow.h"
+#include "TestMain.h"
+
+#include "cards/CsvImportForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+// The card window's CSV export of the list as shown, and its import window
+// driven as a person does.
+class CsvFilesTest : public QObject {
+    Q_OBJECT
+
+    static void seed(TempDataDir& dir)
+    {
+        addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Quantita", 6.0}, {"Prezzo_Acq", 38.5}});
+        addCard(dir, {{"Codice", "B2"}, {"Descrizione", "Barbaresco, Rabajà"}, {"Quantita", 2.0}});
+        addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Note", "=cmd|' /C calc'!A0"}});
+    }
+
+private slots:
+    void exportsTheListAsShown()
+    {
+        CardWindow cards(seed);
+        const QString file = cards.run.dir.file("list.csv");
+        cards.files.answers << cards.run.dir.file("list"); // the extension is added
+        cards.open([&](TfrmEnocell& w) {
+            cards.type("ricerca", "Bar");
+            cards.click("SpeedButton2");
+            w.findChild<QAction*>("actCsvSemplice")->trigger();
+        });
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3); // the header and the two cards the search shows, by name
+        QVERIFY2(lines.at(0).startsWith("Code,Wine name,"), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).startsWith("B2,\"Barbaresco, Rabajà\","), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).startsWith("B1,Barolo,"), qPrintable(lines.at(2)));
+        QVERIFY(cards.errors().isEmpty());
+    }
+
+    void importWindowCountsThenStores()
+    {
+        CardWindow cards(seed);
+        const QString file = cards.run.dir.file("in.csv");
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Code;Wine;Bottles;Shelf;Vintage\nB1;Barolo;8;A1;2016\nN1;Nebbiolo;3;B2;2020\nX1;Bad;1;C3;abcd\n");
+        csv.close();
+        cards.files.answers << file;
+        cards.run.box.answers << true; // the confirmation
+        cards.open([&](TfrmEnocell& w) {
+            cards.run.modal.scripts << [&](QDialog& shown) {
+                auto& form = static_cast<TfrmImportCsv&>(shown);
+                QCOMPARE(form.cmbSeparatore->currentIndex(), 1);
+                QCOMPARE(form.grdAnteprima->rowCount(), 4); // the field choices and three rows
+                QVERIFY2(form.lblRiepilogo->text().startsWith("New cards: 1, updated: 1, skipped: 0, rows refused: 1"),
+                         qPrintable(form.lblRiepilogo->text()));
+                QCOMPARE(form.lstRifiutate->item(0)->text(), QString("line 4: Vintage 'abcd' is not a year"));
+                // "Shelf" is not a header the import knows: the person picks the position for it.
+                auto* shelf = form.findChild<QComboBox*>("cmbCampo3");
+                QCOMPARE(shelf->currentData().toString(), QString());
+                shelf->setFocus();
+                while (shelf->currentData().toString() != "Collocazione") {
+                    const int before = shelf->currentIndex();
+                    QTest::keyClick(shelf, Qt::Key_Down);
+                    QVERIFY(shelf->currentIndex() != before);
+                }
+                QTest::mouseClick(form.rbTralascia, Qt::LeftButton);
+                QVERIFY2(form.lblRiepilogo->text().startsWith("New cards: 1, updated: 0, skipped: 1"),
+                         qPrintable(form.lblRiepilogo->text()));
+                QTest::mouseClick(form.btnImporta, Qt::LeftButton);
+            };
+            cards.click("btnImportaCsv");
+            QCOMPARE(w.isVisible(), true);
+        });
+        QVERIFY(cards.errors().isEmpty());
+        QCOMPARE(cards.cardCount(), 4);
+        QCOMPARE(cards.stored("SELECT Quantita || ' ' || Collocazione || ' ' || Anno FROM Schede WHERE Codice = 'N1'")
+                     .toString(),
+                 QString("3.0 B2 2020"));
+        QCOMPARE(cards.stored("SELECT Quantita FROM Schede WHERE Codice = 'B1'").toDouble(), 6.0); // skipped
+        QCOMPARE(cards.stored("SELECT Causale || Quantita FROM Giornale WHERE Codice = 'N1'").toString(), QString("C3.0"));
+        QVERIFY(cards.run.box.texts().first().contains("Import the cards now?"));
+    }
+};
+
+ENOCELL_TEST(CsvFilesTest)
+#include "CsvFilesTest.moc"
