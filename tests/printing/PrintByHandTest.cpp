@@ -2,6 +2,7 @@
 #include "PrintTesting.h"
 #include "TestMain.h"
 
+#include "os/FileDialogs.h"
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
@@ -122,6 +123,48 @@ private slots:
         QCOMPARE(p.lines, QStringList({"first of February", "end of February"}));
         QVERIFY(p.journalFiltered);
         QVERIFY(!run.main().giornale.filtered());
+    }
+
+    // The preview saves the rows behind its pages as CSV: the cards the
+    // selection chose, or the journal's days.
+    void thePreviewSavesItsRowsAsCsv()
+    {
+        Printing run;
+        ScriptedFileDialogs files;
+        FileDialogs::install(&files);
+        const QString cardsFile = run.dir.file("cards.csv"), journalFile = run.dir.file("journal.csv");
+        files.answers << cardsFile << journalFile;
+        const auto save = [](const char* action) {
+            return [action](report::PreviewWindow& preview) {
+                auto* choice = preview.findChild<QAction*>(QLatin1String(action));
+                QVERIFY(choice);
+                choice->trigger();
+            };
+        };
+        run.print(Cards, [](TSelezioneForm& w) {
+            typeOver(w.selGruppo->lineEdit(), "Rossi");
+            QTest::keyClick(w.selGruppo->lineEdit(), Qt::Key_Return);
+        }, save("actSaveCsvPlain"));
+        run.print(Journal, [](TSelezioneForm& w) {
+            typeOver(w.dadata, typed(w.dadata, QDate(2026, 2, 1)));
+            QTest::keyClick(w.dadata, Qt::Key_Return);
+        }, save("actSaveCsvSheet"));
+        FileDialogs::install(nullptr);
+        QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
+        const auto lines = [](const QString& path) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        };
+        const QStringList cards = lines(cardsFile);
+        QCOMPARE(cards.size(), 4);
+        QVERIFY2(cards.at(0).startsWith("Code,Wine name,"), qPrintable(cards.at(0)));
+        QVERIFY(cards.at(1).startsWith(",Barolo,") && cards.at(2).startsWith(",Dolcetto,") &&
+                cards.at(3).startsWith(",Nebbiolo,"));
+        const QStringList journal = lines(journalFile);
+        QCOMPARE(journal.size(), 4);
+        QVERIFY2(journal.at(1).contains("Load") && journal.at(1).contains("first of February"), qPrintable(journal.at(1)));
+        QVERIFY(!run.main().giornale.filtered() && !run.main().Schede.filtered());
     }
 
     void anEmptiedDateLiftsItsBound()
