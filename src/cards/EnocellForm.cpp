@@ -12,7 +12,7 @@
 #include "data/CardImportMapping.h"
 #include "data/LookupList.h"
 #include "db/Table.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "localisation/WindowWalk.h"
 #include "os/FileDialogs.h"
 #include "os/Shell.h"

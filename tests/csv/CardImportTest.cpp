@@ -8,7 +8,7 @@
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
-#include "localisation/TranslationTable.h"
+#include "core/TranslationTable.h"
 #include "core/Errors.h"
 
 #include <QDate>
