@@ -63,12 +63,12 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
                                         "and the sums of the summary");
     results.add({QStringLiteral("7"), QStringLiteral("Inventory list prepared (%1 pages)").arg(prepared.pageCount()),
                  cellar.size(), QStringLiteral("ms"), preparing.program.median(), preparing.bare.median(), what,
-                 Result::Target::Below, 2000, runs});
+                 Result::Target::None, 0, runs});
     results.add({QStringLiteral("7"), QStringLiteral("Inventory list exported to PDF (%1 KiB)").arg(QFileInfo(pdf).size() / 1024),
-                 cellar.size(), QStringLiteral("ms"), exporting.median(), NAN, {}, Result::Target::Below, 2000, runs});
+                 cellar.size(), QStringLiteral("ms"), exporting.median(), NAN, {}, Result::Target::None, 0, runs});
     results.add({QStringLiteral("7"), QStringLiteral("Inventory list prepared and exported to PDF"), cellar.size(),
                  QStringLiteral("ms"), preparing.program.median() + exporting.median(), preparing.bare.median(), what,
-                 Result::Target::Below, 2000, runs});
+                 Result::Target::Below, 1000, runs});
     const QString messages = seams.takeMessages();
     if (!messages.isEmpty())
         results.addProblem(QStringLiteral("messages during the inventory benchmark: %1").arg(messages));
