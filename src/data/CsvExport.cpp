@@ -2,8 +2,7 @@
 
 #include "db/Table.h"
 #include "core/Errors.h"
-
-#include <QSaveFile>
+#include "core/SafeWrite.h"
 
 namespace data {
 
@@ -42,10 +41,7 @@ QByteArray csvOfRows(db::Table& table, const QVector<CsvColumn>& columns, const 
 
 void exportCsv(db::Table& table, const QVector<CsvColumn>& columns, const CsvFlavour& flavour, const QString& path)
 {
-    const QByteArray bytes = csvOfRows(table, columns, flavour);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw cannotCreateFile(path);
+    writeFileSafely(path, csvOfRows(table, columns, flavour));
 }
 
 QVector<CsvColumn> journalCsvColumns()
