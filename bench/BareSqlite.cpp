@@ -38,13 +38,9 @@ sqlite3_stmt* BareSqlite::prepare(const QString& sql, const QVariantList& values
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values.at(i);
         switch (v.typeId()) {
-        case QMetaType::Double:
-            sqlite3_bind_double(st, i + 1, v.toDouble());
-            break;
+        case QMetaType::Double: sqlite3_bind_double(st, i + 1, v.toDouble()); break;
         case QMetaType::Int:
-        case QMetaType::LongLong:
-            sqlite3_bind_int64(st, i + 1, v.toLongLong());
-            break;
+        case QMetaType::LongLong: sqlite3_bind_int64(st, i + 1, v.toLongLong()); break;
         default:
             if (v.isNull()) {
                 sqlite3_bind_null(st, i + 1);
@@ -88,18 +84,13 @@ qint64 BareSqlite::readToEnd(const QString& sql, const QVariantList& values)
         ++rows;
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER:
-                sink = sink + size_t(sqlite3_column_int64(st, c));
-                break;
-            case SQLITE_FLOAT:
-                sink = sink + size_t(sqlite3_column_double(st, c) != 0);
-                break;
+            case SQLITE_INTEGER: sink = sink + size_t(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: sink = sink + size_t(sqlite3_column_double(st, c) != 0); break;
             case SQLITE_TEXT:
                 sqlite3_column_text(st, c);
                 sink = sink + size_t(sqlite3_column_bytes(st, c));
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }

@@ -11,37 +11,112 @@
 
 namespace {
 
-const QStringList kDenominations = {
-    "Barolo", "Barbaresco", "Barbera d'Alba", "Dolcetto di Dogliani", "Roero Arneis", "Gavi",
-    "Brunello di Montalcino", "Rosso di Montalcino", "Chianti Classico", "Vino Nobile di Montepulciano",
-    "Bolgheri Rosso", "Morellino di Scansano", "Amarone della Valpolicella", "Valpolicella Ripasso",
-    "Soave Classico", "Lugana", "Prosecco Superiore", "Franciacorta", "Trento", "Lagrein",
-    "Gewürztraminer", "Müller-Thurgau", "Friulano", "Ribolla Gialla", "Verdicchio dei Castelli di Jesi",
-    "Montepulciano d'Abruzzo", "Cerasuolo d'Abruzzo", "Sagrantino di Montefalco", "Taurasi",
-    "Fiano di Avellino", "Greco di Tufo", "Aglianico del Vulture", "Primitivo di Manduria",
-    "Salice Salentino", "Etna Rosso", "Etna Bianco", "Nero d'Avola", "Cannonau di Sardegna",
-    "Vermentino di Gallura", "Passito di Pantelleria"};
-const QStringList kCrus = {"", "", "", "Riserva", "Superiore", "Classico", "Cannubi", "Bussia", "Vigna Alta",
-                           "Sorì", "Poggio", "Le Coste", "Cru", "Selezione", "Vecchie Vigne"};
-const QStringList kGrapes = {"Nebbiolo", "Barbera", "Dolcetto", "Sangiovese", "Corvina, Rondinella",
-                             "Garganega", "Glera", "Chardonnay", "Pinot Nero", "Lagrein", "Friulano",
-                             "Verdicchio", "Montepulciano", "Aglianico", "Fiano", "Primitivo",
-                             "Nerello Mascalese", "Cannonau", "Vermentino", "Cabernet Sauvignon, Merlot"};
-const QStringList kProducers = {"Cantina Borgogno", "Vietti", "Pecchenino", "Biondi-Santi", "Castello di Ama",
-                                "Allegrini", "Zenato", "Pieropan", "Bisol", "Ca' del Bosco", "Ferrari",
-                                "Cantina Tramin", "Livio Felluga", "Gravner", "Bucci", "Valentini",
-                                "Arnaldo Caprai", "Mastroberardino", "Feudi di San Gregorio", "Benanti",
-                                "Planeta", "Sella & Mosca", "Capichera", "Donnafugata", "Tenuta San Guido"};
-const QStringList kSuppliers = {"Enodistribuzione Nord", "Vinarium Toscana", "Veneta Vini", "Lombardia Selezioni",
-                                "Alpe Vini", "Adriatica Vini", "Sud Vini", "Sicilia Vini", "Sardegna Wine"};
-const QStringList kRegions = {"Piemonte", "Toscana", "Veneto", "Lombardia", "Trentino-Alto Adige",
-                              "Friuli-Venezia Giulia", "Marche", "Abruzzo", "Umbria", "Campania",
-                              "Basilicata", "Puglia", "Sicilia", "Sardegna"};
+const QStringList kDenominations = {"Barolo",
+                                    "Barbaresco",
+                                    "Barbera d'Alba",
+                                    "Dolcetto di Dogliani",
+                                    "Roero Arneis",
+                                    "Gavi",
+                                    "Brunello di Montalcino",
+                                    "Rosso di Montalcino",
+                                    "Chianti Classico",
+                                    "Vino Nobile di Montepulciano",
+                                    "Bolgheri Rosso",
+                                    "Morellino di Scansano",
+                                    "Amarone della Valpolicella",
+                                    "Valpolicella Ripasso",
+                                    "Soave Classico",
+                                    "Lugana",
+                                    "Prosecco Superiore",
+                                    "Franciacorta",
+                                    "Trento",
+                                    "Lagrein",
+                                    "Gewürztraminer",
+                                    "Müller-Thurgau",
+                                    "Friulano",
+                                    "Ribolla Gialla",
+                                    "Verdicchio dei Castelli di Jesi",
+                                    "Montepulciano d'Abruzzo",
+                                    "Cerasuolo d'Abruzzo",
+                                    "Sagrantino di Montefalco",
+                                    "Taurasi",
+                                    "Fiano di Avellino",
+                                    "Greco di Tufo",
+                                    "Aglianico del Vulture",
+                                    "Primitivo di Manduria",
+                                    "Salice Salentino",
+                                    "Etna Rosso",
+                                    "Etna Bianco",
+                                    "Nero d'Avola",
+                                    "Cannonau di Sardegna",
+                                    "Vermentino di Gallura",
+                                    "Passito di Pantelleria"};
+const QStringList kCrus = {"",         "",         "",       "Riserva",    "Superiore",
+                           "Classico", "Cannubi",  "Bussia", "Vigna Alta", "Sorì",
+                           "Poggio",   "Le Coste", "Cru",    "Selezione",  "Vecchie Vigne"};
+const QStringList kGrapes = {"Nebbiolo",
+                             "Barbera",
+                             "Dolcetto",
+                             "Sangiovese",
+                             "Corvina, Rondinella",
+                             "Garganega",
+                             "Glera",
+                             "Chardonnay",
+                             "Pinot Nero",
+                             "Lagrein",
+                             "Friulano",
+                             "Verdicchio",
+                             "Montepulciano",
+                             "Aglianico",
+                             "Fiano",
+                             "Primitivo",
+                             "Nerello Mascalese",
+                             "Cannonau",
+                             "Vermentino",
+                             "Cabernet Sauvignon, Merlot"};
+const QStringList kProducers = {"Cantina Borgogno",
+                                "Vietti",
+                                "Pecchenino",
+                                "Biondi-Santi",
+                                "Castello di Ama",
+                                "Allegrini",
+                                "Zenato",
+                                "Pieropan",
+                                "Bisol",
+                                "Ca' del Bosco",
+                                "Ferrari",
+                                "Cantina Tramin",
+                                "Livio Felluga",
+                                "Gravner",
+                                "Bucci",
+                                "Valentini",
+                                "Arnaldo Caprai",
+                                "Mastroberardino",
+                                "Feudi di San Gregorio",
+                                "Benanti",
+                                "Planeta",
+                                "Sella & Mosca",
+                                "Capichera",
+                                "Donnafugata",
+                                "Tenuta San Guido"};
+const QStringList kSuppliers = {
+    "Enodistribuzione Nord", "Vinarium Toscana", "Veneta Vini",  "Lombardia Selezioni", "Alpe Vini",
+    "Adriatica Vini",        "Sud Vini",         "Sicilia Vini", "Sardegna Wine"};
+const QStringList kRegions = {
+    "Piemonte", "Toscana", "Veneto", "Lombardia", "Trentino-Alto Adige", "Friuli-Venezia Giulia",
+    "Marche",   "Abruzzo", "Umbria", "Campania",  "Basilicata",          "Puglia",
+    "Sicilia",  "Sardegna"};
 const QStringList kGroups = {"Rossi", "Bianchi", "Bollicine", "Rosati", "Dolci e passiti"};
 const QStringList kTypes = {"Rosso fermo", "Bianco fermo", "Spumante", "Rosato", "Passito", "Orange"};
 const QStringList kSizes = {"0,375 l", "0,5 l", "0,75 l", "0,75 l", "0,75 l", "1,5 l"};
-const QStringList kNotes = {"", "", "Frutto rosso, tannino fine", "Fiori bianchi, mandorla", "Speziato, lungo",
-                            "Agrumi, sapido", "Ciliegia matura, tabacco", "Crosta di pane, perlage fine"};
+const QStringList kNotes = {"",
+                            "",
+                            "Frutto rosso, tannino fine",
+                            "Fiori bianchi, mandorla",
+                            "Speziato, lungo",
+                            "Agrumi, sapido",
+                            "Ciliegia matura, tabacco",
+                            "Crosta di pane, perlage fine"};
 
 }
 
@@ -88,10 +163,11 @@ void generateCards(const QString& databasePath, int count, unsigned seed)
             between(0, 3) == 0 ? QVariant() : QVariant(std::round(price * markup * 100) / 100),
             double(between(0, 12)),
             pick(kNotes),
-            QStringLiteral("20%1-%2-%3").arg(between(20, 25)).arg(between(1, 12), 2, 10, QLatin1Char('0'))
+            QStringLiteral("20%1-%2-%3")
+                .arg(between(20, 25))
+                .arg(between(1, 12), 2, 10, QLatin1Char('0'))
                 .arg(between(1, 28), 2, 10, QLatin1Char('0')),
-            between(0, 4) == 0 ? QVariant()
-                               : QVariant(QStringLiteral("%1-12-31").arg(year + between(3, 25))),
+            between(0, 4) == 0 ? QVariant() : QVariant(QStringLiteral("%1-12-31").arg(year + between(3, 25))),
         };
         insert.bindAll(values);
         insert.exec();
@@ -114,8 +190,7 @@ std::vector<JournalWine> journalWines(db::Database& database)
 JournalWriter::JournalWriter(db::Database& database)
     : m_insert(database.handle(), "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, "
                                   "Prezzo_acq, Prezzo_ven) VALUES (?,?,?,?,?,?,?,?)")
-{
-}
+{}
 
 void JournalWriter::write(bool load, const QVariant& date, const JournalWine& wine, int bottles)
 {
@@ -143,8 +218,8 @@ void generateJournal(const QString& databasePath, int rows, unsigned seed)
 
     std::mt19937 random(seed);
     const QDate first = firstJournalDay();
-    std::uniform_int_distribution<int> day(0, int(first.daysTo(lastJournalDay()))), percent(0, 99),
-        seconds(0, 86399), wine(0, int(wines.size()) - 1), quantity(1, 24);
+    std::uniform_int_distribution<int> day(0, int(first.daysTo(lastJournalDay()))), percent(0, 99), seconds(0, 86399),
+        wine(0, int(wines.size()) - 1), quantity(1, 24);
     db::Transaction transaction(database);
     JournalWriter journal(database);
     for (int i = 0; i < rows; ++i) {

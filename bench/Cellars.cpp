@@ -53,8 +53,10 @@ void describeCards(const Cellar& cellar, Results& results)
         }
         sqlite3_finalize(st);
     }
-    const bool ordered = bare.scalar(QStringLiteral("SELECT count(*) FROM Giornale a JOIN Giornale b ON b.ID = a.ID + 1 "
-                                                    "WHERE substr(b.Data, 1, 10) < substr(a.Data, 1, 10)")) == 0;
+    const bool ordered = bare.scalar(
+                             QStringLiteral("SELECT count(*) FROM Giornale a JOIN Giornale b ON b.ID = a.ID + 1 "
+                                            "WHERE substr(b.Data, 1, 10) < substr(a.Data, 1, 10)"))
+                         == 0;
     results.addNote(QStringLiteral("Cards of %1: %2 distinct descriptions (%3 %), %4 producers, %5 suppliers, tasting "
                                    "notes of %6 characters on average, `Note` filled on %7 % of the cards, %8 % of "
                                    "the descriptions beyond ASCII (%9 % beyond U+024F); journal dates %10.")

@@ -15,8 +15,8 @@ InMemoryScan::InMemoryScan(sqlite3* handle)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
-        m_texts.push_back(data::foldAscii(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                                            sqlite3_column_bytes(st, 0))));
+        m_texts.push_back(data::foldAscii(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0))));
     sqlite3_finalize(st);
 }
 

@@ -25,7 +25,8 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("inventory"));
     ProgramSeams seams(dir);
     if (!seams.start()) {
-        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        results.addProblem(
+            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
     TMainForm& main = *seams.program->MainForm;
@@ -38,17 +39,21 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     setUpReport(main.context());
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
-    const QString rows = QStringLiteral("SELECT \"Codice\", \"Descrizione\", \"Produttore\", \"Anno\", \"Quantita\", "
-                                        "\"Prezzo_Acq\", \"Prezzo_Ven\", coalesce(\"Quantita\",0)*coalesce(\"Prezzo_Acq\",0) "
-                                        "FROM \"Schede\" ORDER BY \"Descrizione\" COLLATE %1, \"ID\"")
+    const QString rows = QStringLiteral(
+                             "SELECT \"Codice\", \"Descrizione\", \"Produttore\", \"Anno\", \"Quantita\", "
+                             "\"Prezzo_Acq\", \"Prezzo_Ven\", coalesce(\"Quantita\",0)*coalesce(\"Prezzo_Acq\",0) "
+                             "FROM \"Schede\" ORDER BY \"Descrizione\" COLLATE %1, \"ID\"")
                              .arg(QLatin1String(db::kCollation));
-    const QString sums = QStringLiteral("SELECT sum(\"Quantita\"), sum(coalesce(\"Quantita\",0)*coalesce(\"Prezzo_Acq\",0)), "
-                                        "count(*) FROM \"Schede\"");
+    const QString sums = QStringLiteral(
+        "SELECT sum(\"Quantita\"), sum(coalesce(\"Quantita\",0)*coalesce(\"Prezzo_Acq\",0)), "
+        "count(*) FROM \"Schede\"");
     report::PreparedReport prepared;
-    const InTurn preparing = inTurn(kRuns, [&] { prepared = report.prepare(); }, [&] {
-        bare.readToEnd(rows);
-        bare.readToEnd(sums);
-    });
+    const InTurn preparing = inTurn(
+        kRuns, [&] { prepared = report.prepare(); },
+        [&] {
+            bare.readToEnd(rows);
+            bare.readToEnd(sums);
+        });
     const QString pdf = dir + QStringLiteral("/inventario.pdf");
     const Figures exporting = repeated(kRuns, [&] { report::writePdf(prepared, pdf); });
     main.Schede.setFiltered(false);
@@ -64,8 +69,16 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     results.add({QStringLiteral("7"), QStringLiteral("Inventory list prepared (%1 pages)").arg(prepared.pageCount()),
                  cellar.size(), QStringLiteral("ms"), preparing.program.median(), preparing.bare.median(), what,
                  Result::Target::None, 0, runs});
-    results.add({QStringLiteral("7"), QStringLiteral("Inventory list exported to PDF (%1 KiB)").arg(QFileInfo(pdf).size() / 1024),
-                 cellar.size(), QStringLiteral("ms"), exporting.median(), NAN, {}, Result::Target::None, 0, runs});
+    results.add({QStringLiteral("7"),
+                 QStringLiteral("Inventory list exported to PDF (%1 KiB)").arg(QFileInfo(pdf).size() / 1024),
+                 cellar.size(),
+                 QStringLiteral("ms"),
+                 exporting.median(),
+                 NAN,
+                 {},
+                 Result::Target::None,
+                 0,
+                 runs});
     results.add({QStringLiteral("7"), QStringLiteral("Inventory list prepared and exported to PDF"), cellar.size(),
                  QStringLiteral("ms"), preparing.program.median() + exporting.median(), preparing.bare.median(), what,
                  Result::Target::Below, 1000, runs});

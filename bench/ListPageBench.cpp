@@ -51,7 +51,8 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("listpage"));
     ProgramSeams seams(dir);
     if (!seams.start()) {
-        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        results.addProblem(
+            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
     TMainForm& main = *seams.program->MainForm;
@@ -121,17 +122,23 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
     const qint64 cards = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Schede\""));
-    const InTurn show = inTurn(kShows, [] {}, [&] {
-        bare.scalar(QStringLiteral("SELECT count(*) FROM \"Schede\""));
-        bare.readToEnd(pageSql(), {rowsPerPage, 0});
-    });
+    const InTurn show = inTurn(
+        kShows, [] {},
+        [&] {
+            bare.scalar(QStringLiteral("SELECT count(*) FROM \"Schede\""));
+            bare.readToEnd(pageSql(), {rowsPerPage, 0});
+        });
     Figures everyCard;
     for (int i = 0; i < 3; ++i)
         everyCard.add(measured([&] {
             bare.readToEnd(QStringLiteral("SELECT * FROM \"Schede\" ORDER BY \"Descrizione\" COLLATE %1, \"ID\"")
                                .arg(QLatin1String(db::kCollation)));
         }));
-    const InTurn end = inTurn(kShows, [] {}, [&] { bare.readToEnd(pageSql(), {rowsPerPage, cards - rowsPerPage}); });
+    const InTurn end = inTurn(
+        kShows, [] {},
+        [&] {
+            bare.readToEnd(pageSql(), {rowsPerPage, cards - rowsPerPage});
+        });
     Figures bareSteps;
     for (int i = 1; i <= kSteps; ++i)
         bareSteps.add(measured([&] { bare.readToEnd(pageSql(), {rowsPerPage, i * rowsPerPage}); }));
@@ -147,29 +154,32 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
     const QString size = cellar.size();
     const QString page = QStringLiteral("`SELECT * FROM Schede ORDER BY Descrizione COLLATE ENOCELL, ID LIMIT <rows "
                                         "a page> OFFSET <first row shown>`");
-    results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu for the first time after the start "
-                                                     "(empty search box), list page on screen"),
+    results.add({QStringLiteral("6"),
+                 QStringLiteral("Card window shown from the menu for the first time after the start "
+                                "(empty search box), list page on screen"),
                  size, QStringLiteral("ms"), firstShowing.median(), everyCard.median(),
                  QStringLiteral("every card read in the list's order: `SELECT * FROM Schede ORDER BY Descrizione "
                                 "COLLATE ENOCELL, ID` to the end"),
                  Result::Target::Below, 300, QStringLiteral("one run")});
     backToMain.print("back to the main window");
-    results.add({QStringLiteral("6"), QStringLiteral("Back to the main window after closing the card window, nothing changed"),
-                 size, QStringLiteral("ms"), backToMain.median(), NAN, QString(), Result::Target::Below, 50,
+    results.add({QStringLiteral("6"),
+                 QStringLiteral("Back to the main window after closing the card window, nothing changed"), size,
+                 QStringLiteral("ms"), backToMain.median(), NAN, QString(), Result::Target::Below, 50,
                  QStringLiteral("median of %1").arg(kShows)});
-    results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu again, list page on screen"), size,
-                 QStringLiteral("ms"), showing.median(), show.bare.median(),
+    results.add({QStringLiteral("6"), QStringLiteral("Card window shown from the menu again, list page on screen"),
+                 size, QStringLiteral("ms"), showing.median(), show.bare.median(),
                  QStringLiteral("`SELECT count(*) FROM Schede` and the first page: ") + page, Result::Target::None, 0,
                  QStringLiteral("median of %1").arg(kShows)});
     results.add({QStringLiteral("6"), QStringLiteral("List scrolled to the end (scrollToBottom and repaint)"), size,
                  QStringLiteral("ms"), toEnd.median(), end.bare.median(), QStringLiteral("the last page: ") + page,
                  Result::Target::Below, 16, QStringLiteral("median of %1").arg(kShows)});
-    results.add({QStringLiteral("6"), QStringLiteral("List page step by the scroll bar, slowest (%1 rows a page)").arg(rowsPerPage),
-                 size, QStringLiteral("ms"), scrollSteps.max(), bareSteps.median(),
+    results.add({QStringLiteral("6"),
+                 QStringLiteral("List page step by the scroll bar, slowest (%1 rows a page)").arg(rowsPerPage), size,
+                 QStringLiteral("ms"), scrollSteps.max(), bareSteps.median(),
                  QStringLiteral("the page shown after each step: ") + page, Result::Target::Below, 16,
                  QStringLiteral("%1 steps").arg(scrollSteps.size())});
-    results.add({QStringLiteral("6"), QStringLiteral("List page step by the PageDown key, slowest (the card moves)"), size,
-                 QStringLiteral("ms"), keySteps.max(), bareSteps.median(),
+    results.add({QStringLiteral("6"), QStringLiteral("List page step by the PageDown key, slowest (the card moves)"),
+                 size, QStringLiteral("ms"), keySteps.max(), bareSteps.median(),
                  QStringLiteral("the page shown after each step: ") + page, Result::Target::Below, 16,
                  QStringLiteral("%1 steps").arg(keySteps.size())});
     const QString messages = seams.takeMessages();

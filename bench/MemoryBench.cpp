@@ -87,12 +87,14 @@ double childPeakMB(const QString& executable, const QString& mode, const QString
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(executable, {QStringLiteral("--peak-memory"), mode, dataDir});
     if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-        results.addProblem(QStringLiteral("the %1 child of the memory benchmark failed (%2)").arg(mode, child.errorString()));
+        results.addProblem(
+            QStringLiteral("the %1 child of the memory benchmark failed (%2)").arg(mode, child.errorString()));
         return NAN;
     }
     const QByteArray out = child.readAllStandardOutput();
     const qsizetype at = out.indexOf("VmHWM-kB ");
-    return at < 0 ? NAN : out.mid(at + 9).trimmed().split('\n').value(0).toDouble() * 1024.0 / 1e6; // kB of 1024 bytes to MB
+    return at < 0 ? NAN
+                  : out.mid(at + 9).trimmed().split('\n').value(0).toDouble() * 1024.0 / 1e6; // kB of 1024 bytes to MB
 }
 
 }

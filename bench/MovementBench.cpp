@@ -26,7 +26,8 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("keystrokes"));
     ProgramSeams seams(dir);
     if (!seams.start()) {
-        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        results.addProblem(
+            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
     Figures keys;
@@ -67,7 +68,8 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
     const QString what = QStringLiteral("a scan of the fifteen search fields of every card, joined and folded "
                                         "beforehand in memory, counting those that hold the folded text "
                                         "with the substring search the program runs (eight characters at a time)");
-    results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, median (re-filter, count, grid repaint)"),
+    results.add({QStringLiteral("2"),
+                 QStringLiteral("Keystroke in the movement search, median (re-filter, count, grid repaint)"),
                  cellar.size(), QStringLiteral("ms"), keys.median(), baseline.median(), what, Result::Target::Below, 30,
                  QStringLiteral("%1 keys").arg(keys.size())});
     results.add({QStringLiteral("2"), QStringLiteral("Keystroke in the movement search, slowest"), cellar.size(),
@@ -84,7 +86,8 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("movement"));
     ProgramSeams seams(dir);
     if (!seams.start()) {
-        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        results.addProblem(
+            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
     TMainForm& main = *seams.program->MainForm;
@@ -112,14 +115,16 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
         },
         [&] {
             bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            bare.exec(QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\",\"Data\",\"Codice\",\"Descrizione\",\"Anno\","
-                                     "\"Quantita\",\"Prezzo_acq\",\"Prezzo_ven\") "
-                                     "SELECT 'C', ?, \"Codice\", \"Descrizione\", \"Anno\", 1, 7.5, 15 "
-                                     "FROM \"Schede\" WHERE \"ID\" = ?"),
-                      {day, bareCard});
-            bare.exec(QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = coalesce(\"Quantita\",0) + 1, "
-                                     "\"Ultimo_carico\" = ?, \"Prezzo_Acq\" = 7.5, \"Prezzo_Ven\" = 15 WHERE \"ID\" = ?"),
-                      {day, bareCard});
+            bare.exec(
+                QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\",\"Data\",\"Codice\",\"Descrizione\",\"Anno\","
+                               "\"Quantita\",\"Prezzo_acq\",\"Prezzo_ven\") "
+                               "SELECT 'C', ?, \"Codice\", \"Descrizione\", \"Anno\", 1, 7.5, 15 "
+                               "FROM \"Schede\" WHERE \"ID\" = ?"),
+                {day, bareCard});
+            bare.exec(
+                QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = coalesce(\"Quantita\",0) + 1, "
+                               "\"Ultimo_carico\" = ?, \"Prezzo_Acq\" = 7.5, \"Prezzo_Ven\" = 15 WHERE \"ID\" = ?"),
+                {day, bareCard});
             bare.exec(QStringLiteral("COMMIT"));
         });
     const qint64 written = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\"")) - journalBefore;
@@ -130,12 +135,13 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
                                .arg(2 * (kRuns + 1)));
     f.program.print("StockMovement::record");
     f.bare.print("bare INSERT + UPDATE in one transaction");
-    results.add({QStringLiteral("4"), QStringLiteral("One movement: journal row and card update in one transaction"),
-                 cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
-                 QStringLiteral("`BEGIN IMMEDIATE`, `INSERT INTO Giornale` of the card's code, name and year, "
-                                "`UPDATE Schede` of stock, last movement and prices by ID, `COMMIT` (on the program's own "
-                                "connection, default synchronous mode)"),
-                 Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
+    results.add(
+        {QStringLiteral("4"), QStringLiteral("One movement: journal row and card update in one transaction"),
+         cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
+         QStringLiteral("`BEGIN IMMEDIATE`, `INSERT INTO Giornale` of the card's code, name and year, "
+                        "`UPDATE Schede` of stock, last movement and prices by ID, `COMMIT` (on the program's own "
+                        "connection, default synchronous mode)"),
+         Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
     const QString messages = seams.takeMessages();
     if (!messages.isEmpty())
         results.addProblem(QStringLiteral("messages during the movement benchmark: %1").arg(messages));

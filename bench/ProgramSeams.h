@@ -1,8 +1,8 @@
 #pragma once
 #include "core/Clock.h"
-#include "shell/Program.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "shell/Program.h"
 
 #include <QString>
 #include <memory>

@@ -82,24 +82,27 @@ void benchPurge(const Cellar& cellar, const QString& workDir, int runs, Results&
     std::printf("  purge up to %s: %lld of %d rows left\n", qPrintable(day.toString(Qt::ISODate)), leftBare,
                 cellar.journalRows);
     if (leftLayer != leftBare || leftWindow != leftBare)
-        results.addProblem(QStringLiteral("purge on %1: the bare DELETE left %2 rows, the data layer %3, the window shows %4")
-                               .arg(cellar.size())
-                               .arg(leftBare)
-                               .arg(leftLayer)
-                               .arg(leftWindow));
+        results.addProblem(
+            QStringLiteral("purge on %1: the bare DELETE left %2 rows, the data layer %3, the window shows %4")
+                .arg(cellar.size())
+                .arg(leftBare)
+                .arg(leftLayer)
+                .arg(leftWindow));
     layer.print("purgeJournal");
     window.print("btnPuliziaClick (purge, journal re-read)");
     bare.print("bare DELETE");
     const QString what = QStringLiteral("`BEGIN IMMEDIATE`, `DELETE FROM Giornale WHERE Data IS NULL OR Data < ?` "
                                         "(the day after the cut), `COMMIT`, with SQLite's default page cache");
-    const QString purged = QStringLiteral("%1 of %2 rows").arg(thousands(cellar.journalRows - leftBare),
-                                                               thousands(cellar.journalRows));
-    results.add({QStringLiteral("5"), QStringLiteral("Journal purge up to %1 (%2): the data layer's purge")
-                                          .arg(day.toString(Qt::ISODate), purged),
-                 cellar.size(), QStringLiteral("ms"), layer.median(), bare.median(), what, Result::Target::RatioAtMost,
-                 2.0, QStringLiteral("median of %1").arg(runs)});
-    results.add({QStringLiteral("5"), QStringLiteral("Journal purge, the maintenance window's button (purge, journal "
-                                                     "re-read, notice)"),
+    const QString purged =
+        QStringLiteral("%1 of %2 rows").arg(thousands(cellar.journalRows - leftBare), thousands(cellar.journalRows));
+    results.add(
+        {QStringLiteral("5"),
+         QStringLiteral("Journal purge up to %1 (%2): the data layer's purge").arg(day.toString(Qt::ISODate), purged),
+         cellar.size(), QStringLiteral("ms"), layer.median(), bare.median(), what, Result::Target::RatioAtMost, 2.0,
+         QStringLiteral("median of %1").arg(runs)});
+    results.add({QStringLiteral("5"),
+                 QStringLiteral("Journal purge, the maintenance window's button (purge, journal "
+                                "re-read, notice)"),
                  cellar.size(), QStringLiteral("ms"), window.median(), bare.median(), what, Result::Target::None, 0,
                  QStringLiteral("median of %1").arg(runs)});
 }

@@ -51,24 +51,19 @@ QString machine()
 std::optional<bool> Result::met() const
 {
     switch (target) {
-    case Target::RatioAtMost:
-        return std::isnan(ratio()) ? std::nullopt : std::optional<bool>(ratio() <= limit);
-    case Target::Below:
-        return figure < limit;
-    default:
-        return std::nullopt;
+    case Target::RatioAtMost: return std::isnan(ratio()) ? std::nullopt : std::optional<bool>(ratio() <= limit);
+    case Target::Below: return figure < limit;
+    default: return std::nullopt;
     }
 }
 
 QString Result::targetText() const
 {
     switch (target) {
-    case Target::RatioAtMost:
-        return QStringLiteral("≤ %1×").arg(limit);
+    case Target::RatioAtMost: return QStringLiteral("≤ %1×").arg(limit);
     case Target::Below:
         return QStringLiteral("< %1").arg(number(limit, unit).replace(QStringLiteral(".00"), QString()));
-    default:
-        return QStringLiteral("—");
+    default: return QStringLiteral("—");
     }
 }
 
@@ -92,7 +87,8 @@ void Results::addScaling(const QString& smaller, const QString& larger)
             if (base.size == smaller && base.operation == big.operation && base.figure > 0) {
                 const double factor = big.figure / base.figure;
                 m_scaling << QStringLiteral("| %1 | %2 | %3 | %4 | %5× | %6 |")
-                                 .arg(big.item, big.operation, number(base.figure, base.unit), number(big.figure, big.unit))
+                                 .arg(big.item, big.operation, number(base.figure, base.unit),
+                                      number(big.figure, big.unit))
                                  .arg(factor, 0, 'f', 2)
                                  .arg(factor <= 3.0 ? QStringLiteral("met") : QStringLiteral("**not met**"));
                 break;
@@ -134,7 +130,8 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
     for (const Result& r : m_rows)
         rows.push_back(&r);
     std::stable_sort(rows.begin(), rows.end(), [](const Result* a, const Result* b) {
-        const bool oldA = a->size.contains(QLatin1String("old generator")), oldB = b->size.contains(QLatin1String("old generator"));
+        const bool oldA = a->size.contains(QLatin1String("old generator")),
+                   oldB = b->size.contains(QLatin1String("old generator"));
         return oldA != oldB ? oldB : a->item < b->item;
     });
     md += QStringLiteral("| # | Operation | Cellar | Enocell | Bare SQLite | Ratio | Target | Met | Runs |\n");
@@ -143,8 +140,10 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
         const auto met = r->met();
         md += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |\n")
                   .arg(r->item, r->operation, r->size, number(r->figure, r->unit), number(r->baseline, r->unit),
-                       std::isnan(r->ratio()) ? QStringLiteral("—") : QString::number(r->ratio(), 'f', 2) + QStringLiteral("×"),
-                       r->targetText(), met ? (*met ? QStringLiteral("met") : QStringLiteral("**not met**")) : QStringLiteral("—"),
+                       std::isnan(r->ratio()) ? QStringLiteral("—")
+                                              : QString::number(r->ratio(), 'f', 2) + QStringLiteral("×"),
+                       r->targetText(),
+                       met ? (*met ? QStringLiteral("met") : QStringLiteral("**not met**")) : QStringLiteral("—"),
                        r->runs);
     }
     // Each baseline once, named by the operations it stands beside.
@@ -170,7 +169,8 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
     if (!m_scaling.isEmpty()) {
         md += QStringLiteral("\n## From 100,000 to 300,000 cards\n\nEach operation on the larger realistic cellar "
                              "beside the smaller one; the target is at most 3× (three times the cards).\n\n");
-        md += QStringLiteral("| # | Operation | 100,000 cards | 300,000 cards | Factor | Within 3× |\n|---|---|---:|---:|---:|---|\n");
+        md += QStringLiteral(
+            "| # | Operation | 100,000 cards | 300,000 cards | Factor | Within 3× |\n|---|---|---:|---:|---:|---|\n");
         md += m_scaling.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     if (!m_notes.isEmpty()) {

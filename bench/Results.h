@@ -11,16 +11,16 @@
 struct Result {
     enum class Target { None, RatioAtMost, Below };
 
-    QString item;      // the operation's number in the table
+    QString item; // the operation's number in the table
     QString operation;
-    QString size;      // the cellar it ran on
-    QString unit;      // "ms" or "MB"
+    QString size; // the cellar it ran on
+    QString unit; // "ms" or "MB"
     double figure = 0;
     double baseline = NAN; // NAN when SQLite has nothing that does the same work
     QString baselineWhat;  // what the baseline ran
     Target target = Target::None;
-    double limit = 0;      // the ratio or the figure not to exceed
-    QString runs;          // how the figure was taken, e.g. "median of 5"
+    double limit = 0; // the ratio or the figure not to exceed
+    QString runs;     // how the figure was taken, e.g. "median of 5"
 
     double ratio() const { return std::isnan(baseline) || baseline <= 0 ? NAN : figure / baseline; }
     std::optional<bool> met() const;

@@ -68,7 +68,8 @@ void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cel
                  QStringLiteral("Search in the card window (Enter), \"%1\": list read again and repainted").arg(text),
                  cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
                  QStringLiteral("a scan of the fifteen search fields of every card, joined and folded beforehand in "
-                                "memory, counting those that hold the folded text with the substring search the program runs (eight characters at a time)"),
+                                "memory, counting those that hold the folded text with the substring search the "
+                                "program runs (eight characters at a time)"),
                  Result::Target::Below, 20, QStringLiteral("median of %1").arg(kRuns)});
 }
 
@@ -116,7 +117,8 @@ void benchSearchAndSort(const Cellar& cellar, const QString& workDir, bool searc
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("search"));
     ProgramSeams seams(dir);
     if (!seams.start()) {
-        results.addProblem(QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        results.addProblem(
+            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));

@@ -58,8 +58,8 @@ void bareStartSteps(const QString& dir)
         QFile::remove(compacted);
         bare.exec(QStringLiteral("VACUUM INTO ?"), {compacted});
     }
-    bare.readToEnd(QStringLiteral("SELECT ID FROM Schede ORDER BY Descrizione COLLATE %1, ID")
-                       .arg(QLatin1String(db::kCollation)));
+    bare.readToEnd(
+        QStringLiteral("SELECT ID FROM Schede ORDER BY Descrizione COLLATE %1, ID").arg(QLatin1String(db::kCollation)));
     bare.readToEnd(QStringLiteral("SELECT ID FROM Giornale ORDER BY ID"));
     {
         QStringList columns;
@@ -96,7 +96,9 @@ void benchWholeStart(const Cellar& cellar, const QString& workDir, const QString
     bool ok = true;
     const auto [program, bare] = inTurn(
         runs, [&] { runProcess(enocell, {}, dir, &ok); },
-        [&] { runProcess(executable, {QStringLiteral("--bare-start"), dir}, dir, &ok); });
+        [&] {
+            runProcess(executable, {QStringLiteral("--bare-start"), dir}, dir, &ok);
+        });
     program.print("the program, started until idle");
     bare.print("bare steps in a process of their own");
     if (!ok)

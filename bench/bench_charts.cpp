@@ -66,7 +66,8 @@ int main(int argc, char** argv)
         {"stock value by group", [&](const data::CardSelection& s) { return statistics.stockValueByGroup(s); }},
         {"bottles by region", [&](const data::CardSelection& s) { return statistics.bottlesByRegion(s); }},
         {"bottles by type", [&](const data::CardSelection& s) { return statistics.bottlesByType(s); }},
-        {"loads and unloads per month", [&](const data::CardSelection& s) { return statistics.movementsPerMonth(s, today); }},
+        {"loads and unloads per month",
+         [&](const data::CardSelection& s) { return statistics.movementsPerMonth(s, today); }},
         {"value over time", [&](const data::CardSelection& s) { return statistics.valueOverTime(s, today); }},
         {"wines due per year", [&](const data::CardSelection& s) { return statistics.winesDuePerYear(s); }},
     };

@@ -29,15 +29,25 @@ int main(int argc, char** argv)
     DataDirectorySetup().make(dir.path(), false);
     const QString file = dir.filePath("cards.csv");
     {
-        QByteArray csv = "\xEF\xBB\xBF" "Codice;Descrizione;Vitigno;Anno;Gradi;Produttore;Fornitore;Zona;Regione;Gruppo;"
+        QByteArray csv = "\xEF\xBB\xBF"
+                         "Codice;Descrizione;Vitigno;Anno;Gradi;Produttore;Fornitore;Zona;Regione;Gruppo;"
                          "Tipologia;Contenitore;Posizione;Quantità;Prezzo acquisto;Ricarico;Prezzo vendita;"
                          "Bicchiere;Carta vini;Scadenza;Sottoscorta;Degustazione;Punti1;Note\r\n";
         for (int i = 0; i < rows; ++i)
             csv += QStringLiteral("C%1;Vino numero %1 \"riserva\";Nebbiolo;%2;14,5;Produttore %3;Fornitore %4;Zona %5;"
                                   "Piemonte;Rossi;Rosso fermo;0,75 l;A%6;%7;%8,50;2,2;;%9,00;sì;31/12/%10;2;"
                                   "Note di degustazione, frutti rossi;%11;\r\n")
-                       .arg(i).arg(1990 + i % 35).arg(i % 900).arg(i % 40).arg(i % 300).arg(i % 999)
-                       .arg(i % 24).arg(5 + i % 80).arg(2 + i % 9).arg(2027 + i % 20).arg(80 + i % 20)
+                       .arg(i)
+                       .arg(1990 + i % 35)
+                       .arg(i % 900)
+                       .arg(i % 40)
+                       .arg(i % 300)
+                       .arg(i % 999)
+                       .arg(i % 24)
+                       .arg(5 + i % 80)
+                       .arg(2 + i % 9)
+                       .arg(2027 + i % 20)
+                       .arg(80 + i % 20)
                        .toUtf8();
         QFile out(file);
         out.open(QIODevice::WriteOnly);
@@ -61,17 +71,18 @@ int main(int argc, char** argv)
                                   [](int) { return true; });
     std::printf("plan: %lld ms (%d new, %lld refused)\n", step.restart(), plan->created,
                 qlonglong(plan->refused.size()));
-    import.store(*plan, db::toDays(QDate(2026, 12, 21)), [](int) { return true; });
-    std::printf("store: %lld ms\n", step.restart());
-    std::printf("whole import: %lld ms\n", whole.elapsed());
+    import.store(*plan, db::toDays(QDate(2026, 12, 21)), [](int) { return true;
+});
+std::printf("store: %lld ms\n", step.restart());
+std::printf("whole import: %lld ms\n", whole.elapsed());
 
-    db::Table cards(database, "Schede");
-    cards.open();
-    QVector<data::CsvColumn> columns;
-    for (int c = 1; c < cards.columnCount(); ++c)
-        columns.append({cards.column(c).name, cards.column(c).name, {}});
-    step.restart();
-    data::exportCsv(cards, columns, data::CsvFlavour::plain(), dir.filePath("out.csv"));
-    std::printf("plain export of the %d cards: %lld ms\n", cards.recordCount(), step.elapsed());
-    return 0;
+db::Table cards(database, "Schede");
+cards.open();
+QVector<data::CsvColumn> columns;
+for (int c = 1; c < cards.columnCount(); ++c)
+    columns.append({cards.column(c).name, cards.column(c).name, {}});
+step.restart();
+data::exportCsv(cards, columns, data::CsvFlavour::plain(), dir.filePath("out.csv"));
+std::printf("plain export of the %d cards: %lld ms\n", cards.recordCount(), step.elapsed());
+return 0;
 }

@@ -43,13 +43,15 @@ int main(int argc, char** argv)
     database.open();
     {
         db::Transaction fill(database);
-        database.execute(QStringLiteral(
-                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                             "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, Prezzo_ven) "
-                             "SELECT CASE WHEN i % 3 = 0 THEN 'S' ELSE 'C' END, date('2016-01-01', '+' || (i * 3650 / ?) || ' days'), "
-                             "'W-' || (i % 5000), 'Wine number ' || (i % 5000), 2000 + i % 24, "
-                             "CASE WHEN i % 3 = 0 THEN -(i % 6) - 1 ELSE i % 12 + 1 END, 10 + i % 40, 25 + i % 60 FROM n"),
-                         {rows, rows});
+        database.execute(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, Prezzo_ven) "
+                "SELECT CASE WHEN i % 3 = 0 THEN 'S' ELSE 'C' END, date('2016-01-01', '+' || (i * 3650 / ?) || ' "
+                "days'), "
+                "'W-' || (i % 5000), 'Wine number ' || (i % 5000), 2000 + i % 24, "
+                "CASE WHEN i % 3 = 0 THEN -(i % 6) - 1 ELSE i % 12 + 1 END, 10 + i % 40, 25 + i % 60 FROM n"),
+            {rows, rows});
         fill.commit();
     }
     data::JournalView view(database);

@@ -7,15 +7,15 @@
 #include "Keystrokes.h"
 #include "Measure.h"
 
+#include "core/Clock.h"
 #include "data/CardColumns.h"
 #include "data/DataDirectorySetup.h"
 #include "db/Table.h"
 #include "movements/InOutForm.h"
-#include "core/Clock.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,8 @@ int main(int argc, char** argv)
         const double starting = timed([&] { program.start(); });
         std::printf("  program started in %.0f ms\n", starting);
 
-        Figures typing, erasing, oneLetter, noMatch, completing, tableOnly, tableUnfiltered, passThrough, readingFields, opening;
+        Figures typing, erasing, oneLetter, noMatch, completing, tableOnly, tableUnfiltered, passThrough, readingFields,
+            opening;
         std::vector<int> counts;
         modal.scripts << [&](QDialog& shown) {
             auto& window = static_cast<TfrmInOut&>(shown);
@@ -100,7 +101,10 @@ int main(int argc, char** argv)
             }
             db::Table& schede = program.MainForm->Schede;
             for (int i = 0; i < 30; ++i)
-                tableOnly.add(measured([&] { schede.first(); (void)schede.recordCount(); }));
+                tableOnly.add(measured([&] {
+                    schede.first();
+                    (void)schede.recordCount();
+                }));
             program.MainForm->FilterMode = data::FilterMode::None;
             for (int i = 0; i < 30; ++i)
                 tableUnfiltered.add(measured([&] { schede.first(); }));

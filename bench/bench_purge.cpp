@@ -10,16 +10,16 @@
 #include "CellarGenerator.h"
 #include "Measure.h"
 
+#include "core/Clock.h"
 #include "data/DataDirectorySetup.h"
 #include "data/JournalPurge.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "maintenance/ManutenzioneForm.h"
-#include "core/Clock.h"
+#include "os/MessageBox.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 #include "widgets/DateEdit.h"
-#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

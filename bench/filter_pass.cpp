@@ -7,10 +7,10 @@
 #include "cards/EnocellForm.h"
 #include "data/DataDirectorySetup.h"
 #include "movements/InOutForm.h"
+#include "os/MessageBox.h"
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
-#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>

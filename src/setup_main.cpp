@@ -3,24 +3,24 @@
 // enocell-setup --server CONNECTION DIR [--demo]: the same with the cellar on a database server.
 // enocell-setup --to-server CONNECTION FROM_DIR DIR: moves FROM_DIR's cellar onto a server.
 // enocell-setup --import-csv FILE DIR [--skip-existing]: adds the cards of a CSV file to DIR's cellar.
+#include "core/Clock.h"
+#include "core/Errors.h"
+#include "core/TranslationTable.h"
 #include "data/AccessImport.h"
 #include "data/CardImport.h"
 #include "data/CardImportMapping.h"
+#include "data/CatalogueConversion.h"
 #include "data/DataDirectorySetup.h"
-#include "core/Clock.h"
-#include "core/TranslationTable.h"
 #include "data/ServerCellar.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
-#include "core/Errors.h"
-#include "data/CatalogueConversion.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <memory>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -95,11 +95,12 @@ int importCsv(const QString& file, const QString& dir, data::ExistingCards exist
     database.setFileName(QDir(dir).filePath(QStringLiteral("enocell.mdb")));
     database.open();
     data::CardImport import(database);
-    const std::optional<data::CardImportPlan> plan =
-        import.plan(table, data::guessCardMapping(table.header, data::captionHeaderNames(captions)), existing);
+    const std::optional<data::CardImportPlan> plan = import.plan(
+        table, data::guessCardMapping(table.header, data::captionHeaderNames(captions)), existing);
     for (const data::ImportRefusal& refusal : plan->refused)
-        std::printf("%s\n", qPrintable(UserText("[CSV_RIGA]", "line %1: %2", {QString::number(refusal.line), refusal.reason})
-                                           .text(translate)));
+        std::printf("%s\n",
+                    qPrintable(UserText("[CSV_RIGA]", "line %1: %2", {QString::number(refusal.line), refusal.reason})
+                                   .text(translate)));
     import.store(*plan, db::dayOnly(db::toDays(Clock::current().now())));
     database.close();
     std::printf("%s\n", qPrintable(plan->summary(0).text(translate)));

@@ -326,12 +326,23 @@ void CardForm::bindAll(db::Table& cards)
         QLineEdit* box;
         const char* column;
     } lines[] = {
-        {EditCODICE, "Codice"},         {EditDESCRIZION, "Descrizione"}, {EditANNO, "Anno"},
-        {EditGRADI, "Gradi"},           {EditCOMPOSIZIO, "Composizione"}, {DBEdit9, "Collocazione"},
-        {EditDegustazione, "Degustazione"}, {EditP1, "Punti1"},         {EditP2, "Punti2"},
-        {EditP3, "Punti3"},             {EditPrezzoAcq, "Prezzo_Acq"},   {EditRicarico, "Ricarico"},
-        {EditPrezzoVen, "Prezzo_Ven"},  {EditScorta, "Scorta"},          {EditPrezzoBic, "Prezzo_Bic"},
-        {EditGiacenza, "Quantita"},     {EditNOTE, "Note"},
+        {EditCODICE, "Codice"},
+        {EditDESCRIZION, "Descrizione"},
+        {EditANNO, "Anno"},
+        {EditGRADI, "Gradi"},
+        {EditCOMPOSIZIO, "Composizione"},
+        {DBEdit9, "Collocazione"},
+        {EditDegustazione, "Degustazione"},
+        {EditP1, "Punti1"},
+        {EditP2, "Punti2"},
+        {EditP3, "Punti3"},
+        {EditPrezzoAcq, "Prezzo_Acq"},
+        {EditRicarico, "Ricarico"},
+        {EditPrezzoVen, "Prezzo_Ven"},
+        {EditScorta, "Scorta"},
+        {EditPrezzoBic, "Prezzo_Bic"},
+        {EditGiacenza, "Quantita"},
+        {EditNOTE, "Note"},
     };
     // A text box takes no more than its column keeps.
     const auto limit = [&cards](QLineEdit* box, const char* column) {
@@ -347,7 +358,7 @@ void CardForm::bindAll(db::Table& cards)
         QComboBox* box;
         const char* column;
     } lists[] = {
-        {EDITGruppo, "Gruppo"},       {EditZona, "Zona"},           {EditRegione, "Regione"},
+        {EDITGruppo, "Gruppo"},         {EditZona, "Zona"},           {EditRegione, "Regione"},
         {EDITProduttore, "Produttore"}, {EditFORNITORE, "Fornitore"}, {EditTipologia, "Tipologia"},
         {EditCapacita, "Capacita"},
     };

@@ -132,9 +132,7 @@ void draw(QPainter& p, CardIcon which)
             p.drawLine(QPointF(2, y), QPointF(14, y));
         p.drawLine(QPointF(6, 6), QPointF(6, 13));
         break;
-    case CardIcon::Search:
-        magnifier(p);
-        break;
+    case CardIcon::Search: magnifier(p); break;
     case CardIcon::ClearSearch:
         magnifier(p);
         cross(p, QPointF(12.5, 3.5), 2.2, 1.8);

@@ -26,7 +26,8 @@ const QList<QChar> kSeparators = {u',', u';', u'\t', u'|'};
 
 }
 
-TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::HeaderNames headerNames, QWidget* parent)
+TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::HeaderNames headerNames,
+                             QWidget* parent)
     : QDialog(parent), m_db(database), m_translate(std::move(translate)), m_headerNames(std::move(headerNames))
 {
     setObjectName(QStringLiteral("frmImportCsv"));
@@ -39,7 +40,8 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
     lblSeparatore->setObjectName(QStringLiteral("lblSeparatore"));
     cmbSeparatore = new QComboBox(this);
     cmbSeparatore->setObjectName(QStringLiteral("cmbSeparatore"));
-    cmbSeparatore->addItems({tr_("[CSV_VIRGOLA]"), tr_("[CSV_PUNTO_E_VIRGOLA]"), tr_("[CSV_TABULAZIONE]"), QStringLiteral("|")});
+    cmbSeparatore->addItems(
+        {tr_("[CSV_VIRGOLA]"), tr_("[CSV_PUNTO_E_VIRGOLA]"), tr_("[CSV_TABULAZIONE]"), QStringLiteral("|")});
     lblSeparatore->setBuddy(cmbSeparatore);
 
     grdAnteprima = new QTableWidget(this);
@@ -176,9 +178,8 @@ void TfrmImportCsv::replan()
     lstRifiutate->clear();
     btnImporta->setEnabled(false);
     try {
-        m_plan = data::CardImport(m_db).plan(m_table, mapping(),
-                                             rbAggiorna->isChecked() ? data::ExistingCards::Update
-                                                                     : data::ExistingCards::Skip);
+        m_plan = data::CardImport(m_db).plan(
+            m_table, mapping(), rbAggiorna->isChecked() ? data::ExistingCards::Update : data::ExistingCards::Skip);
     } catch (const AppError& e) {
         lblRiepilogo->setText(e.message(m_translate));
         return;

@@ -8,16 +8,16 @@
 #include "cards/PartnerDocument.h"
 #include "context/CellarContext.h"
 #include "core/Errors.h"
+#include "core/TranslationTable.h"
 #include "data/CardColumns.h"
 #include "data/CardImportMapping.h"
 #include "data/LookupList.h"
 #include "db/Table.h"
-#include "core/TranslationTable.h"
 #include "localisation/WindowWalk.h"
 #include "os/FileDialogs.h"
+#include "os/Modal.h"
 #include "os/Shell.h"
 #include "printing/TastingCard.h"
-#include "os/Modal.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/CsvSave.h"
 #include "widgets/DBNavigator.h"
@@ -31,12 +31,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStyle>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -232,8 +232,9 @@ QWidget* TfrmEnocell::buildToolBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(3, 1, 3, 1);
     row->setSpacing(1);
-    const QList<QWidget*> left{btnEsci, separator(bar), btnNew, btnModify, btnDelete, btnfind, btnGiornale,
-                               separator(bar), btnEsportaCsv, btnImportaCsv, separator(bar), DBNav, separator(bar)};
+    const QList<QWidget*> left{btnEsci,        separator(bar), btnNew,         btnModify,     btnDelete,
+                               btnfind,        btnGiornale,    separator(bar), btnEsportaCsv, btnImportaCsv,
+                               separator(bar), DBNav,          separator(bar)};
     for (QWidget* w : left)
         row->addWidget(w);
     row->addSpacing(6);
@@ -383,7 +384,7 @@ void TfrmEnocell::restoreColumns()
 {
     const QVariant stored = FormStorage1.value(kColumnsKey);
     const QStringList parts = stored.typeId() == QMetaType::QStringList ? stored.toStringList()
-                                                                         : stored.toString().split(QLatin1Char(','));
+                                                                        : stored.toString().split(QLatin1Char(','));
     QList<int> widths;
     for (const QString& part : parts) {
         bool ok = false;
@@ -407,8 +408,8 @@ void TfrmEnocell::setEditLayout(bool edit)
 {
     if (edit)
         Notebook1->setCurrentWidget(card);
-    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind, btnGiornale,
-                                                      btnEsportaCsv, btnImportaCsv})
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind,
+                                                      btnGiornale, btnEsportaCsv, btnImportaCsv})
         w->setEnabled(!edit);
     actConferma->setVisible(edit);
     actAnnulla->setVisible(edit);
@@ -563,7 +564,8 @@ void TfrmEnocell::btnGiornaleClick()
     db::Table& cards = cardTable();
     if (!showMovements || cards.currentRow() < 0)
         return;
-    showMovements(cards.field(QStringLiteral("Codice")).asString(), cards.field(QStringLiteral("Descrizione")).asString(),
+    showMovements(cards.field(QStringLiteral("Codice")).asString(),
+                  cards.field(QStringLiteral("Descrizione")).asString(),
                   cards.field(QStringLiteral("Anno")).asString());
 }
 
@@ -596,8 +598,9 @@ void TfrmEnocell::openPartnerDocumentOf(const QString& column)
 
 void TfrmEnocell::exportCsv(bool forSpreadsheet)
 {
-    saveCsvAs(this, cardTable(), gridCsvColumns(*schedeGrid), forSpreadsheet,
-              [this](const QString& text) { return m_context.traduci(text); }, m_dialogFolder);
+    saveCsvAs(
+        this, cardTable(), gridCsvColumns(*schedeGrid), forSpreadsheet,
+        [this](const QString& text) { return m_context.traduci(text); }, m_dialogFolder);
 }
 
 void TfrmEnocell::importCsv()

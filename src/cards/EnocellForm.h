@@ -156,7 +156,7 @@ private:
     QAction* actCsvFoglio = nullptr;
     QAction* actCsvSemplice = nullptr;
     QStackedWidget* Notebook1 = nullptr;
-    CardForm* card = nullptr;     // page "SINGOLO"
+    CardForm* card = nullptr;       // page "SINGOLO"
     CardList* schedeGrid = nullptr; // page "LISTA"
     QStatusBar* StatusBar1 = nullptr;
     QAction* actConferma = nullptr;

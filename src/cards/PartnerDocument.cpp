@@ -50,7 +50,7 @@ QByteArray rtfParagraph(const QString& text)
     }
     return "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n"
            "\\pard\\plain\\f0\\fs20 "
-        + body + "\\par\n}\n";
+           + body + "\\par\n}\n";
 }
 
 void openPartnerDocument(const QString& dataDir, const QString& name)

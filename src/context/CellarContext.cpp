@@ -1,7 +1,7 @@
 #include "context/CellarContext.h"
 
-#include "data/CardColumns.h"
 #include "core/Errors.h"
+#include "data/CardColumns.h"
 
 #include <limits>
 

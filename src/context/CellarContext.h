@@ -1,11 +1,11 @@
 #pragma once
+#include "core/TranslationTable.h"
+#include "core/UserText.h"
 #include "data/CardRules.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Table.h"
-#include "core/TranslationTable.h"
 #include "os/MessageBox.h"
-#include "core/UserText.h"
 #include "report_ui/ReportComponent.h"
 
 #include <QString>

@@ -20,7 +20,11 @@ class FixedClock : public Clock {
 public:
     explicit FixedClock(QDateTime at) : m_now(std::move(at)) {}
     QDateTime now() const override { return m_now; }
-    void waitMs(int ms) override { m_now = m_now.addMSecs(ms); waitedMs += ms; }
+    void waitMs(int ms) override
+    {
+        m_now = m_now.addMSecs(ms);
+        waitedMs += ms;
+    }
     void set(QDateTime at) { m_now = std::move(at); }
     void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
     qint64 waitedMs = 0;

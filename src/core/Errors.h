@@ -34,8 +34,10 @@ public:
 // (which names the program's own tables and fields) is for the bug report.
 inline AppError programFault(const QString& detail)
 {
-    return AppError(UserText("[ERR_PROGRAMMA]", "The program met a fault of its own and did not carry out this "
-                             "operation; please report it with this detail: %1", {detail}));
+    return AppError(UserText("[ERR_PROGRAMMA]",
+                             "The program met a fault of its own and did not carry out this "
+                             "operation; please report it with this detail: %1",
+                             {detail}));
 }
 
 // The failures of file access that every layer meets, worded once.

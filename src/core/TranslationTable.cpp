@@ -1,10 +1,10 @@
 #include "core/TranslationTable.h"
 
-#include "core/TextDecoding.h"
-#include "core/TextLines.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
 #include "core/SafeWrite.h"
+#include "core/TextDecoding.h"
+#include "core/TextLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +20,7 @@ QString foldName(QStringView name)
     QList<uint> codePoints = name.toUcs4();
     for (uint& c : codePoints)
         c = QChar::toCaseFolded(char32_t(c));
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()),
-                             codePoints.size());
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), codePoints.size());
 }
 
 // The first `count` characters of the text; a character outside the basic plane
@@ -30,16 +29,12 @@ QStringView leadingCharacters(QStringView text, int count)
 {
     qsizetype end = 0;
     for (int n = 0; n < count && end < text.size(); ++n)
-        end += (text[end].isHighSurrogate() && end + 1 < text.size()
-                && text[end + 1].isLowSurrogate()) ? 2 : 1;
+        end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
     return text.left(end);
 }
 }
 
-TranslationTable::TranslationTable(QStringList lines) : m_lines(std::move(lines))
-{
-    rebuildIndex();
-}
+TranslationTable::TranslationTable(QStringList lines) : m_lines(std::move(lines)) { rebuildIndex(); }
 
 void TranslationTable::rebuildIndex()
 {
@@ -78,10 +73,7 @@ void TranslationTable::save(const QString& name) const
     writeFileSafely(path, joinLinesCrLf(m_lines).toUtf8());
 }
 
-QString TranslationTable::valueOf(const QString& name) const
-{
-    return m_firstValue.value(foldName(name));
-}
+QString TranslationTable::valueOf(const QString& name) const { return m_firstValue.value(foldName(name)); }
 
 QString TranslationTable::translate(const QString& text) const
 {

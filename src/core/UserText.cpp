@@ -4,8 +4,7 @@
 
 UserText::UserText(const char* token, const char* english, QList<UserText> arguments)
     : m_token(QString::fromUtf8(token)), m_english(QString::fromUtf8(english)), m_arguments(std::move(arguments))
-{
-}
+{}
 
 UserText UserText::caption(QString token, QString fallback)
 {

@@ -17,7 +17,8 @@ namespace WindowsTemplate {
 bool startsLikeOne(const QByteArray& head)
 {
     qsizetype at = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (at < head.size() && (head.at(at) == ' ' || head.at(at) == '\t' || head.at(at) == '\r' || head.at(at) == '\n'))
+    while (at < head.size()
+           && (head.at(at) == ' ' || head.at(at) == '\t' || head.at(at) == '\r' || head.at(at) == '\n'))
         ++at;
     return at < head.size() && head.at(at) != '<';
 }

@@ -75,7 +75,8 @@ public:
         m_table = mdb_read_table(entry);
         if (!m_table || !mdb_read_columns(m_table))
             throw AppError(UserText("[ERR_ACCESS_TABELLA_ILLEGGIBILE]",
-                                    "The table %1 of %2 cannot be read; the file is damaged or incomplete", {name, fileName}));
+                                    "The table %1 of %2 cannot be read; the file is damaged or incomplete",
+                                    {name, fileName}));
         const int count = int(m_table->num_cols);
         m_buffers.resize(count);
         m_lengths.assign(count, 0);
@@ -173,8 +174,8 @@ AccessFile::AccessFile(const QString& path) : m_path(path)
     GPtrArray* catalog = mdb_read_catalog(mdb, MDB_TABLE);
     if (!catalog) {
         mdb_close(mdb);
-        throw AppError(UserText("[ERR_ACCESS_ELENCO_TABELLE]", "The list of tables of %1 cannot be read; the file is damaged",
-                                {path}));
+        throw AppError(UserText("[ERR_ACCESS_ELENCO_TABELLE]",
+                                "The list of tables of %1 cannot be read; the file is damaged", {path}));
     }
     for (guint i = 0; i < catalog->len; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));

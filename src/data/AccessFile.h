@@ -1,6 +1,6 @@
 #pragma once
-#include "data/AccessSource.h"
 #include "core/Errors.h"
+#include "data/AccessSource.h"
 
 namespace jet {
 

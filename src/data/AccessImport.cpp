@@ -1,29 +1,29 @@
 #include "data/AccessImport.h"
 #include "data/SchemaUpgrade.h"
 
+#include "core/Errors.h"
+#include "core/SafeWrite.h"
 #include "data/AccessFile.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/LockFile.h"
 #include "db/Statement.h"
 #include "db/Table.h"
-#include "core/Errors.h"
-#include "core/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+using db::FieldKind;
 using jet::SourceColumn;
 using jet::SourceTable;
 using jet::ValueKind;
-using db::FieldKind;
 
 // The dates the old engine can hold: 1 January 100 to 31 December 9999.
 constexpr double kFirstDay = -657434.0;
@@ -47,7 +47,8 @@ QString convertingName(const QString& target)
 void clearWay(const QString& temp)
 {
     if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        throw AppError(UserText("[ERR_ACCESS_TEMPORANEO]", "The temporary file %1 is in the way and cannot be removed", {temp}));
+        throw AppError(
+            UserText("[ERR_ACCESS_TEMPORANEO]", "The temporary file %1 is in the way and cannot be removed", {temp}));
 }
 
 bool accepts(FieldKind target, ValueKind source)
@@ -235,9 +236,9 @@ public:
             names << quoted(c.target.name);
             marks << QStringLiteral("?");
         }
-        db::Statement insert(handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(quoted(plan.name), names.join(QStringLiteral(", ")),
-                                              marks.join(QStringLiteral(", "))));
+        db::Statement insert(
+            handle, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(quoted(plan.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         qint64 row = 0;
         QString lastId;
         while (plan.rows->next()) {
@@ -321,9 +322,11 @@ QString keepOriginal(const QString& path, const QString& namedAfter)
 
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat first {}, second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
 }
 
 void requireAccessFile(const QString& path)
@@ -337,8 +340,7 @@ void requireAccessFile(const QString& path)
 
 AccessImport::AccessImport(Progress progress, DataDirectorySetup setup)
     : m_progress(std::move(progress)), m_setup(std::move(setup))
-{
-}
+{}
 
 bool AccessImport::isAccessFile(const QString& path) { return jet::hasAccessHeader(path); }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "data/DataDirectorySetup.h"
 #include "core/UserText.h"
+#include "data/DataDirectorySetup.h"
 
 #include <QPair>
 #include <QString>
@@ -24,8 +24,8 @@ class AccessImport {
 public:
     struct Result {
         QVector<QPair<QString, qint64>> rowsPerTable; // in the schema's order
-        QStringList ignored; // tables and "Table.Column" of the old file the schema has no place for
-        QString keptAs;      // where the Access file is now, after convertInPlace
+        QStringList ignored;     // tables and "Table.Column" of the old file the schema has no place for
+        QString keptAs;          // where the Access file is now, after convertInPlace
         QList<UserText> notDone; // steps after the database was in place that failed, with the reason
     };
     // Rows written so far and in all; called every few rows and at the end.

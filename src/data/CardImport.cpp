@@ -1,5 +1,6 @@
 #include "data/CardImport.h"
 
+#include "core/Errors.h"
 #include "data/CardImportMapping.h"
 #include "data/CsvFormat.h"
 #include "db/Database.h"
@@ -7,7 +8,6 @@
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "db/Table.h"
-#include "core/Errors.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -76,8 +76,8 @@ UserText CardImportPlan::summary(int listed) const
 
 CardImport::CardImport(db::Database& database, QLocale locale) : m_db(database), m_locale(std::move(locale)) {}
 
-std::optional<CardImportPlan> CardImport::plan(const CsvTable& table, const QStringList& mapping, ExistingCards existing,
-                                               const ImportProgress& progress) const
+std::optional<CardImportPlan> CardImport::plan(const CsvTable& table, const QStringList& mapping,
+                                               ExistingCards existing, const ImportProgress& progress) const
 {
     db::Table cards(m_db, QStringLiteral("Schede"));
     cards.open();
@@ -228,18 +228,18 @@ bool CardImport::store(const CardImportPlan& plan, double day, const ImportProgr
     }
     {
         db::Transaction transaction(m_db);
-        db::Statement insertCard(m_db, QStringLiteral(R"(INSERT INTO "Schede" (%1) VALUES (%2))")
-                                                    .arg(names.join(u','), marks.join(u',')));
-        db::Statement insertMovement(m_db,
-                                     QStringLiteral(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione",)"
-                                                    R"("Anno","Quantita","Prezzo_acq","Prezzo_ven") VALUES (?,?,?,?,?,?,?,?))"));
-        db::Statement readCard(m_db,
-                               QStringLiteral(R"(SELECT "Quantita","Prezzo_Acq","Prezzo_Ven","Codice","Descrizione","Anno" )"
-                                              R"(FROM "Schede" WHERE "ID" = ?)"));
+        db::Statement insertCard(
+            m_db, QStringLiteral(R"(INSERT INTO "Schede" (%1) VALUES (%2))").arg(names.join(u','), marks.join(u',')));
+        db::Statement insertMovement(
+            m_db, QStringLiteral(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione",)"
+                                 R"("Anno","Quantita","Prezzo_acq","Prezzo_ven") VALUES (?,?,?,?,?,?,?,?))"));
+        db::Statement readCard(
+            m_db, QStringLiteral(R"(SELECT "Quantita","Prezzo_Acq","Prezzo_Ven","Codice","Descrizione","Anno" )"
+                                 R"(FROM "Schede" WHERE "ID" = ?)"));
         const auto journal = [&](double quantity, const QVariant& code, const QVariant& name, const QVariant& vintage,
                                  const QVariant& purchase, const QVariant& sale) {
-            insertMovement.bindAll({quantity > 0 ? QStringLiteral("C") : QStringLiteral("S"), today, code, name, vintage,
-                                    quantity, purchase.isNull() ? QVariant(0.0) : purchase,
+            insertMovement.bindAll({quantity > 0 ? QStringLiteral("C") : QStringLiteral("S"), today, code, name,
+                                    vintage, quantity, purchase.isNull() ? QVariant(0.0) : purchase,
                                     sale.isNull() ? QVariant(0.0) : sale});
             insertMovement.exec();
             insertMovement.reset();

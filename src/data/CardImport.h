@@ -1,6 +1,6 @@
 #pragma once
-#include "data/CsvReader.h"
 #include "core/UserText.h"
+#include "data/CsvReader.h"
 
 #include <QLocale>
 #include <QString>

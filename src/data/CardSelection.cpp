@@ -20,9 +20,11 @@ bool CardSelectionFilter::accepts(const CardSelection& selection, db::Table& car
 QString CardSelection::sqlCondition(QVariantList& values, const QString& alias) const
 {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    const std::pair<const char*, const QString*> wanted[] = {
-        {"Gruppo", &gruppo}, {"Fornitore", &fornitore}, {"Produttore", &produttore},
-        {"Tipologia", &tipologia}, {"Regione", &regione}};
+    const std::pair<const char*, const QString*> wanted[] = {{"Gruppo", &gruppo},
+                                                             {"Fornitore", &fornitore},
+                                                             {"Produttore", &produttore},
+                                                             {"Tipologia", &tipologia},
+                                                             {"Regione", &regione}};
     QStringList terms;
     for (const auto& [column, text] : wanted)
         if (!text->isEmpty()) {
@@ -40,7 +42,7 @@ QString CardSelection::sqlCondition(QVariantList& values, const QString& alias) 
 bool CardSelection::isEmpty() const
 {
     return gruppo.isEmpty() && fornitore.isEmpty() && produttore.isEmpty() && tipologia.isEmpty() && regione.isEmpty()
-        && !onlyWineList;
+           && !onlyWineList;
 }
 
 }

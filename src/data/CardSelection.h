@@ -34,7 +34,8 @@ public:
     bool accepts(const CardSelection& selection, db::Table& cards);
 
 private:
-    ColumnIndexes m_columns{std::array<const char*, 6>{"Gruppo", "Fornitore", "Produttore", "Tipologia", "Regione", "Incarta"}};
+    ColumnIndexes m_columns{
+        std::array<const char*, 6>{"Gruppo", "Fornitore", "Produttore", "Tipologia", "Regione", "Incarta"}};
 };
 
 }

@@ -1,10 +1,10 @@
 #include "data/CatalogueConversion.h"
 
+#include "core/FileNames.h"
+#include "core/WindowsTemplate.h"
+#include "data/CommaText.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "core/FileNames.h"
-#include "data/CommaText.h"
-#include "core/WindowsTemplate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,10 +46,7 @@ QString stemOf(const QString& file)
     return name;
 }
 
-bool sameName(const QString& a, const QString& b)
-{
-    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
 
 bool isToken(const QString& caption)
 {
@@ -95,7 +92,7 @@ TemplateState stateOf(const QString& dataDir, const QString& file)
 QVector<OldRow> oldRows(db::Database& database)
 {
     db::Statement st(database, QStringLiteral("SELECT \"ID\", \"Stampa\", \"Tracciato\" FROM \"Stampe\" "
-                                                       "ORDER BY \"Ordine\", \"ID\""));
+                                              "ORDER BY \"Ordine\", \"ID\""));
     QVector<OldRow> rows;
     while (st.step())
         rows.append({st.integer(0), st.text(1), st.text(2)});
@@ -104,8 +101,8 @@ QVector<OldRow> oldRows(db::Database& database)
 
 qint64 largest(db::Database& database, const char* table, const char* column)
 {
-    db::Statement st(database, QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"")
-                                            .arg(QLatin1String(column), QLatin1String(table)));
+    db::Statement st(database,
+                     QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(QLatin1String(column), QLatin1String(table)));
     return st.step() ? st.integer(0) : 0;
 }
 
@@ -190,11 +187,11 @@ void CatalogueConversion::convertRows(db::Database& database, const QString& dat
         if (offered.at(i))
             continue;
         const auto& printout = shipped.printouts.at(i);
-        database.execute(QStringLiteral("INSERT INTO \"Stampe\" (\"Stampa\", \"Ordine\", \"Tracciato\", \"Ordinamento\", "
-                                        "\"Selezione\") VALUES (?, ?, ?, ?, ?)"),
-                         {printout.stampa, ++position, printout.tracciato,
-                          sortOrderFor(database, shipped, printout.ordinamento, &m_result.addedSortOrders),
-                          printout.selezione});
+        database.execute(
+            QStringLiteral("INSERT INTO \"Stampe\" (\"Stampa\", \"Ordine\", \"Tracciato\", \"Ordinamento\", "
+                           "\"Selezione\") VALUES (?, ?, ?, ?, ?)"),
+            {printout.stampa, ++position, printout.tracciato,
+             sortOrderFor(database, shipped, printout.ordinamento, &m_result.addedSortOrders), printout.selezione});
         m_result.added << printout.stampa;
     }
 }
@@ -243,13 +240,15 @@ QStringList CatalogueConversion::summary(const std::function<QString(const QStri
     };
     const QString arrow = QStringLiteral(" \u2192 ");
     const auto renamed = [&](const Change& c) { return c.from + arrow + c.to; };
-    section("[ACCESS_STAMPE_COLLEGATE]",
-            changes(m_result.pointed, [&](const Change& c) { return translate(c.printout) + QStringLiteral(": ") + renamed(c); }));
+    section("[ACCESS_STAMPE_COLLEGATE]", changes(m_result.pointed, [&](const Change& c) {
+                return translate(c.printout) + QStringLiteral(": ") + renamed(c);
+            }));
     section("[ACCESS_STAMPE_AGGIUNTE]", captions(m_result.added));
     section("[ACCESS_ORDINI_AGGIUNTI]", captions(m_result.addedSortOrders));
     section("[ACCESS_MODELLI_CONSERVATI]", changes(m_result.keptFiles, renamed));
-    section("[ACCESS_DA_RIDISEGNARE]",
-            changes(m_result.toRedraw, [&](const Change& c) { return translate(c.printout) + QStringLiteral(": ") + c.from; }));
+    section("[ACCESS_DA_RIDISEGNARE]", changes(m_result.toRedraw, [&](const Change& c) {
+                return translate(c.printout) + QStringLiteral(": ") + c.from;
+            }));
     section("[ACCESS_NON_RINOMINATI]", changes(m_result.notRenamed, renamed));
     return lines;
 }

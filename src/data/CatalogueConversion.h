@@ -27,9 +27,9 @@ public:
         QString to;       // the one it names now; empty when it still names `from`
     };
     struct Result {
-        QVector<Change> pointed;   // rows now on a shipped template
-        QVector<Change> toRedraw;  // rows left on a Windows template
-        QStringList added;         // captions of the printouts appended
+        QVector<Change> pointed;  // rows now on a shipped template
+        QVector<Change> toRedraw; // rows left on a Windows template
+        QStringList added;        // captions of the printouts appended
         QStringList addedSortOrders;
         QVector<Change> keptFiles;  // Windows template files renamed: from, to
         QVector<Change> notRenamed; // the same where the rename failed

@@ -1,7 +1,7 @@
 #include "data/ColumnIndexes.h"
 
-#include "db/Table.h"
 #include "core/Errors.h"
+#include "db/Table.h"
 
 namespace data {
 
@@ -35,7 +35,8 @@ const std::vector<int>& ColumnIndexes::of(const db::Table& table)
     for (const char* name : m_names) {
         const int index = table.columnIndex(QLatin1String(name));
         if (index < 0)
-            throw programFault(QStringLiteral("the table %1 has no column %2").arg(table.tableName(), QLatin1String(name)));
+            throw programFault(
+                QStringLiteral("the table %1 has no column %2").arg(table.tableName(), QLatin1String(name)));
         indexes.push_back(index);
         spelt.push_back(table.column(index).name);
     }

@@ -16,8 +16,7 @@ class ColumnIndexes {
 public:
     template <size_t N>
     explicit ColumnIndexes(const std::array<const char*, N>& names) : m_names(names.begin(), names.end())
-    {
-    }
+    {}
 
     // The positions in `table`, in the order of the names; throws AppError when
     // the table lacks one of the columns.

@@ -1,8 +1,8 @@
 #include "data/CsvExport.h"
 
-#include "db/Table.h"
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
+#include "db/Table.h"
 
 namespace data {
 
@@ -48,7 +48,8 @@ QVector<CsvColumn> journalCsvColumns()
 {
     return {
         {QStringLiteral("Data"), QStringLiteral("[REP_DATA]"), {}},
-        {QStringLiteral("Causale"), QStringLiteral("[CSV_CAUSALE]"),
+        {QStringLiteral("Causale"),
+         QStringLiteral("[CSV_CAUSALE]"),
          {{QStringLiteral("C"), QStringLiteral("[CARICO]")}, {QStringLiteral("S"), QStringLiteral("[SCARICO]")}}},
         {QStringLiteral("Codice"), QStringLiteral("[CODICE]"), {}},
         {QStringLiteral("Descrizione"), QStringLiteral("[DESCRIZIONE]"), {}},
@@ -63,7 +64,8 @@ QVector<CsvColumn> journalCsvColumns()
 
 namespace data {
 
-QVector<CsvColumn> translatedColumns(QVector<CsvColumn> columns, const std::function<QString(const QString&)>& translate)
+QVector<CsvColumn> translatedColumns(QVector<CsvColumn> columns,
+                                     const std::function<QString(const QString&)>& translate)
 {
     for (CsvColumn& c : columns) {
         c.header = translate(c.header);

@@ -32,6 +32,7 @@ void exportCsv(db::Table& table, const QVector<CsvColumn>& columns, const CsvFla
 // with theirs, for an export of the journal.
 QVector<CsvColumn> journalCsvColumns();
 // The headers and value texts put through `translate`.
-QVector<CsvColumn> translatedColumns(QVector<CsvColumn> columns, const std::function<QString(const QString&)>& translate);
+QVector<CsvColumn> translatedColumns(QVector<CsvColumn> columns,
+                                     const std::function<QString(const QString&)>& translate);
 
 }

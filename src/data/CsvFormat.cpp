@@ -78,10 +78,8 @@ QString csvField(const QVariant& value, db::FieldKind kind, const CsvFlavour& fl
     }
     case db::FieldKind::AutoNumber:
     case db::FieldKind::SmallInt:
-    case db::FieldKind::Integer:
-        return QString::number(value.toLongLong());
-    case db::FieldKind::Boolean:
-        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case db::FieldKind::Integer: return QString::number(value.toLongLong());
+    case db::FieldKind::Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case db::FieldKind::DateTime: {
         const double days = value.toDouble();
         if (days == 0 || !std::isfinite(days))
@@ -92,8 +90,7 @@ QString csvField(const QVariant& value, db::FieldKind kind, const CsvFlavour& fl
             text += u' ' + at.time().toString(QStringLiteral("HH:mm:ss"));
         return csvQuoted(text, flavour.separator);
     }
-    case db::FieldKind::Text:
-        break;
+    case db::FieldKind::Text: break;
     }
     return csvQuoted(value.toString(), flavour.separator);
 }
@@ -181,11 +178,12 @@ std::optional<double> parseCsvDate(const QString& text, const QLocale& locale)
 std::optional<bool> parseCsvBoolean(const QString& text)
 {
     const QString t = text.trimmed().toLower();
-    static const QStringList yes = {QStringLiteral("1"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"),
-                                    QStringLiteral("x"), QStringLiteral("vero"), QStringLiteral("sì"), QStringLiteral("si"),
-                                    QStringLiteral("s")};
-    static const QStringList no = {QString(),          QStringLiteral("0"),  QStringLiteral("false"), QStringLiteral("no"),
-                                   QStringLiteral("n"), QStringLiteral("falso")};
+    static const QStringList yes = {QStringLiteral("1"),  QStringLiteral("true"), QStringLiteral("yes"),
+                                    QStringLiteral("y"),  QStringLiteral("x"),    QStringLiteral("vero"),
+                                    QStringLiteral("sì"), QStringLiteral("si"),   QStringLiteral("s")};
+    static const QStringList no = {
+        QString(),           QStringLiteral("0"),    QStringLiteral("false"), QStringLiteral("no"),
+        QStringLiteral("n"), QStringLiteral("falso")};
     if (yes.contains(t))
         return true;
     if (no.contains(t))

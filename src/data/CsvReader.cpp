@@ -1,7 +1,7 @@
 #include "data/CsvReader.h"
 
-#include "core/TextDecoding.h"
 #include "core/Errors.h"
+#include "core/TextDecoding.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,9 +1,9 @@
 #include "data/DataDirectorySetup.h"
 
-#include "db/Statement.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
 #include "core/SafeWrite.h"
+#include "db/Statement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ QString DataDirectorySetup::shippedDataDirectory()
 void DataDirectorySetup::createDatabase(const QString& path, bool withDemoCellar) const
 {
     QByteArray script = readShipped(m_share + QStringLiteral("/db/schema.sql"))
-        + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
+                        + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
     if (withDemoCellar)
         script += readShipped(m_share + QStringLiteral("/db/demo.sql"));
     writeDatabase(path, script);
@@ -76,7 +76,8 @@ void DataDirectorySetup::writeDatabase(const QString& path, const QByteArray& sc
     sqlite3* handle = nullptr;
     try {
         if (sqlite3_open_v2(QFile::encodeName(out.temporaryPath()).constData(), &handle,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
             throw cannotCreateFile(path);
         runScript(handle, "BEGIN;\n" + script + "\nCOMMIT;\n", path);
         sqlite3_close(handle);
@@ -98,8 +99,8 @@ QByteArray DataDirectorySetup::shippedFile(const QString& relativePath) const
 void DataDirectorySetup::copyShippedFiles(const QString& dir) const
 {
     const QDir target(dir);
-    for (const QString& folder : {QStringLiteral("lang"), QStringLiteral("templates"), QStringLiteral("manual"),
-                                  QStringLiteral("pictures")}) {
+    for (const QString& folder :
+         {QStringLiteral("lang"), QStringLiteral("templates"), QStringLiteral("manual"), QStringLiteral("pictures")}) {
         const QDir source(m_share + QLatin1Char('/') + folder);
         for (const QFileInfo& file : source.entryInfoList(QDir::Files)) {
             const QString destination = target.filePath(file.fileName());
@@ -116,7 +117,7 @@ void DataDirectorySetup::copyShippedFiles(const QString& dir) const
 DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
 {
     const QByteArray script = readShipped(m_share + QStringLiteral("/db/schema.sql"))
-        + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
+                              + readShipped(m_share + QStringLiteral("/db/catalogue.sql"));
     sqlite3* handle = nullptr;
     if (sqlite3_open(":memory:", &handle) != SQLITE_OK) {
         sqlite3_close(handle);
@@ -130,7 +131,8 @@ DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
         while (printouts.step())
             catalogue.printouts.append({printouts.text(0), printouts.text(2), printouts.text(3), printouts.text(4),
                                         int(printouts.integer(1))});
-        db::Statement orders(handle, QStringLiteral("SELECT \"ID\", \"Indice\", \"Ordine\" FROM \"Indici\" ORDER BY \"ID\""));
+        db::Statement orders(handle,
+                             QStringLiteral("SELECT \"ID\", \"Indice\", \"Ordine\" FROM \"Indici\" ORDER BY \"ID\""));
         while (orders.step())
             catalogue.sortOrders.append({orders.integer(0), orders.text(1), orders.text(2)});
     } catch (...) {

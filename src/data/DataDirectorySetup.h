@@ -18,7 +18,7 @@ public:
         QString indice, ordine;
     };
     struct Catalogue {
-        QVector<Printout> printouts; // in menu order
+        QVector<Printout> printouts;   // in menu order
         QVector<SortOrder> sortOrders; // by ID
     };
 

@@ -36,7 +36,8 @@ int purgeJournal(db::Database& database, double day)
         return 0;
     const db::LargeWrite cache(database);
     db::Transaction transaction(database);
-    const int deleted = database.execute(QStringLiteral("DELETE FROM ") + QLatin1String(kRowsToPurge), {purgeBound(database, day)});
+    const int deleted = database.execute(QStringLiteral("DELETE FROM ") + QLatin1String(kRowsToPurge),
+                                         {purgeBound(database, day)});
     transaction.commit();
     database.noteWrite(QStringLiteral("Giornale"));
     return deleted;

@@ -1,9 +1,9 @@
 #include "data/JournalReversal.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Query.h"
-#include "core/Errors.h"
 
 #include <QLocale>
 #include <cmath>
@@ -12,10 +12,7 @@ namespace data {
 
 namespace {
 
-QString bottles(double count)
-{
-    return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2);
-}
+QString bottles(double count) { return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2); }
 
 AppError loadNoLongerInStock(double stock, double quantity)
 {

@@ -34,7 +34,7 @@ const char* orderKey(JournalView::Column column)
 bool isText(JournalView::Column column)
 {
     return column == JournalView::Kind || column == JournalView::Code || column == JournalView::Name
-        || column == JournalView::Vintage;
+           || column == JournalView::Vintage;
 }
 
 }
@@ -82,7 +82,7 @@ void JournalView::reload()
     if (isText(m_order))
         order += QStringLiteral(" COLLATE ") + QLatin1String(db::kCollation);
     const QString sql = QStringLiteral("SELECT \"ID\" FROM \"Giornale\"") + m_criteria.where(&values)
-                      + QStringLiteral(" ORDER BY ") + order + direction + QStringLiteral(", \"ID\"") + direction;
+                        + QStringLiteral(" ORDER BY ") + order + direction + QStringLiteral(", \"ID\"") + direction;
     const auto st = m_database.engine().prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         st->bind(i + 1, values.at(i));
@@ -98,10 +98,7 @@ int JournalView::indexOf(qint64 id) const
     return -1;
 }
 
-const JournalRow& JournalView::row(int index)
-{
-    return page(index / kPageRows).rows.at(size_t(index % kPageRows));
-}
+const JournalRow& JournalView::row(int index) { return page(index / kPageRows).rows.at(size_t(index % kPageRows)); }
 
 JournalView::Page& JournalView::page(int number)
 {
@@ -124,10 +121,10 @@ JournalView::Page& JournalView::page(int number)
     Page fresh{number, std::vector<JournalRow>(end - first)};
     if (!keys.isEmpty()) {
         const auto st = m_database.engine().prepare(
-                         QStringLiteral("SELECT \"ID\", \"Causale\", \"Data\", \"Codice\", \"Descrizione\", \"Anno\", "
-                                        "\"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\" "
-                                        "FROM \"Giornale\" WHERE \"ID\" IN (%1)")
-                             .arg(marks.join(QLatin1Char(','))));
+            QStringLiteral("SELECT \"ID\", \"Causale\", \"Data\", \"Codice\", \"Descrizione\", \"Anno\", "
+                           "\"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\" "
+                           "FROM \"Giornale\" WHERE \"ID\" IN (%1)")
+                .arg(marks.join(QLatin1Char(','))));
         for (int i = 0; i < keys.size(); ++i)
             st->bind(i + 1, keys.at(i));
         while (st->step()) {

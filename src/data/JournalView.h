@@ -16,8 +16,8 @@ namespace data {
 
 // Which movements of the journal are listed.
 struct JournalCriteria {
-    DateRange days;  // both ends included; an end of 0 imposes nothing
-    QString search;  // within code, name and vintage, ASCII letters in either case
+    DateRange days; // both ends included; an end of 0 imposes nothing
+    QString search; // within code, name and vintage, ASCII letters in either case
     // One card's movements: its code, name and vintage, as the journal keeps them.
     struct Card {
         QString code, name, vintage;

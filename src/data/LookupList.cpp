@@ -1,10 +1,10 @@
 #include "data/LookupList.h"
 
+#include "core/Errors.h"
 #include "data/CardColumns.h"
 #include "db/Collation.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "core/Errors.h"
 
 #include <algorithm>
 #include <string>
@@ -55,9 +55,11 @@ QString distinctValuesSql(const QString& tableName, const QString& fieldName)
         throw programFault(QStringLiteral("'%1' is not a column with a lookup list").arg(fieldName));
     // The collation on the expression makes DISTINCT treat case-only variants
     // as one value, and orders the values the way the lists are kept.
-    const QString column = QStringLiteral("\"%1\" COLLATE %2").arg(QLatin1String(*field), QLatin1String(db::kCollation));
+    const QString column =
+        QStringLiteral("\"%1\" COLLATE %2").arg(QLatin1String(*field), QLatin1String(db::kCollation));
     // NULL first, as the embedded engine puts it anyway and a server would not.
-    return QStringLiteral("SELECT DISTINCT %1 FROM \"%2\" ORDER BY %1 NULLS FIRST").arg(column, QLatin1String(kCardTable));
+    return QStringLiteral("SELECT DISTINCT %1 FROM \"%2\" ORDER BY %1 NULLS FIRST")
+        .arg(column, QLatin1String(kCardTable));
 }
 
 std::vector<QStringList> readLookupLists(db::Database& database)
@@ -66,7 +68,7 @@ std::vector<QStringList> readLookupLists(db::Database& database)
     for (const char* name : kLookupFields)
         columns << QStringLiteral("\"%1\"").arg(QLatin1String(name));
     db::Statement st(database, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
-                                             .arg(columns.join(QLatin1Char(',')), QLatin1String(kCardTable)));
+                                   .arg(columns.join(QLatin1Char(',')), QLatin1String(kCardTable)));
     // Each stored spelling once, compared as bytes before anything is
     // decoded: a cellar repeats a few thousand values over every card.
     struct Hash {

@@ -21,7 +21,8 @@ QString databaseIn(const QString& dir) { return QDir(dir).filePath(QStringLitera
 void refusePassword(const QString& connection)
 {
     if (db::PgEngine::holdsPassword(connection))
-        throw AppError(UserText("[ERR_SERVER_PASSWORD]", "The connection to %1 holds a password, which Enocell does "
+        throw AppError(UserText("[ERR_SERVER_PASSWORD]",
+                                "The connection to %1 holds a password, which Enocell does "
                                 "not write into the data directory: leave it out and keep it in ~/.pgpass or in "
                                 "PGPASSWORD",
                                 {db::PgEngine::serverNameOf(connection)}));
@@ -60,8 +61,8 @@ db::CopiedRows ServerCellar::make(const QString& connection, const QString& dir,
         throw cannotCreateFolder(work.path());
     const QString embedded = work.filePath(QStringLiteral("enocell.mdb"));
     DataDirectorySetup(m_share).createDatabase(embedded, withDemoCellar);
-    const db::CopiedRows copied =
-        db::copyToServer(embedded, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
+    const db::CopiedRows copied = db::copyToServer(
+        embedded, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
     DataDirectorySetup(m_share).copyShippedFiles(dir);
     writeServerFile(connection, dir);
     return copied;
@@ -76,8 +77,8 @@ db::CopiedRows ServerCellar::moveOver(const QString& connection, const QString& 
     db::Database::checkIntegrity(from);
     requireNewDataDirectory(dir);
     db::PgEngine server(connection);
-    const db::CopiedRows copied =
-        db::copyToServer(from, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
+    const db::CopiedRows copied = db::copyToServer(
+        from, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
     // The data directory's own files go along: language, templates,
     // manuals, pictures and the archived documents.
     const QDir source(fromDir), target(dir);
@@ -105,7 +106,8 @@ void ServerCellar::backUp(const QString& serverFile, const QString& backupPath) 
     // The last good backup keeps its name until the whole copy is on the disk.
     SafeWrite out(backupPath, SafeWrite::Mode::Replace, QFileInfo(partialCopyName(backupPath)).fileName());
     db::PgEngine server(db::Database::readServerFile(serverFile));
-    db::copyFromServer(server, out.temporaryPath(), DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));
+    db::copyFromServer(server, out.temporaryPath(),
+                       DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));
     if (!out.commit())
         throw cannotCreateFile(backupPath);
 }

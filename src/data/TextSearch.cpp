@@ -76,10 +76,7 @@ bool contains(QStringView text, QStringView needle)
 
 }
 
-bool containsFolded(QStringView text, QStringView needle)
-{
-    return needle.isEmpty() || contains(text, needle);
-}
+bool containsFolded(QStringView text, QStringView needle) { return needle.isEmpty() || contains(text, needle); }
 
 QString foldAscii(QStringView text)
 {
@@ -121,10 +118,7 @@ bool TextSearch::matches(std::span<const QString> fields)
     return joinedMatches();
 }
 
-bool TextSearch::narrowsTo(const QString& text) const
-{
-    return foldAscii(text).contains(m_folded);
-}
+bool TextSearch::narrowsTo(const QString& text) const { return foldAscii(text).contains(m_folded); }
 
 void TextSearch::joinCard(db::Table& cards)
 {

@@ -158,8 +158,10 @@ qint64 copyTableToServer(sqlite3* embedded, PgEngine& server, const QString& tab
 {
     const QList<CopiedColumn> columns = sharedColumns(embedded, server, table);
     if (columns.isEmpty())
-        throw AppError(UserText("[ERR_SERVER_TABELLA_MANCANTE]", "The database server %1 has no table %2 to copy "
-                                "the cellar's rows into", {server.serverName(), table}));
+        throw AppError(UserText("[ERR_SERVER_TABELLA_MANCANTE]",
+                                "The database server %1 has no table %2 to copy "
+                                "the cellar's rows into",
+                                {server.serverName(), table}));
     const QString list = columnList(columns);
     const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quoted(table), list).toUtf8();
     PGresult* started = PQexec(server.connection(), copy.constData());
@@ -224,8 +226,13 @@ QList<QByteArray> copyFields(const char* line, int size, bool* nulls, int expect
             for (int i = 0; i < field.size(); ++i) {
                 if (field[i] == '\\' && i + 1 < field.size()) {
                     const char e = field[++i];
-                    value += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == 'b' ? '\b' : e == 'f' ? '\f'
-                           : e == 'v' ? '\v' : e;
+                    value += e == 't'   ? '\t'
+                             : e == 'n' ? '\n'
+                             : e == 'r' ? '\r'
+                             : e == 'b' ? '\b'
+                             : e == 'f' ? '\f'
+                             : e == 'v' ? '\v'
+                                        : e;
                 } else {
                     value += field[i];
                 }
@@ -326,8 +333,10 @@ qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& t
 CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray& serverSchema)
 {
     if (!serverTables(server).isEmpty())
-        throw AppError(UserText("[ERR_SERVER_NON_VUOTO]", "The database %1 already holds tables: a cellar is set up "
-                                "only in an empty database", {server.serverName()}));
+        throw AppError(UserText("[ERR_SERVER_NON_VUOTO]",
+                                "The database %1 already holds tables: a cellar is set up "
+                                "only in an empty database",
+                                {server.serverName()}));
     EmbeddedFile embedded(from, SQLITE_OPEN_READONLY);
     CopiedRows copied;
     server.run("BEGIN");
@@ -339,7 +348,8 @@ CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray&
         for (const auto& [table, count] : std::as_const(copied)) {
             const qint64 there = serverCount(server, table);
             if (there != count)
-                throw AppError(UserText("[ERR_SERVER_CONTEGGIO]", "The copy of the table %1 on the server %2 has %3 "
+                throw AppError(UserText("[ERR_SERVER_CONTEGGIO]",
+                                        "The copy of the table %1 on the server %2 has %3 "
                                         "rows instead of %4: nothing was written",
                                         {table, server.serverName(), QString::number(there), QString::number(count)}));
         }

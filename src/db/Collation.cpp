@@ -178,8 +178,10 @@ int compareAscii(const unsigned char* a, int na, const unsigned char* b, int nb)
     const int n = na < nb ? na : nb;
     for (int i = 0; i < n; ++i) {
         unsigned char ca = a[i], cb = b[i];
-        if (ca >= 'A' && ca <= 'Z') ca += 32;
-        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 32;
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 32;
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

@@ -1,12 +1,12 @@
 #include "db/Database.h"
 
+#include "core/Errors.h"
+#include "core/FileSystem.h"
 #include "db/Collation.h"
 #include "db/LockFile.h"
 #include "db/PgEngine.h"
 #include "db/SqliteEngine.h"
 #include "db/Statement.h"
-#include "core/Errors.h"
-#include "core/FileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,6 @@ UserText cannotOpen(const QString& path, const UserText& reason)
 {
     return UserText("[ERR_DB_APERTURA]", "Cannot open the database %1: %2", {path, reason});
 }
-
 
 constexpr int kBusyTimeoutMs = 5000;
 
@@ -138,12 +137,14 @@ void checkTables(Engine& engine, const QList<RequiredTable>& required)
         for (const DeclaredColumn& c : engine.columns(table.name))
             present << c.name.toLower();
         if (present.isEmpty())
-            throw AppError(UserText("[ERR_DB_SENZA_TABELLA]", "it is not an Enocell cellar (it has no table %1)",
-                                    {table.name}));
+            throw AppError(
+                UserText("[ERR_DB_SENZA_TABELLA]", "it is not an Enocell cellar (it has no table %1)", {table.name}));
         for (const QString& column : table.columns)
             if (!present.contains(column.toLower()))
-                throw AppError(UserText("[ERR_DB_SENZA_COLONNA]", "it is not an Enocell cellar (its table %1 has no "
-                                        "column %2)", {table.name, column}));
+                throw AppError(UserText("[ERR_DB_SENZA_COLONNA]",
+                                        "it is not an Enocell cellar (its table %1 has no "
+                                        "column %2)",
+                                        {table.name, column}));
     }
 }
 
@@ -514,7 +515,8 @@ UserText Database::compact(const QString& path, const ExclusiveUse& held)
         // The copy's bytes reach the disk before its new name does, and the
         // name before anything else is written.
         if (!fs.sync(temp))
-            throw AppError(UserText("[ERR_DB_COPIA_NON_SCRITTA]", "the compacted copy could not be written to the disk"));
+            throw AppError(
+                UserText("[ERR_DB_COPIA_NON_SCRITTA]", "the compacted copy could not be written to the disk"));
         if (!fs.rename(temp, target))
             throw AppError(UserText("[ERR_DB_COPIA_NON_SPOSTATA]", "the compacted copy could not be moved into place"));
         fs.syncFolder(folder);

@@ -42,7 +42,8 @@ QString displayValue(const QVariant& value, const QString& format, bool isDate)
     }
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong
+        || value.typeId() == QMetaType::Int)
         return formatNumber(value.toDouble(), format);
     return value.toString();
 }
@@ -54,8 +55,8 @@ bool parseNumber(const QString& text, double* value)
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
         return false;
     bool ok = false;
-    const double v = (m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2))
-                      + QLatin1Char('.') + (m.captured(3).isEmpty() ? QStringLiteral("0") : m.captured(3)))
+    const double v = (m.captured(1) + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)) + QLatin1Char('.')
+                      + (m.captured(3).isEmpty() ? QStringLiteral("0") : m.captured(3)))
                          .toDouble(&ok);
     if (ok && value)
         *value = v;

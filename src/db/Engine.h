@@ -24,14 +24,14 @@ class EngineStatement {
 public:
     virtual ~EngineStatement() = default;
     virtual void bind(int index, const QVariant& value) = 0;
-    virtual bool step() = 0; // true while a row is available
+    virtual bool step() = 0;  // true while a row is available
     virtual void reset() = 0; // back to before the first row, bindings cleared
 
     virtual int columnCount() const = 0;
     virtual QString columnName(int col) const = 0;
     virtual bool isNull(int col) const = 0;
     virtual bool isText(int col) const = 0;
-    virtual QVariant value(int col) const = 0; // text, qint64 or double
+    virtual QVariant value(int col) const = 0;                      // text, qint64 or double
     virtual std::pair<const char*, int> rawText(int col) const = 0; // UTF-8, valid until the next step
     virtual double real(int col) const = 0;
     virtual qint64 integer(int col) const = 0;

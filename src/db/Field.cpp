@@ -1,9 +1,9 @@
 #include "db/Field.h"
 
+#include "core/Errors.h"
 #include "db/DateValue.h"
 #include "db/DisplayFormat.h"
 #include "db/Table.h"
-#include "core/Errors.h"
 
 #include <cmath>
 
@@ -51,14 +51,10 @@ QString Field::asString() const
     if (!v.isValid() || v.isNull())
         return {};
     switch (info().kind) {
-    case FieldKind::Float:
-        return numberText(v.toDouble());
-    case FieldKind::Boolean:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldKind::DateTime:
-        return displayValue(v, {}, true);
-    default:
-        return v.toString();
+    case FieldKind::Float: return numberText(v.toDouble());
+    case FieldKind::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldKind::DateTime: return displayValue(v, {}, true);
+    default: return v.toString();
     }
 }
 
@@ -72,7 +68,8 @@ double Field::asFloat() const
         if (v.toString().trimmed().isEmpty())
             return 0.0;
         if (!parseNumber(v.toString(), &d))
-            throw AppError(UserText("[ERR_CAMPO_NUMERO]", "'%1' is not a valid number for %2", {v.toString(), displayName()}));
+            throw AppError(
+                UserText("[ERR_CAMPO_NUMERO]", "'%1' is not a valid number for %2", {v.toString(), displayName()}));
         return d;
     }
     if (info().kind == FieldKind::Boolean)
@@ -114,12 +111,11 @@ void Field::setValue(const QVariant& value)
         return;
     }
     switch (info().kind) {
-    case FieldKind::Text:
-        setAsString(value.toString());
-        return;
+    case FieldKind::Text: setAsString(value.toString()); return;
     case FieldKind::Boolean:
-        setAsBoolean(value.typeId() == QMetaType::QString ? value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                                                           : value.toBool());
+        setAsBoolean(value.typeId() == QMetaType::QString
+                         ? value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                         : value.toBool());
         return;
     case FieldKind::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
@@ -143,9 +139,7 @@ void Field::setAsString(const QString& text)
 {
     const ColumnInfo& c = info();
     switch (c.kind) {
-    case FieldKind::Text:
-        m_table->writeCurrent(m_column, cutToWidth(text, c.width));
-        return;
+    case FieldKind::Text: m_table->writeCurrent(m_column, cutToWidth(text, c.width)); return;
     case FieldKind::Boolean:
         setAsBoolean(text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"));
         return;
@@ -177,26 +171,21 @@ void Field::setAsFloat(double value)
 {
     const ColumnInfo& c = info();
     switch (c.kind) {
-    case FieldKind::Text:
-        setAsString(numberText(value));
-        return;
-    case FieldKind::Boolean:
-        setAsBoolean(value != 0.0);
-        return;
-    case FieldKind::DateTime:
-        setAsDateTime(value);
-        return;
+    case FieldKind::Text: setAsString(numberText(value)); return;
+    case FieldKind::Boolean: setAsBoolean(value != 0.0); return;
+    case FieldKind::DateTime: setAsDateTime(value); return;
     case FieldKind::Float:
         if (!std::isfinite(value))
-            throw AppError(UserText("[ERR_CAMPO_INFINITO]", "The value for %1 is not a finite number", {displayName()}));
+            throw AppError(
+                UserText("[ERR_CAMPO_INFINITO]", "The value for %1 is not a finite number", {displayName()}));
         m_table->writeCurrent(m_column, value);
         return;
     case FieldKind::SmallInt:
         if (std::fabs(value) > 32767.0)
-            throw AppError(UserText("[ERR_CAMPO_FUORI_LIMITI]", "The value %1 is too large for %2", {QString::number(value), displayName()}));
+            throw AppError(UserText("[ERR_CAMPO_FUORI_LIMITI]", "The value %1 is too large for %2",
+                                    {QString::number(value), displayName()}));
         [[fallthrough]];
-    default:
-        m_table->writeCurrent(m_column, qint64(std::llround(value)));
+    default: m_table->writeCurrent(m_column, qint64(std::llround(value)));
     }
 }
 

@@ -32,13 +32,13 @@ public:
     UserText displayName() const;
 
     bool isNull() const;
-    QVariant value() const;       // QString, double, qint64, bool, or double days for dates
-    QString asString() const;     // the stored value as text ("" for null)
-    double asFloat() const;       // 0 for null; text that is no number raises an error
+    QVariant value() const;   // QString, double, qint64, bool, or double days for dates
+    QString asString() const; // the stored value as text ("" for null)
+    double asFloat() const;   // 0 for null; text that is no number raises an error
     qint64 asInteger() const;
-    double asDateTime() const;    // days since 30 December 1899, 0 for none
-    bool asBoolean() const;       // false for null
-    QString displayText() const;  // through the column's display format
+    double asDateTime() const;   // days since 30 December 1899, 0 for none
+    bool asBoolean() const;      // false for null
+    QString displayText() const; // through the column's display format
 
     void setValue(const QVariant& value); // converted to the column's kind
     void setAsString(const QString& text);

@@ -53,7 +53,8 @@ bool LockFile::take(short type, bool wait)
                                     {m_path, QString::fromLocal8Bit(std::strerror(error))}));
         }
         // The last user may have removed the file between our open and our lock.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (fstat(fd, &held) == 0 && stat(native.constData(), &named) == 0 && held.st_ino == named.st_ino
             && held.st_dev == named.st_dev) {
             m_fd = fd;
@@ -61,8 +62,8 @@ bool LockFile::take(short type, bool wait)
         }
         ::close(fd);
     }
-    throw AppError(UserText("[ERR_DB_BLOCCO_INSTABILE]", "its lock file %1 cannot be made: it keeps being removed",
-                            {m_path}));
+    throw AppError(
+        UserText("[ERR_DB_BLOCCO_INSTABILE]", "its lock file %1 cannot be made: it keeps being removed", {m_path}));
 }
 
 void LockFile::release()

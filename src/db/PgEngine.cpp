@@ -29,8 +29,10 @@ UserText serverMessage(const QString& server, const char* sqlState, const QStrin
     if (state == "53200")
         return UserText("[ERR_MEMORIA]", "There is not enough memory for this operation: it was not carried out");
     if (state.startsWith("08") || state.isEmpty())
-        return UserText("[ERR_SERVER_PERSO]", "The connection to the database server %1 failed: this operation was "
-                                              "not carried out (%2)", {server, detail});
+        return UserText("[ERR_SERVER_PERSO]",
+                        "The connection to the database server %1 failed: this operation was "
+                        "not carried out (%2)",
+                        {server, detail});
     return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)", {detail});
 }
 
@@ -101,9 +103,7 @@ void PgStatement::bind(int index, const QVariant& value)
         return;
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
-        m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
-        break;
+    case QMetaType::Float: m_values[i] = QByteArray::number(value.toDouble(), 'g', 17); break;
     case QMetaType::Bool:
         m_values[i] = value.toBool() ? "1" : "0"; // both a boolean and a number to the server
         break;
@@ -111,11 +111,8 @@ void PgStatement::bind(int index, const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-    case QMetaType::Short:
-        m_values[i] = QByteArray::number(value.toLongLong());
-        break;
-    default:
-        m_values[i] = value.toString().toUtf8();
+    case QMetaType::Short: m_values[i] = QByteArray::number(value.toLongLong()); break;
+    default: m_values[i] = value.toString().toUtf8();
     }
 }
 
@@ -135,9 +132,8 @@ void PgStatement::run()
         PQclear(prepared);
         m_name = name;
     }
-    m_result = m_name.isEmpty()
-        ? PQexecParams(conn, m_sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0)
-        : PQexecPrepared(conn, m_name.constData(), n, values.data(), nullptr, nullptr, 0);
+    m_result = m_name.isEmpty() ? PQexecParams(conn, m_sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0)
+                                : PQexecPrepared(conn, m_name.constData(), n, values.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(m_result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         PGresult* failed = m_result;
@@ -198,10 +194,8 @@ bool PgStatement::isText(int col) const
     case kInt8:
     case kFloat4:
     case kFloat8:
-    case kNumeric:
-        return false;
-    default:
-        return true;
+    case kNumeric: return false;
+    default: return true;
     }
 }
 
@@ -225,12 +219,10 @@ QVariant PgStatement::value(int col) const
     case kBool:
     case kInt2:
     case kInt4:
-    case kInt8:
-        return QVariant(integer(col));
+    case kInt8: return QVariant(integer(col));
     case kFloat4:
     case kFloat8:
-    case kNumeric:
-        return QVariant(real(col));
+    case kNumeric: return QVariant(real(col));
     default: {
         const auto [text, size] = rawText(col);
         return QVariant(QString::fromUtf8(text, size));
@@ -254,14 +246,11 @@ qint64 PgStatement::integer(int col) const
         return 0;
     const char* text = PQgetvalue(m_result, m_row, col);
     switch (columnType(col)) {
-    case kBool:
-        return *text == 't' ? 1 : 0;
+    case kBool: return *text == 't' ? 1 : 0;
     case kFloat4:
     case kFloat8:
-    case kNumeric:
-        return qint64(number(text));
-    default:
-        return std::strtoll(text, nullptr, 10);
+    case kNumeric: return qint64(number(text));
+    default: return std::strtoll(text, nullptr, 10);
     }
 }
 
@@ -393,10 +382,12 @@ QList<DeclaredColumn> PgEngine::columns(const QString& table)
 {
     // Named as the embedded engine's schema names the types, so that the
     // tables read the same widths and kinds from both.
-    PgStatement st(*this, QStringLiteral(
-        "SELECT column_name, data_type, character_maximum_length, is_identity FROM information_schema.columns "
-        "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) AND column_name <> 'rowid' "
-        "ORDER BY ordinal_position"));
+    PgStatement st(
+        *this,
+        QStringLiteral(
+            "SELECT column_name, data_type, character_maximum_length, is_identity FROM information_schema.columns "
+            "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) AND column_name <> 'rowid' "
+            "ORDER BY ordinal_position"));
     st.bind(1, table);
     QList<DeclaredColumn> result;
     while (st.step()) {
@@ -452,10 +443,7 @@ QString PgEngine::insertedIdClause(const QString& counterColumn) const
 QString PgEngine::lockingReadClause() const { return QStringLiteral(" FOR UPDATE"); }
 
 // Dates are timestamps on the server, and its years go past 9999.
-QVariant PgEngine::afterDay(const QDate& day) const
-{
-    return day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-}
+QVariant PgEngine::afterDay(const QDate& day) const { return day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")); }
 
 QString PgEngine::nullsInOrder(bool descending) const
 {

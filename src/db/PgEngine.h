@@ -1,6 +1,6 @@
 #pragma once
-#include "db/Engine.h"
 #include "core/UserText.h"
+#include "db/Engine.h"
 
 #include <QByteArray>
 #include <vector>
@@ -42,7 +42,7 @@ private:
 
     PgEngine& m_engine;
     QByteArray m_sql;
-    QByteArray m_name;   // once prepared on the server
+    QByteArray m_name; // once prepared on the server
     int m_runs = 0;
     std::vector<QByteArray> m_values;
     std::vector<bool> m_bound;

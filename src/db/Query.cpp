@@ -1,8 +1,8 @@
 #include "db/Query.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/Statement.h"
-#include "core/Errors.h"
 
 #include <QRegularExpression>
 

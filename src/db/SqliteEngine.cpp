@@ -1,7 +1,7 @@
 #include "db/SqliteEngine.h"
 
-#include "db/Statement.h"
 #include "core/Errors.h"
+#include "db/Statement.h"
 
 #include <sqlite3.h>
 
@@ -27,10 +27,8 @@ UserText engineMessage(sqlite3* handle, int code)
                                                 "the disk and try again");
     case SQLITE_READONLY:
         return UserText("[ERR_DB_SOLA_LETTURA]", "the file is read-only: this operation was not carried out");
-    case SQLITE_CORRUPT:
-        return UserText("[ERR_DB_DANNEGGIATO]", "the file is damaged");
-    case SQLITE_NOTADB:
-        return UserText("[ERR_DB_NON_DATABASE]", "the file is not a database");
+    case SQLITE_CORRUPT: return UserText("[ERR_DB_DANNEGGIATO]", "the file is damaged");
+    case SQLITE_NOTADB: return UserText("[ERR_DB_NON_DATABASE]", "the file is not a database");
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
         return fileAccessFailure(QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(code)));
@@ -66,19 +64,13 @@ void SqliteStatement::bind(int index, const QVariant& value)
     } else {
         switch (value.typeId()) {
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
-            break;
+        case QMetaType::Float: rc = sqlite3_bind_double(m_stmt, index, value.toDouble()); break;
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::ULongLong:
-        case QMetaType::Short:
-            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            break;
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0);
-            break;
+        case QMetaType::Short: rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong()); break;
+        case QMetaType::Bool: rc = sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0); break;
         default: {
             const QByteArray utf8 = value.toString().toUtf8();
             rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -118,14 +110,10 @@ bool SqliteStatement::isText(int col) const { return sqlite3_column_type(m_stmt,
 QVariant SqliteStatement::value(int col) const
 {
     switch (sqlite3_column_type(m_stmt, col)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, col));
-    default:
-        return QVariant(text(col));
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(m_stmt, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, col));
+    default: return QVariant(text(col));
     }
 }
 

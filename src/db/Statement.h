@@ -1,6 +1,6 @@
 #pragma once
-#include "db/Engine.h"
 #include "core/UserText.h"
+#include "db/Engine.h"
 
 #include <QString>
 #include <QVariant>
@@ -25,9 +25,9 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(int index, const QVariant& value) { m_impl->bind(index, value); } // 1-based
-    void bindAll(const QVariantList& values);    // the values in order, from index 1
-    bool step() { return m_impl->step(); }       // true while a row is available
-    void exec();                                  // step to the end
+    void bindAll(const QVariantList& values);                                   // the values in order, from index 1
+    bool step() { return m_impl->step(); }                                      // true while a row is available
+    void exec();                                                                // step to the end
     void reset() { m_impl->reset(); }
 
     int columnCount() const { return m_impl->columnCount(); }

@@ -1,12 +1,12 @@
 #include "db/Table.h"
 
-#include "db/Collation.h"
-#include "db/DateValue.h"
-#include "db/Identifier.h"
-#include "db/Database.h"
-#include "db/Engine.h"
-#include "db/Statement.h"
 #include "core/Errors.h"
+#include "db/Collation.h"
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Engine.h"
+#include "db/Identifier.h"
+#include "db/Statement.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -110,8 +110,10 @@ void Table::loadColumns()
         stored.append(c);
     }
     if (stored.isEmpty())
-        throw AppError(UserText("[ERR_DB_TABELLA_ASSENTE]", "The database %1 is not a cellar of this program, or it is "
-                                "incomplete", {m_db.location()}));
+        throw AppError(UserText("[ERR_DB_TABELLA_ASSENTE]",
+                                "The database %1 is not a cellar of this program, or it is "
+                                "incomplete",
+                                {m_db.location()}));
     m_storedCount = stored.size();
     m_idColumn = idColumn;
     m_insertStatement.reset();
@@ -251,16 +253,16 @@ void Table::applySortKeys(const QStringList& keys)
     QStringList sql;
     QStringList kept;
     std::vector<SortColumn> columns;
-    static const QRegularExpression shape(
-        QStringLiteral("^\\s*\\[?([^\\[\\]\\s]+)\\]?\\s*(ASC|DESC)?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression shape(QStringLiteral("^\\s*\\[?([^\\[\\]\\s]+)\\]?\\s*(ASC|DESC)?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
     for (const QString& key : keys) {
         if (key.trimmed().isEmpty())
             continue;
         const auto m = shape.match(key);
         const int index = m.hasMatch() ? columnIndex(m.captured(1)) : -1;
         if (isOpen() && (index < 0 || m_columns.at(index).calculated))
-            throw AppError(UserText("[ERR_DB_CHIAVE_ORDINE]", "'%1' is not a column and cannot be a sort key",
-                                    {key.trimmed()}));
+            throw AppError(
+                UserText("[ERR_DB_CHIAVE_ORDINE]", "'%1' is not a column and cannot be a sort key", {key.trimmed()}));
         kept << key;
         if (index >= 0) {
             const ColumnInfo& c = m_columns.at(index);
@@ -305,12 +307,8 @@ Table::Row Table::readRow(Statement& st, int firstColumn)
             row.values[i] = pooledText(i, utf8, size);
             break;
         }
-        case FieldKind::Float:
-            row.values[i] = st.real(col);
-            break;
-        case FieldKind::Boolean:
-            row.values[i] = st.integer(col) != 0;
-            break;
+        case FieldKind::Float: row.values[i] = st.real(col); break;
+        case FieldKind::Boolean: row.values[i] = st.integer(col) != 0; break;
         case FieldKind::DateTime:
             if (st.isText(col)) {
                 const auto [utf8, size] = st.rawText(col);
@@ -319,8 +317,7 @@ Table::Row Table::readRow(Statement& st, int firstColumn)
                 row.values[i] = storedToDays(st.value(col));
             }
             break;
-        default:
-            row.values[i] = st.integer(col);
+        default: row.values[i] = st.integer(col);
         }
     }
     return row;
@@ -443,8 +440,7 @@ Table::Row Table::fetchRow(qint64 id, std::vector<QVariant>* stored, bool lockin
     std::unique_ptr<Statement>& fetch = locking ? m_lockingFetch : m_fetch;
     if (!fetch)
         fetch = std::make_unique<Statement>(
-            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                          .arg(selectColumns(), quoted(m_tableName), m_rowIdSql)
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectColumns(), quoted(m_tableName), m_rowIdSql)
                       + (locking ? m_db.engine().lockingReadClause() : QString()));
     fetch->reset();
     fetch->bind(1, id);
@@ -493,8 +489,7 @@ bool Table::reloadIfStale(bool withRows)
         // The order alone: rows already held stay valid under a new order.
         std::vector<qint64> ids;
         ids.reserve(m_allIds.size());
-        Statement st(m_db,
-                     QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
+        Statement st(m_db, QStringLiteral("SELECT %1 FROM %2%3").arg(m_rowIdSql, quoted(m_tableName), orderByClause()));
         while (st.step())
             ids.push_back(st.integer(0));
         m_allIds = std::move(ids);
@@ -783,7 +778,8 @@ void Table::writeCurrent(int column, const QVariant& normalised)
     const ColumnInfo& c = m_columns.at(column);
     if (c.calculated) {
         if (!m_inCalc || !m_calcTarget)
-            throw programFault(QStringLiteral("%1: the calculated field '%2' cannot be modified").arg(m_tableName, c.name));
+            throw programFault(
+                QStringLiteral("%1: the calculated field '%2' cannot be modified").arg(m_tableName, c.name));
         if (size_t(column) < m_calcTarget->values.size())
             m_calcTarget->values[size_t(column)] = normalised;
         return;
@@ -840,7 +836,8 @@ void Table::edit()
     Row fresh = fetchRow(id, &m_originalStored, m_db.inTransaction());
     if (fresh.values.empty()) {
         m_loaded = false;
-        throw AppError(UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
+        throw AppError(
+            UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
     }
     m_cache[id] = fresh;
     m_textsInOrder.clear(); // the row's text is made again
@@ -912,10 +909,10 @@ void Table::post()
                 sets << quoted(m_columns.at(i).name) + QStringLiteral(" = ?");
                 checks << m_db.engine().sameValueSql(quoted(m_columns.at(i).name));
             }
-            m_updateStatement = std::make_unique<Statement>(
-                m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
-                                   .arg(quoted(m_tableName), sets.join(QLatin1Char(',')), m_rowIdSql,
-                                        checks.join(QStringLiteral(" AND "))));
+            m_updateStatement = std::make_unique<Statement>(m_db,
+                                                            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4")
+                                                                .arg(quoted(m_tableName), sets.join(QLatin1Char(',')),
+                                                                     m_rowIdSql, checks.join(QStringLiteral(" AND "))));
         }
         Statement& st = *m_updateStatement;
         st.reset();
@@ -1058,8 +1055,7 @@ void Table::remove()
     if (onBeforeDelete)
         onBeforeDelete(*this);
     const qint64 id = m_ids[size_t(m_pos)];
-    Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                    .arg(quoted(m_tableName), m_rowIdSql));
+    Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(m_tableName), m_rowIdSql));
     st.bind(1, id);
     st.exec();
     const bool gone = st.changes() > 0;

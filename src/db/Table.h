@@ -153,8 +153,8 @@ public:
     void writeCurrent(int column, const QVariant& normalised);
 
 signals:
-    void viewReset();          // the rows shown were rebuilt
-    void currentChanged();     // another row became current, or its values changed
+    void viewReset();      // the rows shown were rebuilt
+    void currentChanged(); // another row became current, or its values changed
     void stateChanged();
     void fieldChanged(int column);
 
@@ -163,10 +163,9 @@ private:
     struct Row {
         std::vector<QVariant> values;
         quint64 calcPass = 0; // the pass the calculated values were filled in
-        QString text;          // the row text, once made
+        QString text;         // the row text, once made
         bool hasText = false;
     };
-
 
     void loadColumns();
     void indexColumns();
@@ -242,8 +241,8 @@ private:
     quint64 m_calcPass = 0;
     RowText m_rowText;
     std::function<FilterScope()> m_filterScope;
-    bool m_shownByFilter = false; // the rows shown are the last filtered pass
-    Row* m_judged = nullptr; // row under the record filter
+    bool m_shownByFilter = false;    // the rows shown are the last filtered pass
+    Row* m_judged = nullptr;         // row under the record filter
     QString* m_judgedText = nullptr; // its text's place in m_textsInOrder, in an ordered pass
     bool m_inCalc = false;
     Row* m_calcTarget = nullptr;

@@ -1,10 +1,10 @@
 #include "info/InfoForm.h"
 
+#include "context/CellarContext.h"
 #include "info/PlacedLabel.h"
 #include "info/Vendor.h"
 #include "localisation/WindowWalk.h"
 #include "os/Shell.h"
-#include "context/CellarContext.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/FormPlacement.h"
@@ -36,7 +36,7 @@ TfrmInfo::TfrmInfo(CellarContext& context, QWidget* parent)
     ProductName = placedLabel(Panel1, "ProductName", vendor::name(), {46, 8, 235, 24}, 19, Qt::AlignRight);
     Label4 = placedLabel(Panel1, "Label4", QStringLiteral("[TITOLO] 04.03"), {46, 36, 235, 24}, 19, Qt::AlignRight);
     Comments = placedLabel(Panel1, "Comments", QStringLiteral("[DESCRIZIONE_SOFTWARE]"), {4, 70, 281, 17}, 11,
-                         Qt::AlignHCenter);
+                           Qt::AlignHCenter);
     QPalette navy = Comments->palette();
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     Comments->setPalette(navy);

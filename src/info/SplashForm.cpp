@@ -1,8 +1,8 @@
 #include "info/SplashForm.h"
 
+#include "core/Clock.h"
 #include "info/PlacedLabel.h"
 #include "info/SplashPicture.h"
-#include "core/Clock.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/FormPlacement.h"
 
@@ -44,8 +44,7 @@ TSplashForm::TSplashForm(QWidget* parent)
     Image1->setPixmap(splashPicture(Image1->size(), devicePixelRatioF()));
 
     Label1 = splashLabel(Panel1, "Label1", QStringLiteral("[SPLASH]"), {8, 104, 297, 24}, 20, Qt::AlignHCenter);
-    Label4 = splashLabel(Panel1, "Label4", QStringLiteral("[VERSIONE] 04.03"), {8, 132, 297, 24}, 20,
-                         Qt::AlignHCenter);
+    Label4 = splashLabel(Panel1, "Label4", QStringLiteral("[VERSIONE] 04.03"), {8, 132, 297, 24}, 20, Qt::AlignHCenter);
     Label2 = splashLabel(Panel1, "Label2", QStringLiteral("[CARICAMENTO]"), {8, 165, 297, 16}, 13, Qt::AlignHCenter);
     // Right edge at 304, as the picture's corner leaves room for it.
     StepLabel = splashLabel(Panel1, "StepLabel", QString(), {8, 182, 297, 15}, 11, Qt::AlignHCenter);

@@ -14,7 +14,9 @@ const QColor kWineDark(0x5a, 0x06, 0x18);
 // The bowl of a tulip glass filling `box`.
 QPainterPath bowlPath(const QRectF& box)
 {
-    auto at = [&box](double x, double y) { return QPointF(box.left() + x * box.width(), box.top() + y * box.height()); };
+    auto at = [&box](double x, double y) {
+        return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
+    };
     QPainterPath bowl;
     bowl.moveTo(at(0.25, 0.02));
     bowl.cubicTo(at(0.15, 0.24), at(0.17, 0.52), at(0.50, 0.60));
@@ -26,7 +28,9 @@ QPainterPath bowlPath(const QRectF& box)
 // A glass of red wine filling `box`.
 void drawWineGlass(QPainter& p, const QRectF& box)
 {
-    auto at = [&box](double x, double y) { return QPointF(box.left() + x * box.width(), box.top() + y * box.height()); };
+    auto at = [&box](double x, double y) {
+        return QPointF(box.left() + x * box.width(), box.top() + y * box.height());
+    };
     const double w = box.width();
     const QPainterPath bowl = bowlPath(box);
 

@@ -1,9 +1,9 @@
 #include "localisation/LanguageChange.h"
 
 #include "core/TranslationTable.h"
+#include "os/ApplicationTitle.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"
-#include "os/ApplicationTitle.h"
 
 #include <QGuiApplication>
 
@@ -13,8 +13,8 @@ const char* const kLanguageFileFilter = "files lng (*.lng);;all files (*)";
 bool changeLanguage(QWidget* parent, TranslationTable& table, const QString& dataDir)
 {
     // Empty caption: the dialog's own "Open" title.
-    const QString chosen = FileDialogs::current().openFile(
-        parent, QString(), dataDir, QString::fromLatin1(kLanguageFileFilter), QString());
+    const QString chosen = FileDialogs::current().openFile(parent, QString(), dataDir,
+                                                           QString::fromLatin1(kLanguageFileFilter), QString());
     if (chosen.isEmpty())
         return false;
 

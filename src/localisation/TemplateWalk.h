@@ -2,7 +2,9 @@
 #include <QString>
 #include <functional>
 
-namespace report { class Report; }
+namespace report {
+class Report;
+}
 
 // Passes the text of every object on every page of the loaded template through
 // translate, each text as one string (CR LF after every line) split back into

@@ -15,15 +15,11 @@
 #include <QSet>
 #include <QToolButton>
 
-WindowWalk::WindowWalk(QWidget* window, Translator translate)
-    : m_window(window), m_translate(std::move(translate))
-{
-}
+WindowWalk::WindowWalk(QWidget* window, Translator translate) : m_window(window), m_translate(std::move(translate)) {}
 
 WindowWalk::WindowWalk(QWidget* window, const TranslationTable& table)
     : WindowWalk(window, [&table](const QString& text) { return table.translate(text); })
-{
-}
+{}
 
 template <typename T>
 T* WindowWalk::named(const char* name, const char* kind) const
@@ -125,8 +121,7 @@ WindowWalk& WindowWalk::components(Kinds kinds)
 }
 
 namespace {
-void translateMenu(const QList<QAction*>& actions, const Translator& translate,
-                   QSet<QAction*>& done)
+void translateMenu(const QList<QAction*>& actions, const Translator& translate, QSet<QAction*>& done)
 {
     for (QAction* action : actions) {
         if (action->isSeparator() || done.contains(action))
@@ -148,16 +143,14 @@ void translateMenus(QWidget* mainWindow, const Translator& translate)
     QSet<QAction*> done;
     // menuWidget(), not menuBar(): asking must not create a menu bar.
     auto* main = qobject_cast<QMainWindow*>(mainWindow);
-    auto* bar = main ? qobject_cast<QMenuBar*>(main->menuWidget())
-                     : mainWindow->findChild<QMenuBar*>();
+    auto* bar = main ? qobject_cast<QMenuBar*>(main->menuWidget()) : mainWindow->findChild<QMenuBar*>();
     if (bar)
         translateMenu(bar->actions(), translate, done);
     // Pop-up menus of the window outside its menu bar; not those of the other
     // windows it may own.
     for (QMenu* menu : mainWindow->findChildren<QMenu*>()) {
         QWidget* owner = menu->parentWidget();
-        if (owner && !qobject_cast<QMenu*>(owner) && !qobject_cast<QMenuBar*>(owner)
-            && owner->window() == mainWindow)
+        if (owner && !qobject_cast<QMenu*>(owner) && !qobject_cast<QMenuBar*>(owner) && owner->window() == mainWindow)
             translateMenu({menu->menuAction()}, translate, done);
     }
 }

@@ -1,9 +1,9 @@
 #include "maintenance/ManutenzioneForm.h"
 
+#include "context/CellarContext.h"
 #include "data/JournalPurge.h"
 #include "localisation/WindowWalk.h"
 #include "maintenance/PurgeIcon.h"
-#include "context/CellarContext.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ErrorGuard.h"
@@ -74,8 +74,8 @@ void TManutenzioneForm::buildSettingsGroup()
     CellarContext& main = m_context;
     GroupBox1 = new QGroupBox(QStringLiteral(" [IMPOSTAZIONI] "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto labelledEdit = [this](const char* labelName, const QString& caption, const char* editName,
-                               QLabel*& label, QLineEdit*& edit) {
+    auto labelledEdit = [this](const char* labelName, const QString& caption, const char* editName, QLabel*& label,
+                               QLineEdit*& edit) {
         label = new QLabel(caption, GroupBox1);
         label->setObjectName(QLatin1String(labelName));
         edit = new QLineEdit(GroupBox1);
@@ -123,15 +123,18 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
     const QString shown = DateEdit1->text();
     const int rows = countJournalToPurge(main.DB, chosenDay());
     if (rows == 0) {
-        main.Mymsg.notice(main.traduci(UserText("[PULIZIA_NIENTE]", "There are no movements up to %1: nothing has been "
-                                                "deleted.", {shown})), this);
+        main.Mymsg.notice(main.traduci(UserText("[PULIZIA_NIENTE]",
+                                                "There are no movements up to %1: nothing has been "
+                                                "deleted.",
+                                                {shown})),
+                          this);
         return;
     }
-    const UserText question =
-        rows == 1 ? UserText("[CONFERMA_PULIZIA_UNO]", "Delete the one movement up to %1? This cannot be undone.",
-                             {shown})
-                  : UserText("[CONFERMA_PULIZIA]", "Delete the %1 movements up to %2? This cannot be undone.",
-                             {QString::number(rows), shown});
+    const UserText question = rows == 1 ? UserText("[CONFERMA_PULIZIA_UNO]",
+                                                   "Delete the one movement up to %1? This cannot be undone.", {shown})
+                                        : UserText("[CONFERMA_PULIZIA]",
+                                                   "Delete the %1 movements up to %2? This cannot be undone.",
+                                                   {QString::number(rows), shown});
     if (!main.Mymsg.question(QStringLiteral("   ") + main.traduci(question) + QStringLiteral("    "), this))
         return;
     const double day = chosenDay();

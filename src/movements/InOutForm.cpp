@@ -1,11 +1,11 @@
 #include "movements/InOutForm.h"
 
 #include "context/CellarContext.h"
+#include "core/Clock.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
 #include "movements/StockMovement.h"
-#include "core/Clock.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DBGrid.h"
@@ -28,10 +28,7 @@
 namespace {
 
 // A number of bottles as the user reads it: whole numbers without decimals.
-QString bottles(double count)
-{
-    return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2);
-}
+QString bottles(double count) { return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2); }
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -315,7 +312,7 @@ void TfrmInOut::recordMovement(StockMovement::Kind kind)
         const UserText counts("[ERR_INSUFFICIENTI_GIACENZA]", "Bottles in stock: %1; to unload: %2.",
                               {bottles(stock), bottles(movement.quantity)});
         const QString shortage = main.traduci(QStringLiteral("   [ERR_INSUFFICIENTI]")) + QLatin1Char(' ')
-                               + main.traduci(counts) + QStringLiteral("   ");
+                                 + main.traduci(counts) + QStringLiteral("   ");
         main.Mymsg.warning(shortage, this);
         ckdescrizione->clear();
         ckdescrizione->setFocus();

@@ -35,10 +35,7 @@ T* named(T* widget, const char* name)
     return widget;
 }
 
-QString bottles(double count)
-{
-    return QLocale().toString(std::abs(count), 'f', count == std::floor(count) ? 0 : 2);
-}
+QString bottles(double count) { return QLocale().toString(std::abs(count), 'f', count == std::floor(count) ? 0 : 2); }
 
 }
 
@@ -47,7 +44,8 @@ TfrmGiornale::TfrmGiornale(CellarContext& context, QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("frmGiornale"));
     setWindowTitle(QStringLiteral("[GIO_TITOLO]"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    m_model = new JournalModel(context.DB, [this](const QString& token) { return tr(token); }, this);
+    m_model = new JournalModel(
+        context.DB, [this](const QString& token) { return tr(token); }, this);
     buildComponents();
     resize(960, 560);
     commonCreationStep(this, "Giornalefrm");
@@ -148,7 +146,8 @@ void TfrmGiornale::buildComponents()
     connect(btnStorna, &QPushButton::clicked, this, guard::wrap([this] { btnStornaClick(); }));
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        lblConteggio->setText(tr(UserText("[GIO_CONTEGGIO]", "Movements listed: %1", {QLocale().toString(m_model->rowCount())})));
+        lblConteggio->setText(
+            tr(UserText("[GIO_CONTEGGIO]", "Movements listed: %1", {QLocale().toString(m_model->rowCount())})));
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionChanged(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionChanged(); });
@@ -240,11 +239,12 @@ void TfrmGiornale::btnStornaClick()
     if (!movement.canBeReversed())
         return;
     const QLocale locale;
-    const UserText question("[GIO_CONFERMA_STORNO]",
-                            "Reverse the movement \"%1\" of %2 bottles of %3 of %4? The opposite movement is written "
-                            "with today's date and the card's stock is corrected; both stay in the journal.",
-                            {m_model->kindText(movement), bottles(movement.quantity), movement.name,
-                             movement.day == 0 ? QString() : locale.toString(db::fromDays(movement.day).date(), QLocale::ShortFormat)});
+    const UserText question(
+        "[GIO_CONFERMA_STORNO]",
+        "Reverse the movement \"%1\" of %2 bottles of %3 of %4? The opposite movement is written "
+        "with today's date and the card's stock is corrected; both stay in the journal.",
+        {m_model->kindText(movement), bottles(movement.quantity), movement.name,
+         movement.day == 0 ? QString() : locale.toString(db::fromDays(movement.day).date(), QLocale::ShortFormat)});
     if (!m_context.Mymsg.question(tr(question), this))
         return;
     const qint64 reversal = data::reverseMovement(m_context.DB, movement.id, db::toDays(Clock::current().now()));

@@ -5,17 +5,17 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
-#include <QGuiApplication>
 #include <cmath>
 
 JournalModel::JournalModel(db::Database& database, const Translate& translate, QObject* parent)
     : QAbstractTableModel(parent), m_view(database)
 {
     // Titles stay tokens until the window's walk translates them with the rest.
-    m_titles = {QStringLiteral("[GIO_DATA]"),  QStringLiteral("[GIO_CAUSALE]"),      QStringLiteral("[CODICE]"),
-                QStringLiteral("[DESCRIZIONE]"), QStringLiteral("[ANNO]"),           QStringLiteral("[QUANTITA]"),
+    m_titles = {QStringLiteral("[GIO_DATA]"),        QStringLiteral("[GIO_CAUSALE]"),   QStringLiteral("[CODICE]"),
+                QStringLiteral("[DESCRIZIONE]"),     QStringLiteral("[ANNO]"),          QStringLiteral("[QUANTITA]"),
                 QStringLiteral("[PREZZO_ACQUISTO]"), QStringLiteral("[PREZZO_VENDITA]")};
     m_load = translate(QStringLiteral("[CARICO]"));
     m_unload = translate(QStringLiteral("[SCARICO]"));
@@ -52,7 +52,8 @@ QString JournalModel::text(const data::JournalRow& row, int column) const
     const QLocale locale;
     switch (column) {
     case data::JournalView::Day:
-        return row.day == 0 ? QString() : locale.toString(db::fromDays(row.day).date(), datetext::displayFormat(locale));
+        return row.day == 0 ? QString()
+                            : locale.toString(db::fromDays(row.day).date(), datetext::displayFormat(locale));
     case data::JournalView::Kind: return kindText(row);
     case data::JournalView::Code: return row.code;
     case data::JournalView::Name: return row.name;

@@ -9,8 +9,8 @@ FileDialogs realDialogs;
 FileDialogs* installed = nullptr;
 }
 
-QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QString& dir,
-                              const QString& filter, const QString& presetFile)
+QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                              const QString& presetFile)
 {
     QFileDialog dialog(parent, caption, dir, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -24,8 +24,7 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
     return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
-QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QString& dir,
-                              const QString& filter)
+QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }

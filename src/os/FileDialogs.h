@@ -10,10 +10,9 @@ class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     // filter: Qt filter string ("files lng (*.lng);;all files (*)"); the first is selected.
-    virtual QString openFile(QWidget* parent, const QString& caption, const QString& dir,
-                             const QString& filter, const QString& presetFile);
-    virtual QString saveFile(QWidget* parent, const QString& caption, const QString& dir,
-                             const QString& filter);
+    virtual QString openFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                             const QString& presetFile);
+    virtual QString saveFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 
     static FileDialogs& current();
     static void install(FileDialogs* dialogs); // not owned; nullptr restores the real ones
@@ -24,12 +23,17 @@ public:
     QString openFile(QWidget*, const QString&, const QString& dir, const QString& filter,
                      const QString& presetFile) override
     {
-        lastDir = dir; lastFilter = filter; lastPreset = presetFile; ++openCalls;
+        lastDir = dir;
+        lastFilter = filter;
+        lastPreset = presetFile;
+        ++openCalls;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     QString saveFile(QWidget*, const QString&, const QString& dir, const QString& filter) override
     {
-        lastDir = dir; lastFilter = filter; ++saveCalls;
+        lastDir = dir;
+        lastFilter = filter;
+        ++saveCalls;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     QStringList answers; // empty string = cancel

@@ -65,8 +65,9 @@ int MessageBox::choose(const QString& caption, const QString& text, const QStrin
     box.setIcon(QMessageBox::Question);
     QList<QPushButton*> added;
     for (int i = 0; i < buttons.size(); ++i) {
-        const auto role = i == 0 ? QMessageBox::AcceptRole
-                        : i == buttons.size() - 1 ? QMessageBox::RejectRole : QMessageBox::DestructiveRole;
+        const auto role = i == 0                    ? QMessageBox::AcceptRole
+                          : i == buttons.size() - 1 ? QMessageBox::RejectRole
+                                                    : QMessageBox::DestructiveRole;
         added << box.addButton(buttons.at(i), role);
     }
     if (added.isEmpty())

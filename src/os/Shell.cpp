@@ -37,7 +37,7 @@ bool desktopHasProgramFor(const QUrl& url)
         return true;
     }
     return ask.exitStatus() != QProcess::NormalExit || ask.exitCode() != 0
-        || !ask.readAllStandardOutput().trimmed().isEmpty();
+           || !ask.readAllStandardOutput().trimmed().isEmpty();
 }
 }
 

@@ -1,17 +1,17 @@
 #include "printing/PrintRun.h"
 
+#include "context/CellarContext.h"
+#include "core/Errors.h"
 #include "data/CardColumns.h"
+#include "data/CommaText.h"
 #include "data/CsvExport.h"
 #include "localisation/TemplateWalk.h"
-#include "core/Errors.h"
-#include "data/CommaText.h"
+#include "os/Modal.h"
 #include "printing/ReportSetup.h"
 #include "printing/SelectionText.h"
 #include "printing/SelezioneForm.h"
-#include "context/CellarContext.h"
 #include "widgets/CsvSave.h"
 #include "widgets/DateEdit.h"
-#include "os/Modal.h"
 
 #include <QComboBox>
 #include <QStackedWidget>
@@ -40,8 +40,7 @@ struct CatalogueOpen {
 
 PrintRun::PrintRun(CellarContext& context, TSelezioneForm& selection, QWidget* previewParent)
     : m_form(context), m_selection(selection), m_previewParent(previewParent)
-{
-}
+{}
 
 void PrintRun::run(int catalogueId)
 {
@@ -71,16 +70,20 @@ PrintRun::Printout PrintRun::readPrintout(int catalogueId)
 {
     db::Table& stampe = m_form.stampe;
     if (!stampe.locate(QStringLiteral("ID"), catalogueId))
-        throw AppError(UserText("[ERR_STAMPA_ASSENTE]", "The print catalogue has no printout number %1 any more: start the "
-                                "program again to rebuild the print menu.", {QString::number(catalogueId)}));
+        throw AppError(UserText("[ERR_STAMPA_ASSENTE]",
+                                "The print catalogue has no printout number %1 any more: start the "
+                                "program again to rebuild the print menu.",
+                                {QString::number(catalogueId)}));
     Printout p;
     p.name = m_form.traduci(stampe.field("Stampa").asString());
     p.templateFile = stampe.field("Tracciato").asString();
     p.sorting = stampe.field("Ordinamento").asString();
     const QString kind = stampe.field("Selezione").asString();
     if (kind != QLatin1String("G") && kind != QLatin1String("C"))
-        throw AppError(UserText("[ERR_STAMPA_SELEZIONE]", "The printout \"%1\" cannot be run: its kind is \"%2\", and it must "
-                                "be \"C\" (wine cards) or \"G\" (journal).", {p.name, kind}));
+        throw AppError(UserText("[ERR_STAMPA_SELEZIONE]",
+                                "The printout \"%1\" cannot be run: its kind is \"%2\", and it must "
+                                "be \"C\" (wine cards) or \"G\" (journal).",
+                                {p.name, kind}));
     p.journal = kind == QLatin1String("G");
     return p;
 }
@@ -103,14 +106,17 @@ int PrintRun::lockedSortPosition(const Printout& printout) const
     bool whole = false;
     const int id = printout.sorting.trimmed().toInt(&whole);
     if (!whole)
-        throw AppError(UserText("[ERR_STAMPA_ORDINAMENTO]", "The printout \"%1\" cannot be run: its sort setting is \"%2\", "
+        throw AppError(UserText("[ERR_STAMPA_ORDINAMENTO]",
+                                "The printout \"%1\" cannot be run: its sort setting is \"%2\", "
                                 "and it must be \"*\", \"G\" or the number of a sort order.",
                                 {printout.name, printout.sorting}));
     for (int position = 0; position < m_orders.size(); ++position)
         if (m_orders.at(position).id == id)
             return position;
-    throw AppError(UserText("[ERR_ORDINE_ASSENTE]", "The printout \"%1\" cannot be run: it asks for sort order number %2, "
-                            "which does not exist.", {printout.name, QString::number(id)}));
+    throw AppError(UserText("[ERR_ORDINE_ASSENTE]",
+                            "The printout \"%1\" cannot be run: it asks for sort order number %2, "
+                            "which does not exist.",
+                            {printout.name, QString::number(id)}));
 }
 
 void PrintRun::presetWindow(const Printout& printout, int lockedPosition)
@@ -144,8 +150,10 @@ const PrintRun::SortOrder& PrintRun::chosenSortOrder() const
     if (position < 0 || box->itemText(position) != box->currentText())
         position = box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (position < 0 || position >= m_orders.size())
-        throw AppError(UserText("[ERR_ORDINE_NON_IN_LISTA]", "The sort order \"%1\" is not one of the list: choose one from the "
-                                "list.", {box->currentText()}));
+        throw AppError(UserText("[ERR_ORDINE_NON_IN_LISTA]",
+                                "The sort order \"%1\" is not one of the list: choose one from the "
+                                "list.",
+                                {box->currentText()}));
     return m_orders.at(position);
 }
 
@@ -154,7 +162,8 @@ void PrintRun::orderCards(const SortOrder& order)
     try {
         m_form.Schede.setSortedBy(splitCommaText(order.keys));
     } catch (const AppError& e) {
-        throw AppError(UserText("[ERR_ORDINE_CHIAVE]", "The sort order \"%1\" cannot be used: %2", {order.name, e.text()}));
+        throw AppError(
+            UserText("[ERR_ORDINE_CHIAVE]", "The sort order \"%1\" cannot be used: %2", {order.name, e.text()}));
     }
 }
 

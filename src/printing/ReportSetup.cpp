@@ -1,9 +1,9 @@
 #include "printing/ReportSetup.h"
 
-#include "core/Errors.h"
-#include "printing/TableDataSet.h"
-#include "core/WindowsTemplate.h"
 #include "context/CellarContext.h"
+#include "core/Errors.h"
+#include "core/WindowsTemplate.h"
+#include "printing/TableDataSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,8 +53,9 @@ void loadReportTemplate(CellarContext& form, const QString& name)
         // Where the engine would have looked for it, the kept Windows copy.
         const QString file = Report::withExtension(name);
         const QStringList places = QDir::isAbsolutePath(file)
-            ? QStringList{file}
-            : QStringList{QDir::current().filePath(file), QDir(QCoreApplication::applicationDirPath()).filePath(file)};
+                                       ? QStringList{file}
+                                       : QStringList{QDir::current().filePath(file),
+                                                     QDir(QCoreApplication::applicationDirPath()).filePath(file)};
         for (const QString& place : places) {
             const QString kept = WindowsTemplate::keptCopyOf(place);
             if (!kept.isEmpty())

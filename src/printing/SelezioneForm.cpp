@@ -144,8 +144,8 @@ void TSelezioneForm::setTabOrder()
 {
     // The two buttons first, then the page: its radio buttons, the sort box and
     // the four lists, or its two dates.
-    const QList<QWidget*> chain{BitBtn1,       BitBtn2,      incarta,      noincarta,    selOrder, selGruppo,
-                                selproduttore, selfornitore, seltipologia, dadata,       adata};
+    const QList<QWidget*> chain{BitBtn1,       BitBtn2,      incarta,      noincarta, selOrder, selGruppo,
+                                selproduttore, selfornitore, seltipologia, dadata,    adata};
     for (int i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
 }

@@ -27,7 +27,7 @@ QVariant TableDataSet::value(const QString& field) const
     if (column < 0 || eof())
         return {};
     const QVariant v = m_row == m_table.currentRow() && m_table.isEditing() ? m_table.field(column).value()
-                                                                           : m_table.valueAt(m_row, column);
+                                                                            : m_table.valueAt(m_row, column);
     if (v.isNull() || m_table.column(column).kind != db::FieldKind::DateTime)
         return v;
     // Dates come as days; the engine takes a day, or a moment when there is a time.

@@ -52,7 +52,8 @@ QString applySection(double value, const QString& section)
             quote = c;
             continue;
         }
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || ((c == QLatin1Char('.') || c == QLatin1Char(',')) && first >= 0)) {
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')
+            || ((c == QLatin1Char('.') || c == QLatin1Char(',')) && first >= 0)) {
             if (first < 0)
                 first = i;
             last = i;
@@ -65,7 +66,10 @@ QString applySection(double value, const QString& section)
         QChar q;
         for (QChar c : text) {
             if (!q.isNull()) {
-                if (c == q) q = QChar(); else out += c;
+                if (c == q)
+                    q = QChar();
+                else
+                    out += c;
             } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
                 q = c;
             } else {
@@ -128,7 +132,8 @@ QString formatNumber(double value, const QString& pattern)
     const QString& positive = parts.at(0);
     int decimals = 0;
     if (int point = positive.indexOf(QLatin1Char('.')); point >= 0)
-        for (int i = point + 1; i < positive.size() && (positive.at(i) == QLatin1Char('0') || positive.at(i) == QLatin1Char('#')); ++i)
+        for (int i = point + 1;
+             i < positive.size() && (positive.at(i) == QLatin1Char('0') || positive.at(i) == QLatin1Char('#')); ++i)
             ++decimals;
     const double scale = std::pow(10.0, decimals);
     const double rounded = std::round(value * scale) / scale;
@@ -148,8 +153,7 @@ QString formatValue(const QVariant& value, const QString& pattern)
         return {};
     const QLocale locale;
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
+    case QMetaType::QString: return value.toString();
     case QMetaType::Bool: {
         if (!pattern.isEmpty()) {
             QStringList parts = sections(pattern);
@@ -157,18 +161,17 @@ QString formatValue(const QVariant& value, const QString& pattern)
         }
         return value.toBool() ? locale.toString(1) : locale.toString(0);
     }
-    case QMetaType::QDate:
-        return locale.toString(value.toDate(), pattern.isEmpty() ? shortDatePattern() : pattern);
+    case QMetaType::QDate: return locale.toString(value.toDate(), pattern.isEmpty() ? shortDatePattern() : pattern);
     case QMetaType::QDateTime: {
         QDateTime dt = value.toDateTime();
         if (pattern.isEmpty())
-            return locale.toString(dt.date(), shortDatePattern()) + QLatin1Char(' ') + locale.toString(dt.time(), QStringLiteral("HH:mm"));
+            return locale.toString(dt.date(), shortDatePattern()) + QLatin1Char(' ')
+                   + locale.toString(dt.time(), QStringLiteral("HH:mm"));
         return locale.toString(dt, pattern);
     }
     case QMetaType::QTime:
         return locale.toString(value.toTime(), pattern.isEmpty() ? QStringLiteral("HH:mm") : pattern);
-    default:
-        break;
+    default: break;
     }
     bool ok = false;
     double number = value.toDouble(&ok);

@@ -36,18 +36,18 @@ const QDate dateEpoch(1899, 12, 30);
 bool isNumeric(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Bool:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: return true;
+    default: return false;
     }
 }
 
-bool isDate(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
-}
+bool isDate(const QVariant& v) { return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime; }
 
 QDateTime asDateTime(const QVariant& v)
 {
@@ -317,7 +317,11 @@ private:
     }
 
     struct Depth {
-        explicit Depth(int& d) : depth(d) { if (++depth > maxDepth) throw NotAnExpression(); }
+        explicit Depth(int& d) : depth(d)
+        {
+            if (++depth > maxDepth)
+                throw NotAnExpression();
+        }
         ~Depth() { --depth; }
         int& depth;
     };
@@ -351,8 +355,8 @@ private:
     NodePtr comparison()
     {
         NodePtr left = sum();
-        static const std::pair<const char*, Op> ops[] = {
-            {"=", Op::Eq}, {"<>", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge}, {"<", Op::Lt}, {">", Op::Gt}};
+        static const std::pair<const char*, Op> ops[] = {{"=", Op::Eq},  {"<>", Op::Ne}, {"<=", Op::Le},
+                                                         {">=", Op::Ge}, {"<", Op::Lt},  {">", Op::Gt}};
         for (auto [text, op] : ops)
             if (symbol(text))
                 return std::make_shared<Binary>(op, left, sum());
@@ -418,10 +422,8 @@ private:
             if (nameIs(t, "FALSE"))
                 return std::make_shared<Literal>(false);
             return name(t);
-        case Tok::QuotedName:
-            return name(t);
-        case Tok::End:
-            break;
+        case Tok::QuotedName: return name(t);
+        case Tok::End: break;
         }
         throw NotAnExpression();
     }
@@ -456,8 +458,9 @@ private:
         }
         if (parts.size() == 1) {
             static const std::pair<const char*, Variable> variables[] = {
-                {"DATE", Variable::Date}, {"TIME", Variable::Time}, {"PAGE#", Variable::Page},
-                {"TOTALPAGES", Variable::TotalPages}, {"LINE#", Variable::Line}, {"SELECTION", Variable::Selection}};
+                {"DATE", Variable::Date},  {"TIME", Variable::Time},
+                {"PAGE#", Variable::Page}, {"TOTALPAGES", Variable::TotalPages},
+                {"LINE#", Variable::Line}, {"SELECTION", Variable::Selection}};
             if (firstPart.type == Tok::Name)
                 for (auto [word, variable] : variables)
                     if (nameIs(firstPart, word)) {
@@ -484,7 +487,8 @@ private:
         }
         QString field = m_scope.findField(dataSet, fieldName);
         if (field.isEmpty())
-            throw AppError(UserText("[REP_ERR_CAMPO_ASSENTE]", "the table \"%1\" has no field \"%2\"", {dataSetName, fieldName}));
+            throw AppError(
+                UserText("[REP_ERR_CAMPO_ASSENTE]", "the table \"%1\" has no field \"%2\"", {dataSetName, fieldName}));
         m_scope.fieldUsed(dataSet, field);
         return std::make_shared<FieldRef>(dataSet, field);
     }
@@ -492,9 +496,11 @@ private:
     NodePtr call(const QString& function)
     {
         expect("(");
-        static const std::pair<const char*, AggregateKind> aggregates[] = {
-            {"SUM", AggregateKind::Sum}, {"COUNT", AggregateKind::Count}, {"AVG", AggregateKind::Avg},
-            {"MIN", AggregateKind::Min}, {"MAX", AggregateKind::Max}};
+        static const std::pair<const char*, AggregateKind> aggregates[] = {{"SUM", AggregateKind::Sum},
+                                                                           {"COUNT", AggregateKind::Count},
+                                                                           {"AVG", AggregateKind::Avg},
+                                                                           {"MIN", AggregateKind::Min},
+                                                                           {"MAX", AggregateKind::Max}};
         for (auto [word, kind] : aggregates)
             if (function == QLatin1String(word))
                 return aggregate(kind);
@@ -516,7 +522,7 @@ private:
         }
         static const std::tuple<const char*, Fn, int, int> functions[] = {
             {"FORMAT", Fn::Format, 2, 2}, {"ROUND", Fn::Round, 1, 2}, {"ABS", Fn::Abs, 1, 1},
-            {"UPPER", Fn::Upper, 1, 1}, {"LOWER", Fn::Lower, 1, 1}, {"TRIM", Fn::Trim, 1, 1}};
+            {"UPPER", Fn::Upper, 1, 1},   {"LOWER", Fn::Lower, 1, 1}, {"TRIM", Fn::Trim, 1, 1}};
         for (auto [word, fn, min, max] : functions)
             if (function == QLatin1String(word)) {
                 count(min, max);
@@ -567,10 +573,7 @@ Expression compileExpression(const QString& source, CompileScope& scope)
     return Parser(source, scope).parse(source);
 }
 
-QVariant Expression::evaluate(EvalContext& context) const
-{
-    return m_root ? m_root->eval(context) : QVariant();
-}
+QVariant Expression::evaluate(EvalContext& context) const { return m_root ? m_root->eval(context) : QVariant(); }
 
 bool isTrue(const QVariant& value)
 {
@@ -592,7 +595,8 @@ double toNumber(const QVariant& value)
     if (isDate(value))
         return days(value);
     double d = 0;
-    if (value.typeId() == QMetaType::QString && (value.toString().trimmed().isEmpty() || parsesAsNumber(value.toString(), &d)))
+    if (value.typeId() == QMetaType::QString
+        && (value.toString().trimmed().isEmpty() || parsesAsNumber(value.toString(), &d)))
         return d;
     evalError(UserText("[REP_ERR_NON_NUMERO]", "\"%1\" is not a number", {value.toString()}));
 }
@@ -604,8 +608,10 @@ int compareValues(const QVariant& a, const QVariant& b)
     if (aNull && bNull)
         return 0;
     if (isDate(a) || isDate(b)) {
-        if (aNull) return -1;
-        if (bNull) return 1;
+        if (aNull)
+            return -1;
+        if (bNull)
+            return 1;
         return sign(toNumber(a) - toNumber(b));
     }
     double x = 0, y = 0;

@@ -38,7 +38,9 @@ public:
     virtual QVariant aggregate(int slot) = 0;
 };
 
-namespace detail { struct Node; }
+namespace detail {
+struct Node;
+}
 
 class Expression {
 public:
@@ -57,8 +59,8 @@ private:
 class CompileScope {
 public:
     virtual ~CompileScope() = default;
-    virtual int findDataSet(const QString& name) = 0;                 // -1: none
-    virtual QString findField(int dataSet, const QString& name) = 0;  // empty: none
+    virtual int findDataSet(const QString& name) = 0;                // -1: none
+    virtual QString findField(int dataSet, const QString& name) = 0; // empty: none
     // A name without a dataset: fills dataSet and the field's spelling.
     virtual bool findBareField(const QString& name, int* dataSet, QString* field) = 0;
     virtual void fieldUsed(int /*dataSet*/, const QString& /*field*/) {}

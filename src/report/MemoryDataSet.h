@@ -28,7 +28,11 @@ public:
     QString name() const override { return m_name; }
     QStringList fieldNames() const override { return m_fields; }
     void first() override { m_current = 0; }
-    void next() override { if (m_current < m_rows.size()) ++m_current; }
+    void next() override
+    {
+        if (m_current < m_rows.size())
+            ++m_current;
+    }
     bool eof() const override { return m_current < 0 || m_current >= m_rows.size(); }
     QVariant value(const QString& field) const override
     {
@@ -38,8 +42,16 @@ public:
         const QVariantList& row = m_rows.at(m_current);
         return column >= 0 && column < row.size() ? row.at(column) : QVariant();
     }
-    void beginReport() override { ++beginCalls; m_saved = m_current; }
-    void endReport() override { ++endCalls; m_current = m_saved; }
+    void beginReport() override
+    {
+        ++beginCalls;
+        m_saved = m_current;
+    }
+    void endReport() override
+    {
+        ++endCalls;
+        m_current = m_saved;
+    }
 
 private:
     QString m_name;

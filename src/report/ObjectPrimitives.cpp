@@ -4,12 +4,11 @@
 
 namespace report {
 
-void appendPrimitives(const ReportObject& object, const QRectF& r, const QStringList& lines, double lineHeight, int font,
-                      PreparedReport& report, std::vector<Primitive>& items)
+void appendPrimitives(const ReportObject& object, const QRectF& r, const QStringList& lines, double lineHeight,
+                      int font, PreparedReport& report, std::vector<Primitive>& items)
 {
     switch (object.kind()) {
-    case ObjectKind::Band:
-        return;
+    case ObjectKind::Band: return;
     case ObjectKind::Text: {
         const auto& t = static_cast<const TextObject&>(object);
         if (t.fill.isValid()) {
@@ -72,7 +71,10 @@ void appendPrimitives(const ReportObject& object, const QRectF& r, const QString
         p.fill = s.fill;
         switch (s.shape) {
         case ShapeType::Rectangle: p.kind = Primitive::Rect; break;
-        case ShapeType::RoundRect: p.kind = Primitive::RoundRect; p.radius = s.radius; break;
+        case ShapeType::RoundRect:
+            p.kind = Primitive::RoundRect;
+            p.radius = s.radius;
+            break;
         case ShapeType::Ellipse: p.kind = Primitive::Ellipse; break;
         case ShapeType::DiagonalDown:
         case ShapeType::DiagonalUp:

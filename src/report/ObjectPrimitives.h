@@ -11,7 +11,7 @@ namespace report {
 // The drawing primitives of one template object placed at r (mm on the page):
 // a text's fill, its lines (already broken, lineHeight apart, in the prepared
 // report's font) and frame; a line; a shape; a picture.
-void appendPrimitives(const ReportObject& object, const QRectF& r, const QStringList& lines, double lineHeight, int font,
-                      PreparedReport& report, std::vector<Primitive>& items);
+void appendPrimitives(const ReportObject& object, const QRectF& r, const QStringList& lines, double lineHeight,
+                      int font, PreparedReport& report, std::vector<Primitive>& items);
 
 }

@@ -52,7 +52,9 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
             // laid out, and a clip for every line makes a PDF twice as long
             // to write.
             const int align = Qt::AlignVCenter | Qt::TextDontClip
-                | (p.align == HAlign::Right ? Qt::AlignRight : p.align == HAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+                              | (p.align == HAlign::Right    ? Qt::AlignRight
+                                 : p.align == HAlign::Center ? Qt::AlignHCenter
+                                                             : Qt::AlignLeft);
             for (int i = 0; i < p.lines.size(); ++i) {
                 QRectF line = scaled(p.lineRect(i), s);
                 // A little room on either side so a glyph that measures wider at

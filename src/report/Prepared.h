@@ -18,25 +18,25 @@ namespace report {
 struct Primitive {
     enum Kind : quint8 { Text, Line, Rect, RoundRect, Ellipse, Image };
     Kind kind = Text;
-    QRectF rect;               // mm; a line runs from topLeft to bottomRight
-    QColor color = Qt::black;  // text or pen colour
-    QColor fill;               // invalid: none
-    double penWidth = 0;       // mm; 0: no outline
+    QRectF rect;              // mm; a line runs from topLeft to bottomRight
+    QColor color = Qt::black; // text or pen colour
+    QColor fill;              // invalid: none
+    double penWidth = 0;      // mm; 0: no outline
     Qt::PenStyle penStyle = Qt::SolidLine;
-    double radius = 0;         // round rectangle
+    double radius = 0; // round rectangle
     // Text: lines drawn one under the other from rect.top() + textTop.
-    int font = -1;             // index into PreparedReport::fonts
+    int font = -1; // index into PreparedReport::fonts
     HAlign align = HAlign::Left;
     double padding = 0;
     double textTop = 0;
     double lineHeight = 0;
     QStringList lines;
-    int image = -1;            // index into PreparedReport::images
+    int image = -1; // index into PreparedReport::images
 
     QRectF lineRect(int line) const
     {
-        return QRectF(rect.left() + padding, rect.top() + textTop + line * lineHeight,
-                      rect.width() - 2 * padding, lineHeight);
+        return QRectF(rect.left() + padding, rect.top() + textTop + line * lineHeight, rect.width() - 2 * padding,
+                      lineHeight);
     }
 };
 

@@ -133,7 +133,7 @@ private:
         const QXmlStreamAttributes a = m_xml.attributes();
         Primitive p;
         const QString kind = m_xml.name().toString();
-        static const Primitive::Kind kinds[] = {Primitive::Text, Primitive::Line, Primitive::Rect,
+        static const Primitive::Kind kinds[] = {Primitive::Text,      Primitive::Line,    Primitive::Rect,
                                                 Primitive::RoundRect, Primitive::Ellipse, Primitive::Image};
         bool known = false;
         for (Primitive::Kind k : kinds)
@@ -144,8 +144,8 @@ private:
         if (!known)
             fail(UserText("[REP_ERR_ELEMENTO_IGNOTO]", "unknown element <%1>", {kind}));
         const double limit = 10000;
-        p.rect = QRectF(number(a, "x", -limit, limit), number(a, "y", -limit, limit),
-                        number(a, "w", -limit, limit), number(a, "h", -limit, limit));
+        p.rect = QRectF(number(a, "x", -limit, limit), number(a, "y", -limit, limit), number(a, "w", -limit, limit),
+                        number(a, "h", -limit, limit));
         p.color = QColor::fromString(a.value(QLatin1String("color")).toString());
         if (!p.color.isValid())
             p.color = Qt::black;
@@ -191,9 +191,12 @@ void writePreparedFile(const PreparedReport& report, const QString& path)
         xml.writeEmptyElement(QStringLiteral("font"));
         xml.writeAttribute(QStringLiteral("family"), f.family);
         xml.writeAttribute(QStringLiteral("size"), num(f.size));
-        if (f.bold) xml.writeAttribute(QStringLiteral("bold"), QStringLiteral("1"));
-        if (f.italic) xml.writeAttribute(QStringLiteral("italic"), QStringLiteral("1"));
-        if (f.underline) xml.writeAttribute(QStringLiteral("underline"), QStringLiteral("1"));
+        if (f.bold)
+            xml.writeAttribute(QStringLiteral("bold"), QStringLiteral("1"));
+        if (f.italic)
+            xml.writeAttribute(QStringLiteral("italic"), QStringLiteral("1"));
+        if (f.underline)
+            xml.writeAttribute(QStringLiteral("underline"), QStringLiteral("1"));
     }
     for (const QImage& image : report.images) {
         QByteArray png;
@@ -212,11 +215,16 @@ void writePreparedFile(const PreparedReport& report, const QString& path)
             xml.writeAttribute(QStringLiteral("y"), num(p.rect.y()));
             xml.writeAttribute(QStringLiteral("w"), num(p.rect.width()));
             xml.writeAttribute(QStringLiteral("h"), num(p.rect.height()));
-            if (p.color != Qt::black) xml.writeAttribute(QStringLiteral("color"), p.color.name());
-            if (p.fill.isValid()) xml.writeAttribute(QStringLiteral("fill"), p.fill.name());
-            if (p.penWidth > 0) xml.writeAttribute(QStringLiteral("pen"), num(p.penWidth));
-            if (p.penStyle != Qt::SolidLine) xml.writeAttribute(QStringLiteral("style"), QString::number(int(p.penStyle)));
-            if (p.radius > 0) xml.writeAttribute(QStringLiteral("radius"), num(p.radius));
+            if (p.color != Qt::black)
+                xml.writeAttribute(QStringLiteral("color"), p.color.name());
+            if (p.fill.isValid())
+                xml.writeAttribute(QStringLiteral("fill"), p.fill.name());
+            if (p.penWidth > 0)
+                xml.writeAttribute(QStringLiteral("pen"), num(p.penWidth));
+            if (p.penStyle != Qt::SolidLine)
+                xml.writeAttribute(QStringLiteral("style"), QString::number(int(p.penStyle)));
+            if (p.radius > 0)
+                xml.writeAttribute(QStringLiteral("radius"), num(p.radius));
             if (p.kind == Primitive::Text) {
                 xml.writeAttribute(QStringLiteral("font"), QString::number(p.font));
                 xml.writeAttribute(QStringLiteral("align"), QString::number(int(p.align)));

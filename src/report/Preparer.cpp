@@ -27,7 +27,12 @@ struct AggregateSlot {
     qint64 count = 0;
     QVariant min, max;
 
-    void clear() { sum = 0; count = 0; min = max = QVariant(); }
+    void clear()
+    {
+        sum = 0;
+        count = 0;
+        min = max = QVariant();
+    }
     QVariant value() const
     {
         switch (kind) {
@@ -45,8 +50,8 @@ struct CompiledObject {
     const ReportObject* object = nullptr;
     QRectF rect; // x on the paper, y from the band's top
     TextTemplate text;
-    int measureFont = -1;  // TextMeasure handle
-    int outputFont = -1;   // index into the prepared report's fonts, for the pass under way
+    int measureFont = -1; // TextMeasure handle
+    int outputFont = -1;  // index into the prepared report's fonts, for the pass under way
 };
 
 struct CompiledBand {
@@ -144,8 +149,7 @@ private:
     public:
         Scope(Run& run, Plan& plan, CompiledBand& band, Reset reset, int level)
             : m_run(run), m_plan(plan), m_band(band), m_reset(reset), m_level(level)
-        {
-        }
+        {}
         int findDataSet(const QString& name) override { return m_run.findDataSet(name); }
         QString findField(int dataSet, const QString& name) override
         {
@@ -185,8 +189,10 @@ private:
         }
         int addAggregate(AggregateKind kind, const Expression& arg, const QString& band) override
         {
-            if (!band.isEmpty() && (!m_plan.master || m_plan.master->band->name.compare(band, Qt::CaseInsensitive) != 0))
-                throw AppError(UserText("[REP_ERR_TOTALE_BANDA]", "there is no master data band \"%1\" to total", {band}));
+            if (!band.isEmpty()
+                && (!m_plan.master || m_plan.master->band->name.compare(band, Qt::CaseInsensitive) != 0))
+                throw AppError(
+                    UserText("[REP_ERR_TOTALE_BANDA]", "there is no master data band \"%1\" to total", {band}));
             AggregateSlot slot;
             slot.kind = kind;
             slot.arg = arg;
@@ -250,27 +256,42 @@ private:
             plan->bands.push_back(std::move(compiled));
             auto single = [&](CompiledBand*& slot) {
                 if (slot)
-                    fail(describe(*band), UserText("[REP_ERR_BANDA_UNICA]", "a page can have only one band of the kind %1",
-                                                   {bandTypeCaption(band->type)}));
+                    fail(describe(*band),
+                         UserText("[REP_ERR_BANDA_UNICA]", "a page can have only one band of the kind %1",
+                                  {bandTypeCaption(band->type)}));
                 slot = c;
             };
             switch (band->type) {
             case BandType::ReportTitle: single(plan->title); break;
             case BandType::PageHeader: single(plan->pageHeader); break;
-            case BandType::PageFooter: single(plan->pageFooter); c->readsLastRow = true; break;
-            case BandType::ReportSummary: single(plan->summary); c->readsLastRow = true; break;
+            case BandType::PageFooter:
+                single(plan->pageFooter);
+                c->readsLastRow = true;
+                break;
+            case BandType::ReportSummary:
+                single(plan->summary);
+                c->readsLastRow = true;
+                break;
             case BandType::MasterData: single(plan->master); break;
-            case BandType::GroupHeader: plan->groupHeaders.push_back(c); c->readsLastRow = band->repeat; break;
-            case BandType::GroupFooter: plan->groupFooters.push_back(c); c->readsLastRow = true; break;
+            case BandType::GroupHeader:
+                plan->groupHeaders.push_back(c);
+                c->readsLastRow = band->repeat;
+                break;
+            case BandType::GroupFooter:
+                plan->groupFooters.push_back(c);
+                c->readsLastRow = true;
+                break;
             }
         }
         // Footers nest the other way round: the one nearest the data closes the innermost group.
         std::reverse(plan->groupFooters.begin(), plan->groupFooters.end());
         const size_t groups = plan->groupHeaders.size();
         if (plan->groupFooters.size() > groups)
-            fail(describe(*plan->groupFooters.back()->band), UserText("[REP_ERR_PIEDE_SENZA_TESTA]", "a group footer needs a group header"));
+            fail(describe(*plan->groupFooters.back()->band),
+                 UserText("[REP_ERR_PIEDE_SENZA_TESTA]", "a group footer needs a group header"));
         if (groups && !plan->master)
-            fail(describe(*plan->groupHeaders.front()->band), UserText("[REP_ERR_GRUPPO_SENZA_DATI]", "a group needs a master data band"));
+            fail(describe(*plan->groupHeaders.front()->band),
+                 UserText("[REP_ERR_GRUPPO_SENZA_DATI]", "a group needs a master data band"));
         // Footers pair with the innermost headers: fill the outer ones with none.
         plan->groupFooters.insert(plan->groupFooters.begin(), groups - plan->groupFooters.size(), nullptr);
 
@@ -343,9 +364,11 @@ private:
         Scope scope(*this, plan, band, reset, level);
         if (band.band) {
             band.filter = compileCondition(scope, *band.band, band.band->filter, UserText("[DES_FILTRO]", "Only when"));
-            band.condition = compileCondition(scope, *band.band, band.band->condition, UserText("[DES_CONDIZIONE]", "Group by"));
+            band.condition = compileCondition(scope, *band.band, band.band->condition,
+                                              UserText("[DES_CONDIZIONE]", "Group by"));
             if (band.band->type == BandType::GroupHeader && band.condition.isNull())
-                fail(describe(*band.band), UserText("[REP_ERR_TESTA_SENZA_CONDIZIONE]", "a group header needs a condition"));
+                fail(describe(*band.band),
+                     UserText("[REP_ERR_TESTA_SENZA_CONDIZIONE]", "a group header needs a condition"));
         }
         for (CompiledObject& object : band.objects) {
             if (object.object->kind() != ObjectKind::Text)
@@ -428,7 +451,8 @@ private:
             if (accepted) {
                 size_t changed = groups;
                 for (size_t level = 0; level < groups; ++level) {
-                    QString key = formatValue(evaluate(plan.groupHeaders[level]->condition, *plan.groupHeaders[level]->band));
+                    QString key = formatValue(
+                        evaluate(plan.groupHeaders[level]->condition, *plan.groupHeaders[level]->band));
                     if (!started || key != keys[level]) {
                         changed = std::min(changed, level);
                     }
@@ -548,7 +572,8 @@ private:
             const bool saved = m_useSnapshot;
             m_useSnapshot = true;
             Laid laid = layout(*m_plan->pageFooter);
-            const double y = m_plan->page->paperSize().height() - m_plan->page->marginBottom - m_plan->pageFooter->height;
+            const double y = m_plan->page->paperSize().height() - m_plan->page->marginBottom
+                             - m_plan->pageFooter->height;
             m_y = y;
             output(std::move(laid), y);
             m_useSnapshot = saved;
@@ -624,7 +649,8 @@ private:
             try {
                 value = c.text.evaluate(*this, t.format);
             } catch (const AppError& e) {
-                fail(UserText("[REP_OGGETTO_TESTO]", "%1, text \"%2\"", {describe(t), t.lines.join(QLatin1Char(' ')).left(80)}),
+                fail(UserText("[REP_OGGETTO_TESTO]", "%1, text \"%2\"",
+                              {describe(t), t.lines.join(QLatin1Char(' ')).left(80)}),
                      e.text());
             }
             Text& out = texts[i];
@@ -636,7 +662,8 @@ private:
             if (t.stretch)
                 out.growth = std::max(0.0, needed - c.rect.height());
             else {
-                const int room = std::max(1, int(std::floor((c.rect.height() - 2 * t.padding) / out.lineHeight + 0.05)));
+                const int room = std::max(1,
+                                          int(std::floor((c.rect.height() - 2 * t.padding) / out.lineHeight + 0.05)));
                 if (out.lines.size() > room)
                     out.lines = out.lines.mid(0, room);
             }
@@ -733,8 +760,7 @@ private:
 
 Preparer::Preparer(const ReportTemplate& report, const QList<DataSet*>& dataSets, QString sourceName, QDateTime now)
     : m_template(report), m_dataSets(dataSets), m_source(std::move(sourceName)), m_now(std::move(now))
-{
-}
+{}
 
 PreparedReport Preparer::prepare(const QString& title)
 {

@@ -55,17 +55,14 @@ void Report::loadFromFile(const QString& name)
 {
     const QString path = locate(name);
     if (path.isEmpty())
-        throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
-                                {withExtension(name)}));
+        throw AppError(
+            UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found", {withExtension(name)}));
     ReportTemplate loaded = TemplateFile::load(path);
     m_template = std::move(loaded);
     m_fileName = path;
 }
 
-void Report::saveToFile(const QString& path) const
-{
-    TemplateFile::save(m_template, withExtension(path));
-}
+void Report::saveToFile(const QString& path) const { TemplateFile::save(m_template, withExtension(path)); }
 
 void Report::setReportTemplate(ReportTemplate report, const QString& fileName)
 {

@@ -63,6 +63,7 @@ public:
     QString printoutTitle() const;
     // Throws AppError with the engine's message when the template cannot be run.
     PreparedReport prepare() const;
+
 private:
     QString m_title;
     QString m_fileName;

@@ -85,23 +85,30 @@ QByteArray toRtf(const PreparedReport& report)
             if (row.rule) {
                 const RowItem& rule = row.items.first();
                 body += "\\pard\\plain\\sb" + QByteArray::number(before) + "\\sl-20\\slmult0\\li"
-                    + QByteArray::number(std::max(0, twips(rule.left - left))) + "\\ri"
-                    + QByteArray::number(std::max(0, twips(paper.width() - rightMargin - rule.right)))
-                    + "\\brdrb\\brdrs\\brdrw10\\brdrcf" + QByteArray::number(colourIndex(rule.color)) + "\\fs2\\par\n";
+                        + QByteArray::number(std::max(0, twips(rule.left - left))) + "\\ri"
+                        + QByteArray::number(std::max(0, twips(paper.width() - rightMargin - rule.right)))
+                        + "\\brdrb\\brdrs\\brdrw10\\brdrcf" + QByteArray::number(colourIndex(rule.color))
+                        + "\\fs2\\par\n";
                 continue;
             }
             QByteArray stops, text;
             int lastStop = 0;
             for (const RowItem& item : row.items) {
-                double at = item.align == HAlign::Right ? item.right : item.align == HAlign::Center ? (item.left + item.right) / 2 : item.left;
+                double at = item.align == HAlign::Right    ? item.right
+                            : item.align == HAlign::Center ? (item.left + item.right) / 2
+                                                           : item.left;
                 int stop = twips(at - left);
                 QByteArray run = "{";
                 if (item.font >= 0) {
                     const FontStyle& f = report.fonts.at(item.font);
-                    run += "\\f" + QByteArray::number(familyOf.at(item.font)) + "\\fs" + QByteArray::number(int(std::lround(f.size * 2)));
-                    if (f.bold) run += "\\b";
-                    if (f.italic) run += "\\i";
-                    if (f.underline) run += "\\ul";
+                    run += "\\f" + QByteArray::number(familyOf.at(item.font)) + "\\fs"
+                           + QByteArray::number(int(std::lround(f.size * 2)));
+                    if (f.bold)
+                        run += "\\b";
+                    if (f.italic)
+                        run += "\\i";
+                    if (f.underline)
+                        run += "\\ul";
                 }
                 run += "\\cf" + QByteArray::number(colourIndex(item.color)) + ' ' + escape(item.text) + '}';
                 if (stop > lastStop + 20) {
@@ -116,7 +123,7 @@ QByteArray toRtf(const PreparedReport& report)
             }
             const int height = std::max(200, twips(row.bottom - row.top));
             body += "\\pard\\plain\\sb" + QByteArray::number(before) + "\\sl-" + QByteArray::number(height)
-                + "\\slmult0" + stops + ' ' + text + "\\par\n";
+                    + "\\slmult0" + stops + ' ' + text + "\\par\n";
         }
     }
 
@@ -126,20 +133,18 @@ QByteArray toRtf(const PreparedReport& report)
     out += "}\n{\\colortbl;";
     for (const QColor& c : colours)
         out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
-            + QByteArray::number(c.blue()) + ';';
+               + QByteArray::number(c.blue()) + ';';
     out += "}\n{\\info{\\title " + escape(report.title) + "}}\n";
-    out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh" + QByteArray::number(twips(paper.height()))
-        + "\\margl" + QByteArray::number(twips(left)) + "\\margr" + QByteArray::number(twips(rightMargin))
-        + "\\margt" + QByteArray::number(twips(top)) + "\\margb" + QByteArray::number(twips(5));
+    out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
+           + QByteArray::number(twips(paper.height())) + "\\margl" + QByteArray::number(twips(left)) + "\\margr"
+           + QByteArray::number(twips(rightMargin)) + "\\margt" + QByteArray::number(twips(top)) + "\\margb"
+           + QByteArray::number(twips(5));
     if (paper.width() > paper.height())
         out += "\\landscape";
     out += "\n" + body + "}\n";
     return out;
 }
 
-void writeRtf(const PreparedReport& report, const QString& path)
-{
-    writeFileSafely(path, toRtf(report));
-}
+void writeRtf(const PreparedReport& report, const QString& path) { writeFileSafely(path, toRtf(report)); }
 
 }

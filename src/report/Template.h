@@ -22,7 +22,7 @@ enum class VAlign { Top, Middle, Bottom };
 
 struct FontStyle {
     QString family = QStringLiteral("DejaVu Sans"); // a comma-separated list of families, first found wins
-    double size = 10; // points
+    double size = 10;                               // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -58,13 +58,13 @@ public:
     std::unique_ptr<ReportObject> clone() const override { return std::make_unique<BandObject>(*this); }
 
     BandType type = BandType::MasterData;
-    QString dataSet;            // master data: "Schede" or "MainForm.Schede"; empty prints once
+    QString dataSet;                // master data: "Schede" or "MainForm.Schede"; empty prints once
     bool currentRecordOnly = false; // master data: the dataset's current row only
-    QString filter;             // master data: rows for which it is false are left out
-    QString condition;          // group header: a new group starts when its value changes
-    bool newPage = false;       // start the band on a new page (not when already at the top)
-    bool onFirstPage = true;    // page header, page footer: also on the first page
-    bool repeat = false;        // group header: printed again at the top of a page its group runs on to
+    QString filter;                 // master data: rows for which it is false are left out
+    QString condition;              // group header: a new group starts when its value changes
+    bool newPage = false;           // start the band on a new page (not when already at the top)
+    bool onFirstPage = true;        // page header, page footer: also on the first page
+    bool repeat = false;            // group header: printed again at the top of a page its group runs on to
 };
 
 class TextObject : public ReportObject {
@@ -74,14 +74,14 @@ public:
 
     FontStyle font;
     QColor color = Qt::black;
-    QColor fill;                // invalid: transparent
+    QColor fill; // invalid: transparent
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
-    bool stretch = false;       // grow downwards to hold the whole text
+    bool stretch = false; // grow downwards to hold the whole text
     FrameStyle frame;
-    QString format;             // display format of every expression in the text
-    double padding = 0.5;       // mm inside the frame
+    QString format;       // display format of every expression in the text
+    double padding = 0.5; // mm inside the frame
 };
 
 class LineObject : public ReportObject {

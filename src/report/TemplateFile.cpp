@@ -2,8 +2,8 @@
 
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
-#include "report/Outputs.h"
 #include "core/WindowsTemplate.h"
+#include "report/Outputs.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,14 +23,14 @@ struct Named {
 };
 
 const Named bandTypes[] = {
-    {"reportTitle", int(BandType::ReportTitle)}, {"pageHeader", int(BandType::PageHeader)},
-    {"groupHeader", int(BandType::GroupHeader)}, {"masterData", int(BandType::MasterData)},
-    {"groupFooter", int(BandType::GroupFooter)}, {"pageFooter", int(BandType::PageFooter)},
+    {"reportTitle", int(BandType::ReportTitle)},     {"pageHeader", int(BandType::PageHeader)},
+    {"groupHeader", int(BandType::GroupHeader)},     {"masterData", int(BandType::MasterData)},
+    {"groupFooter", int(BandType::GroupFooter)},     {"pageFooter", int(BandType::PageFooter)},
     {"reportSummary", int(BandType::ReportSummary)},
 };
 const Named shapeTypes[] = {
-    {"rectangle", int(ShapeType::Rectangle)}, {"roundRect", int(ShapeType::RoundRect)},
-    {"ellipse", int(ShapeType::Ellipse)}, {"diagonalDown", int(ShapeType::DiagonalDown)},
+    {"rectangle", int(ShapeType::Rectangle)},   {"roundRect", int(ShapeType::RoundRect)},
+    {"ellipse", int(ShapeType::Ellipse)},       {"diagonalDown", int(ShapeType::DiagonalDown)},
     {"diagonalUp", int(ShapeType::DiagonalUp)},
 };
 const Named hAligns[] = {{"left", int(HAlign::Left)}, {"center", int(HAlign::Center)}, {"right", int(HAlign::Right)}};
@@ -52,8 +52,7 @@ class Attributes {
 public:
     Attributes(const QXmlStreamReader& xml, std::function<void(const UserText&)> fail)
         : m_attributes(xml.attributes()), m_element(xml.name().toString()), m_fail(std::move(fail))
-    {
-    }
+    {}
 
     bool has(const char* name) const { return m_attributes.hasAttribute(QLatin1String(name)); }
 
@@ -81,7 +80,7 @@ public:
             fail(name, UserText("[REP_ERR_ATTRIBUTO_NUMERO]", "is not a number: \"%1\"", {raw}));
         if (value < min || value > max)
             fail(name, UserText("[REP_ERR_ATTRIBUTO_LIMITI]", "is out of range (%1 to %2): %3",
-                               {QString::number(min), QString::number(max), raw}));
+                                {QString::number(min), QString::number(max), raw}));
         return value;
     }
 
@@ -143,7 +142,8 @@ public:
 private:
     void fail(const char* name, const UserText& what)
     {
-        m_fail(UserText("[REP_ERR_ATTRIBUTO]", "attribute \"%1\" of <%2> %3", {QString::fromLatin1(name), m_element, what}));
+        m_fail(UserText("[REP_ERR_ATTRIBUTO]", "attribute \"%1\" of <%2> %3",
+                        {QString::fromLatin1(name), m_element, what}));
     }
 
     QXmlStreamAttributes m_attributes;
@@ -171,7 +171,8 @@ public:
         if (version < 1)
             fail(UserText("[REP_ERR_SENZA_VERSIONE]", "the report template has no version"));
         if (version > formatVersion)
-            fail(UserText("[REP_ERR_VERSIONE_NUOVA]", "the report template was made by a newer version of the program (format %1)",
+            fail(UserText("[REP_ERR_VERSIONE_NUOVA]",
+                          "the report template was made by a newer version of the program (format %1)",
                           {QString::number(version)}));
         while (nextChild()) {
             if (m_xml.name() != QLatin1String("page"))
@@ -232,7 +233,8 @@ private:
             if (token == QXmlStreamReader::EndElement)
                 return false;
             if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
-                fail(UserText("[REP_ERR_TESTO_INATTESO]", "unexpected text \"%1\"", {m_xml.text().left(40).toString()}));
+                fail(
+                    UserText("[REP_ERR_TESTO_INATTESO]", "unexpected text \"%1\"", {m_xml.text().left(40).toString()}));
         }
         checkError();
         fail(UserText("[REP_ERR_FINE_ANTICIPATA]", "the file ends too early"));
@@ -257,7 +259,8 @@ private:
         page.height = a.number("height", 297, 10, maxPaperMm);
         QString orientation = a.text("orientation", QStringLiteral("portrait"));
         if (orientation != QLatin1String("portrait") && orientation != QLatin1String("landscape"))
-            fail(UserText("[REP_ERR_ORIENTAMENTO]", "attribute \"orientation\" of <page> must be portrait or landscape"));
+            fail(UserText("[REP_ERR_ORIENTAMENTO]",
+                          "attribute \"orientation\" of <page> must be portrait or landscape"));
         page.landscape = orientation == QLatin1String("landscape");
         page.marginLeft = a.number("marginLeft", 10, 0, maxPaperMm);
         page.marginTop = a.number("marginTop", 10, 0, maxPaperMm);
@@ -270,7 +273,8 @@ private:
             fail(UserText("[REP_ERR_MARGINI]", "the margins leave no room on the page"));
         while (nextChild()) {
             if (page.objectCount() >= maxObjectsPerPage)
-                fail(UserText("[REP_ERR_TROPPI_OGGETTI]", "more than %1 objects on a page", {QString::number(maxObjectsPerPage)}));
+                fail(UserText("[REP_ERR_TROPPI_OGGETTI]", "more than %1 objects on a page",
+                              {QString::number(maxObjectsPerPage)}));
             page.objects.push_back(readObject());
         }
         return page;
@@ -332,7 +336,9 @@ private:
                 case 't': text->frame.top = true; break;
                 case 'r': text->frame.right = true; break;
                 case 'b': text->frame.bottom = true; break;
-                default: fail(UserText("[REP_ERR_BORDO]", "attribute \"frame\" of <text> takes \"all\" or the letters l, t, r, b"));
+                default:
+                    fail(UserText("[REP_ERR_BORDO]",
+                                  "attribute \"frame\" of <text> takes \"all\" or the letters l, t, r, b"));
                 }
             }
             text->frame.width = a.number("frameWidth", text->frame.width, 0, 50);
@@ -378,7 +384,8 @@ private:
         QString encoded = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         checkError();
         if (encoded.size() > maxPictureBytes / 3 * 4 + 16)
-            fail(UserText("[REP_ERR_IMMAGINE_GRANDE]", "the picture is larger than %1 MB", {QString::number(maxPictureBytes >> 20)}));
+            fail(UserText("[REP_ERR_IMMAGINE_GRANDE]", "the picture is larger than %1 MB",
+                          {QString::number(maxPictureBytes >> 20)}));
         picture.data = QByteArray::fromBase64(encoded.toLatin1());
         if (picture.data.isEmpty())
             return;
@@ -397,14 +404,15 @@ private:
     QString m_source;
 };
 
-QString mm(double value)
-{
-    return QString::number(std::round(value * 100) / 100, 'g', 12);
-}
+QString mm(double value) { return QString::number(std::round(value * 100) / 100, 'g', 12); }
 
 class Writer {
 public:
-    explicit Writer(QByteArray* out) : m_xml(out) { m_xml.setAutoFormatting(true); m_xml.setAutoFormattingIndent(1); }
+    explicit Writer(QByteArray* out) : m_xml(out)
+    {
+        m_xml.setAutoFormatting(true);
+        m_xml.setAutoFormattingIndent(1);
+    }
 
     void write(const ReportTemplate& report)
     {
@@ -424,8 +432,16 @@ private:
         if (value != fallback)
             m_xml.writeAttribute(QLatin1String(name), value);
     }
-    void num(const char* name, double value, double fallback) { if (value != fallback) attr(name, mm(value)); }
-    void flag(const char* name, bool value, bool fallback) { if (value != fallback) attr(name, value ? QStringLiteral("true") : QStringLiteral("false")); }
+    void num(const char* name, double value, double fallback)
+    {
+        if (value != fallback)
+            attr(name, mm(value));
+    }
+    void flag(const char* name, bool value, bool fallback)
+    {
+        if (value != fallback)
+            attr(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     void color(const char* name, const QColor& value, const QColor& fallback)
     {
         if (value.isValid() && value != fallback)
@@ -493,10 +509,14 @@ private:
             flag("wrap", text.wordWrap, true);
             flag("stretch", text.stretch, false);
             QString frame;
-            if (text.frame.left) frame += QLatin1Char('l');
-            if (text.frame.top) frame += QLatin1Char('t');
-            if (text.frame.right) frame += QLatin1Char('r');
-            if (text.frame.bottom) frame += QLatin1Char('b');
+            if (text.frame.left)
+                frame += QLatin1Char('l');
+            if (text.frame.top)
+                frame += QLatin1Char('t');
+            if (text.frame.right)
+                frame += QLatin1Char('r');
+            if (text.frame.bottom)
+                frame += QLatin1Char('b');
             attr("frame", frame == QLatin1String("ltrb") ? QStringLiteral("all") : frame);
             num("frameWidth", text.frame.width, defaults.frame.width);
             color("frameColor", text.frame.color, Qt::black);
@@ -546,10 +566,7 @@ private:
 
 }
 
-ReportTemplate parse(const QByteArray& xml, const QString& sourceName)
-{
-    return Reader(xml, sourceName).read();
-}
+ReportTemplate parse(const QByteArray& xml, const QString& sourceName) { return Reader(xml, sourceName).read(); }
 
 ReportTemplate load(const QString& path)
 {
@@ -561,8 +578,10 @@ ReportTemplate load(const QString& path)
                                 {path, QString::number(maxFileBytes >> 20)}));
     const QByteArray bytes = file.readAll();
     if (WindowsTemplate::startsLikeOne(bytes))
-        throw AppError(UserText("[REP_ERR_MODELLO_WINDOWS]", "Report template \"%1\" was made for the Windows program "
-                                "and cannot be read here: it must be redrawn in the designer", {path}));
+        throw AppError(UserText("[REP_ERR_MODELLO_WINDOWS]",
+                                "Report template \"%1\" was made for the Windows program "
+                                "and cannot be read here: it must be redrawn in the designer",
+                                {path}));
     return parse(bytes, path);
 }
 

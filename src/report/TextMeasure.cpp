@@ -44,8 +44,7 @@ struct TextMeasure::Metrics {
     double lineHeight;
     Metrics(const QFont& f, QPaintDevice* device)
         : font(f, device), metrics(font, device), lineHeight(metrics.lineSpacing() * mmPerPixel)
-    {
-    }
+    {}
 };
 
 TextMeasure::TextMeasure() : m_device(1, 1, QImage::Format_RGB32)

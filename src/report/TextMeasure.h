@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QList>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>

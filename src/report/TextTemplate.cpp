@@ -69,7 +69,8 @@ QString TextTemplate::evaluate(EvalContext& context, const QString& format) cons
         return m_segments.first().literal;
     QString out;
     for (const Segment& segment : m_segments)
-        out += segment.expression.isNull() ? segment.literal : formatValue(segment.expression.evaluate(context), format);
+        out += segment.expression.isNull() ? segment.literal
+                                           : formatValue(segment.expression.evaluate(context), format);
     return out;
 }
 

@@ -1,8 +1,8 @@
 #include "report_ui/DesignerCanvas.h"
 
-#include "report_ui/DesignerFields.h"
 #include "report/ObjectPrimitives.h"
 #include "report/PageRenderer.h"
+#include "report_ui/DesignerFields.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -42,7 +42,8 @@ const QColor selectionColour(30, 110, 230);
 // values, which are mostly shorter than the references.
 QString shortFields(QString text)
 {
-    static const QRegularExpression quoted(QString::fromLatin1(R"re([A-Za-z_]\w*\.(?:[A-Za-z_]\w*\.)?"([^"\[\]]+)")re"));
+    static const QRegularExpression quoted(
+        QString::fromLatin1(R"re([A-Za-z_]\w*\.(?:[A-Za-z_]\w*\.)?"([^"\[\]]+)")re"));
     static const QRegularExpression bare(QString::fromLatin1(R"re(\[(?:\w+\.)?\w+\.(\w+)\])re"));
     text.replace(quoted, QStringLiteral("\\1"));
     return text.replace(bare, QStringLiteral("[\\1]"));
@@ -131,8 +132,8 @@ void DesignerCanvas::rebuildPicture()
         const double lineHeight = m_measure.lineHeight(font);
         QStringList lines;
         if (!t.lines.isEmpty())
-            lines = m_measure.breakLines(font, shortFields(t.lines.join(QLatin1Char('\n'))), t.rect.width() - 2 * t.padding,
-                                         t.wordWrap);
+            lines = m_measure.breakLines(font, shortFields(t.lines.join(QLatin1Char('\n'))),
+                                         t.rect.width() - 2 * t.padding, t.wordWrap);
         const int room = std::max(1, int(std::floor((t.rect.height() - 2 * t.padding) / lineHeight + 0.05)));
         if (lines.size() > room)
             lines = lines.mid(0, room);
@@ -187,16 +188,16 @@ QList<QPair<int, QRectF>> DesignerCanvas::handles() const
         return result;
     const ReportObject& o = *m_document.primary();
     const QRectF r = o.kind() == ObjectKind::Band ? toPixels(hitRect(o)) : toPixels(o.rect);
-    const QPointF points[] = {r.topLeft(),     QPointF(r.center().x(), r.top()),    r.topRight(),
-                              QPointF(r.right(), r.center().y()), r.bottomRight(), QPointF(r.center().x(), r.bottom()),
-                              r.bottomLeft(),  QPointF(r.left(), r.center().y())};
+    const QPointF points[] = {
+        r.topLeft(),     QPointF(r.center().x(), r.top()),    r.topRight(),   QPointF(r.right(), r.center().y()),
+        r.bottomRight(), QPointF(r.center().x(), r.bottom()), r.bottomLeft(), QPointF(r.left(), r.center().y())};
     QList<int> which;
     if (o.kind() == ObjectKind::Band)
         which = {Bottom};
     else if (o.kind() == ObjectKind::Line)
-        which = o.rect.height() == 0 ? QList<int>{Left, Right}
-              : o.rect.width() == 0  ? QList<int>{Top, Bottom}
-                                     : QList<int>{TopLeft, BottomRight};
+        which = o.rect.height() == 0  ? QList<int>{Left, Right}
+                : o.rect.width() == 0 ? QList<int>{Top, Bottom}
+                                      : QList<int>{TopLeft, BottomRight};
     else
         which = {TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left};
     for (int h : which)
@@ -233,17 +234,19 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     // The printable area inside the margins.
     QPen marginPen(QColor(120, 160, 220), 1, Qt::DashLine);
     painter.setPen(marginPen);
-    painter.drawRect(toPixels(QRectF(page.marginLeft, page.marginTop,
-                                     page.paperSize().width() - page.marginLeft - page.marginRight,
-                                     page.paperSize().height() - page.marginTop - page.marginBottom)));
+    painter.drawRect(
+        toPixels(QRectF(page.marginLeft, page.marginTop, page.paperSize().width() - page.marginLeft - page.marginRight,
+                        page.paperSize().height() - page.marginTop - page.marginBottom)));
     paintBands(painter);
 
     for (int i = 0; i < m_picture.pageCount(); ++i) {
         painter.save();
         painter.translate(paper.topLeft());
         const QRectF clip = m_clips.at(i);
-        painter.setClipRect(clip.isNull() ? QRectF(QPointF(0, 0), paper.size())
-                                          : QRectF(clip.topLeft() * s, clip.size() * s).intersected(QRectF(QPointF(0, 0), paper.size())));
+        painter.setClipRect(
+            clip.isNull()
+                ? QRectF(QPointF(0, 0), paper.size())
+                : QRectF(clip.topLeft() * s, clip.size() * s).intersected(QRectF(QPointF(0, 0), paper.size())));
         paintPage(painter, m_picture, i, s);
         painter.restore();
     }
@@ -316,7 +319,8 @@ void DesignerCanvas::paintBands(QPainter& painter)
         if (!detail.isEmpty() && inner.height() >= 2 * metrics.height())
             text += QLatin1Char('\n') + metrics.elidedText(detail, Qt::ElideMiddle, inner.width());
         else if (!detail.isEmpty())
-            text = metrics.elidedText(m_text.bandType(band.type) + QStringLiteral(": ") + detail, Qt::ElideRight, inner.width());
+            text = metrics.elidedText(m_text.bandType(band.type) + QStringLiteral(": ") + detail, Qt::ElideRight,
+                                      inner.width());
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, text);
     }
     painter.setBrush(Qt::NoBrush);
@@ -426,13 +430,25 @@ void DesignerCanvas::resizeDragged(QPointF mm)
     const double y = std::clamp(snap(mm.y()), 0.0, paper.height());
     double left = was.left(), top = was.top(), right = was.right(), bottom = was.bottom();
     switch (m_handle) {
-    case TopLeft: left = x; top = y; break;
+    case TopLeft:
+        left = x;
+        top = y;
+        break;
     case Top: top = y; break;
-    case TopRight: right = x; top = y; break;
+    case TopRight:
+        right = x;
+        top = y;
+        break;
     case Right: right = x; break;
-    case BottomRight: right = x; bottom = y; break;
+    case BottomRight:
+        right = x;
+        bottom = y;
+        break;
     case Bottom: bottom = y; break;
-    case BottomLeft: left = x; bottom = y; break;
+    case BottomLeft:
+        left = x;
+        bottom = y;
+        break;
     case Left: left = x; break;
     }
     QRectF r = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
@@ -461,7 +477,8 @@ void DesignerCanvas::finishDrag()
             changed = changed || m_document.object(m_dragged.at(i))->rect != m_original.at(size_t(i))->rect;
         if (changed)
             m_document.changedInPlace(m_dragged, std::move(m_original),
-                                      drag == Drag::Move ? m_text("[DES_SPOSTA]", "Move") : m_text("[DES_RIDIMENSIONA]", "Resize"));
+                                      drag == Drag::Move ? m_text("[DES_SPOSTA]", "Move")
+                                                         : m_text("[DES_RIDIMENSIONA]", "Resize"));
     }
     m_dragged.clear();
     m_original.clear();
@@ -537,8 +554,9 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
         if (m_placing)
             return; // the cross stays
         const int handle = handleAt(pixels);
-        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
-                                                 Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
+                                                 Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeHorCursor};
         if (handle >= 0)
             setCursor(shapes[handle]);
         else if (objectAt(mm) >= 0)
@@ -552,12 +570,8 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* event)
             return;
         m_drag = Drag::Move;
         [[fallthrough]];
-    case Drag::Move:
-        moveDragged(mm);
-        return;
-    case Drag::Resize:
-        resizeDragged(mm);
-        return;
+    case Drag::Move: moveDragged(mm); return;
+    case Drag::Resize: resizeDragged(mm); return;
     case Drag::Rubber: {
         m_rubber.setBottomRight(pixels);
         QList<int> selection = m_rubberBase;
@@ -595,18 +609,21 @@ void DesignerCanvas::nudge(double dx, double dy, bool resize)
     if (selection.isEmpty())
         return;
     if (resize) {
-        m_document.change(selection, [dx, dy](ReportObject& o) {
-            if (o.kind() == ObjectKind::Band) {
-                o.rect.setHeight(std::max(1.0, o.rect.height() + dy));
-                return;
-            }
-            const bool line = o.kind() == ObjectKind::Line;
-            const double minimum = line ? 0 : 1;
-            if (!line || o.rect.width() > 0)
-                o.rect.setWidth(std::max(minimum, o.rect.width() + dx));
-            if (!line || o.rect.height() > 0)
-                o.rect.setHeight(std::max(minimum, o.rect.height() + dy));
-        }, m_text("[DES_RIDIMENSIONA]", "Resize"));
+        m_document.change(
+            selection,
+            [dx, dy](ReportObject& o) {
+                if (o.kind() == ObjectKind::Band) {
+                    o.rect.setHeight(std::max(1.0, o.rect.height() + dy));
+                    return;
+                }
+                const bool line = o.kind() == ObjectKind::Line;
+                const double minimum = line ? 0 : 1;
+                if (!line || o.rect.width() > 0)
+                    o.rect.setWidth(std::max(minimum, o.rect.width() + dx));
+                if (!line || o.rect.height() > 0)
+                    o.rect.setHeight(std::max(minimum, o.rect.height() + dy));
+            },
+            m_text("[DES_RIDIMENSIONA]", "Resize"));
         return;
     }
     const QList<int> moved = m_document.withBandContents(selection);
@@ -619,9 +636,10 @@ void DesignerCanvas::nudge(double dx, double dy, bool resize)
     delta = clampedDelta(current, delta, m_document.page().paperSize());
     if (delta.isNull())
         return;
-    m_document.change(moved, [delta](ReportObject& o) {
-        o.rect.translate(o.kind() == ObjectKind::Band ? QPointF(0, delta.y()) : delta);
-    }, m_text("[DES_SPOSTA]", "Move"));
+    m_document.change(
+        moved,
+        [delta](ReportObject& o) { o.rect.translate(o.kind() == ObjectKind::Band ? QPointF(0, delta.y()) : delta); },
+        m_text("[DES_SPOSTA]", "Move"));
 }
 
 void DesignerCanvas::keyPressEvent(QKeyEvent* event)

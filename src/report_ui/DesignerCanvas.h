@@ -1,8 +1,8 @@
 #pragma once
-#include "report_ui/DesignerDocument.h"
-#include "report_ui/DesignerText.h"
 #include "report/Prepared.h"
 #include "report/TextMeasure.h"
+#include "report_ui/DesignerDocument.h"
+#include "report_ui/DesignerText.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -28,9 +28,17 @@ public:
     double pixelsPerMm() const;
 
     bool snapToGrid() const { return m_snap; }
-    void setSnapToGrid(bool on) { m_snap = on; update(); }
+    void setSnapToGrid(bool on)
+    {
+        m_snap = on;
+        update();
+    }
     double gridStep() const { return m_grid; } // mm
-    void setGridStep(double mm) { m_grid = std::max(0.1, mm); update(); }
+    void setGridStep(double mm)
+    {
+        m_grid = std::max(0.1, mm);
+        update();
+    }
     double snap(double mm) const; // to the grid when snapping is on
 
     // Paper millimetres to widget pixels and back.
@@ -83,7 +91,7 @@ private:
     enum Handle { TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
     QList<QPair<int, QRectF>> handles() const; // of the single selected object, in pixels
     int handleAt(QPointF pixels) const;
-    QRectF paperRect() const; // pixels
+    QRectF paperRect() const;                         // pixels
     QRectF hitRect(const ReportObject& object) const; // mm, lines widened to be hit
     void relayout();
     void rebuildPicture();

@@ -8,8 +8,7 @@ ObjectsCommand::ObjectsCommand(DesignerDocument& document, int page, Kind kind, 
                                const QString& text, QList<int> selection, int mergeKey)
     : QUndoCommand(text), m_document(document), m_page(page), m_kind(kind), m_before(std::move(before)),
       m_after(std::move(after)), m_selection(std::move(selection)), m_mergeKey(mergeKey)
-{
-}
+{}
 
 void ObjectsCommand::put(const Slots& entries)
 {
@@ -46,9 +45,18 @@ void ObjectsCommand::redo()
 {
     m_document.showPage(m_page);
     switch (m_kind) {
-    case Kind::Change: put(m_after); m_document.setSelection(m_selection); break;
-    case Kind::Insert: insertAll(m_after); m_document.setSelection(indicesOf(m_after)); break;
-    case Kind::Remove: removeAll(m_before); m_document.setSelection({}); break;
+    case Kind::Change:
+        put(m_after);
+        m_document.setSelection(m_selection);
+        break;
+    case Kind::Insert:
+        insertAll(m_after);
+        m_document.setSelection(indicesOf(m_after));
+        break;
+    case Kind::Remove:
+        removeAll(m_before);
+        m_document.setSelection({});
+        break;
     }
     emit m_document.contentChanged();
 }
@@ -57,9 +65,18 @@ void ObjectsCommand::undo()
 {
     m_document.showPage(m_page);
     switch (m_kind) {
-    case Kind::Change: put(m_before); m_document.setSelection(m_selection); break;
-    case Kind::Insert: removeAll(m_after); m_document.setSelection({}); break;
-    case Kind::Remove: insertAll(m_before); m_document.setSelection(indicesOf(m_before)); break;
+    case Kind::Change:
+        put(m_before);
+        m_document.setSelection(m_selection);
+        break;
+    case Kind::Insert:
+        removeAll(m_after);
+        m_document.setSelection({});
+        break;
+    case Kind::Remove:
+        insertAll(m_before);
+        m_document.setSelection(indicesOf(m_before));
+        break;
     }
     emit m_document.contentChanged();
 }
@@ -77,8 +94,7 @@ bool ObjectsCommand::mergeWith(const QUndoCommand* other)
 PageCommand::PageCommand(DesignerDocument& document, int page, PageSettings before, PageSettings after,
                          const QString& text)
     : QUndoCommand(text), m_document(document), m_page(page), m_before(std::move(before)), m_after(std::move(after))
-{
-}
+{}
 
 void PageCommand::apply(const PageSettings& settings)
 {
@@ -89,16 +105,14 @@ void PageCommand::apply(const PageSettings& settings)
 
 TitleCommand::TitleCommand(DesignerDocument& document, QString before, QString after, const QString& text)
     : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after))
-{
-}
+{}
 
 void TitleCommand::undo() { m_document.setTitleDirectly(m_before); }
 void TitleCommand::redo() { m_document.setTitleDirectly(m_after); }
 
 PagesCommand::PagesCommand(DesignerDocument& document, int index, TemplatePage page, bool insert, const QString& text)
     : QUndoCommand(text), m_document(document), m_index(index), m_pageCopy(std::move(page)), m_insert(insert)
-{
-}
+{}
 
 void PagesCommand::redo()
 {

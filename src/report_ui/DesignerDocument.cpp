@@ -1,7 +1,7 @@
 #include "report_ui/DesignerDocument.h"
 
-#include "report_ui/DesignerCommands.h"
 #include "report/TemplateFile.h"
+#include "report_ui/DesignerCommands.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace report {
 
 PageSettings PageSettings::of(const TemplatePage& page)
 {
-    return {page.name, page.width, page.height, page.landscape,
+    return {page.name,       page.width,     page.height,      page.landscape,
             page.marginLeft, page.marginTop, page.marginRight, page.marginBottom};
 }
 
@@ -185,7 +185,8 @@ QList<int> ascending(QList<int> indices)
 void DesignerDocument::change(const QList<int>& indices, const std::function<void(ReportObject&)>& edit,
                               const QString& label, int mergeKey)
 {
-    changeEach(indices, [&edit](int, ReportObject& o) { edit(o); }, label, mergeKey);
+    changeEach(
+        indices, [&edit](int, ReportObject& o) { edit(o); }, label, mergeKey);
 }
 
 void DesignerDocument::changeEach(const QList<int>& indices, const std::function<void(int, ReportObject&)>& edit,

@@ -20,8 +20,7 @@ std::unique_ptr<BandObject> newBand(const DesignerDocument& document, BandType t
 // Where a new object of this size goes: in the band chosen (or holding the
 // selected object, or the first of the preferred types present), to the right
 // of what the band holds; without a band, at the top-left of the printable area.
-QPointF placeFor(const DesignerDocument& document, QSizeF size, std::initializer_list<BandType> preferred,
-                 double grid);
+QPointF placeFor(const DesignerDocument& document, QSizeF size, std::initializer_list<BandType> preferred, double grid);
 
 // Where a new object of this size goes when placed with a click (mm): at the
 // click, snapped to the grid; where that covers an object, the free place of

@@ -50,7 +50,8 @@ DesignerFields::DesignerFields(const QList<DataSet*>& dataSets, const DesignerTe
     m_tree->setHeaderHidden(true);
     m_tree->setDragEnabled(true);
     m_tree->setDragDropMode(QAbstractItemView::DragOnly);
-    m_tree->setToolTip(text("[DES_SUGG_CAMPI]", "Double-click a field to put it in the report, or drag it onto the page"));
+    m_tree->setToolTip(
+        text("[DES_SUGG_CAMPI]", "Double-click a field to put it in the report, or drag it onto the page"));
 
     for (DataSet* dataSet : dataSets) {
         auto* heading = new QTreeWidgetItem(m_tree, {dataSet->name()});
@@ -63,7 +64,11 @@ DesignerFields::DesignerFields(const QList<DataSet*>& dataSets, const DesignerTe
         }
     }
     auto* variables = new QTreeWidgetItem(m_tree, {text("[DES_VARIABILI]", "Page and date")});
-    const struct { const char* expression; const char* token; const char* english; } entries[] = {
+    const struct {
+        const char* expression;
+        const char* token;
+        const char* english;
+    } entries[] = {
         {"[DATE]", "[DES_VAR_DATA]", "Today's date"},
         {"[TIME]", "[DES_VAR_ORA]", "Time of printing"},
         {"[PAGE#]", "[DES_VAR_PAGINA]", "Page number"},
@@ -74,7 +79,8 @@ DesignerFields::DesignerFields(const QList<DataSet*>& dataSets, const DesignerTe
     };
     for (const auto& e : entries) {
         const QString expression = QLatin1String(e.expression);
-        auto* item = new QTreeWidgetItem(variables, {QStringLiteral("%1   %2").arg(text(e.token, e.english), expression)});
+        auto* item = new QTreeWidgetItem(variables,
+                                         {QStringLiteral("%1   %2").arg(text(e.token, e.english), expression)});
         item->setData(0, expressionRole, expression);
         item->setToolTip(0, expression);
     }
@@ -84,10 +90,12 @@ DesignerFields::DesignerFields(const QList<DataSet*>& dataSets, const DesignerTe
 
     m_insert = new QPushButton(text("[DES_INSERISCI_CAMPO]", "Insert"));
     m_insert->setObjectName(QStringLiteral("btnInsertField"));
-    m_insert->setToolTip(text("[DES_SUGG_INSERISCI_CAMPO]", "Put the chosen field in the selected text, or in a new text"));
+    m_insert->setToolTip(
+        text("[DES_SUGG_INSERISCI_CAMPO]", "Put the chosen field in the selected text, or in a new text"));
     m_total = new QPushButton(text("[DES_INSERISCI_TOTALE]", "Insert total"));
     m_total->setObjectName(QStringLiteral("btnInsertTotal"));
-    m_total->setToolTip(text("[DES_SUGG_INSERISCI_TOTALE]", "Put the sum of the chosen field in the report (in a footer or summary band)"));
+    m_total->setToolTip(text("[DES_SUGG_INSERISCI_TOTALE]",
+                             "Put the sum of the chosen field in the report (in a footer or summary band)"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_insert);

@@ -1,9 +1,9 @@
 #include "report_ui/DesignerProperties.h"
 
 #include "os/FileDialogs.h"
-#include "report/TemplateFile.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "report/TemplateFile.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -114,7 +114,8 @@ void DesignerPageDialog::matchPaper()
 {
     int found = int(std::size(papers));
     for (int i = 0; i < int(std::size(papers)); ++i)
-        if (std::abs(papers[i].width - m_width->value()) < 0.05 && std::abs(papers[i].height - m_height->value()) < 0.05)
+        if (std::abs(papers[i].width - m_width->value()) < 0.05
+            && std::abs(papers[i].height - m_height->value()) < 0.05)
             found = i;
     m_paper->setCurrentIndex(found);
 }
@@ -139,9 +140,9 @@ void DesignerPageDialog::done(int result)
         const double width = s.landscape ? s.height : s.width;
         const double height = s.landscape ? s.width : s.height;
         if (s.marginLeft + s.marginRight > width - 10 || s.marginTop + s.marginBottom > height - 10) {
-            MessageBox::current().show(MessageBox::Kind::Warning, windowTitle(),
-                                       m_text("[DES_ERR_MARGINI]", "The margins leave no room on the paper: make them smaller."),
-                                       this);
+            MessageBox::current().show(
+                MessageBox::Kind::Warning, windowTitle(),
+                m_text("[DES_ERR_MARGINI]", "The margins leave no room on the paper: make them smaller."), this);
             return;
         }
     }
@@ -156,7 +157,8 @@ DesignerReportDialog::DesignerReportDialog(const QString& title, const DesignerT
     m_title = new QLineEdit(title);
     m_title->setObjectName(QStringLiteral("reportTitle"));
     m_title->setMinimumWidth(320);
-    m_title->setToolTip(text("[DES_SUGG_TITOLO]", "Shown in the caption of the preview and offered as the name of saved files"));
+    m_title->setToolTip(
+        text("[DES_SUGG_TITOLO]", "Shown in the caption of the preview and offered as the name of saved files"));
     auto* form = new QFormLayout;
     form->addRow(text("[DES_TITOLO]", "Title"), m_title);
     auto* layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/UserText.h"
-#include "report_ui/UiText.h"
 #include "report/Template.h"
+#include "report_ui/UiText.h"
 
 #include <QString>
 #include <functional>
@@ -24,8 +24,8 @@ private:
     Translate m_translate;
 };
 
-constexpr BandType allBandTypes[] = {BandType::ReportTitle, BandType::PageHeader,  BandType::GroupHeader,
-                                     BandType::MasterData,  BandType::GroupFooter, BandType::PageFooter,
+constexpr BandType allBandTypes[] = {BandType::ReportTitle,  BandType::PageHeader,  BandType::GroupHeader,
+                                     BandType::MasterData,   BandType::GroupFooter, BandType::PageFooter,
                                      BandType::ReportSummary};
 
 }

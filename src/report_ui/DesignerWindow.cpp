@@ -2,6 +2,9 @@
 
 #include "core/Errors.h"
 #include "os/FileDialogs.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
+#include "report/TemplateFile.h"
 #include "report_ui/DesignerCanvas.h"
 #include "report_ui/DesignerEdits.h"
 #include "report_ui/DesignerFields.h"
@@ -9,9 +12,6 @@
 #include "report_ui/DesignerProperties.h"
 #include "report_ui/DesignerSettings.h"
 #include "report_ui/ReportComponent.h"
-#include "report/TemplateFile.h"
-#include "os/MessageBox.h"
-#include "os/Modal.h"
 
 #include <QAction>
 #include <QApplication>

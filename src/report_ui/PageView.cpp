@@ -6,10 +6,7 @@
 
 namespace report {
 
-PageView::PageView(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+PageView::PageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void PageView::show(const PreparedReport* report, int page, double pixelsPerMm)
 {
@@ -37,8 +34,9 @@ QRect PageView::highlightRect() const
 {
     if (m_highlight.isNull())
         return {};
-    return QRectF(m_highlight.x() * m_scale + border, m_highlight.y() * m_scale + border,
-                  m_highlight.width() * m_scale, m_highlight.height() * m_scale).toAlignedRect();
+    return QRectF(m_highlight.x() * m_scale + border, m_highlight.y() * m_scale + border, m_highlight.width() * m_scale,
+                  m_highlight.height() * m_scale)
+        .toAlignedRect();
 }
 
 void PageView::paintEvent(QPaintEvent*)

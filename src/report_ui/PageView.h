@@ -12,7 +12,11 @@ class PageView : public QWidget {
 public:
     explicit PageView(QWidget* parent = nullptr);
     void show(const PreparedReport* report, int page, double pixelsPerMm);
-    void setHighlight(const QRectF& mm) { m_highlight = mm; update(); }
+    void setHighlight(const QRectF& mm)
+    {
+        m_highlight = mm;
+        update();
+    }
     QRect highlightRect() const; // in widget coordinates
     static constexpr int border = 16;
 

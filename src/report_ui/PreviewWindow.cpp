@@ -43,16 +43,20 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(4);
-    auto* first = button(QStringLiteral("btnFirst"), QString(), ui("[REP_PRIMA_PAGINA]", "First page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
-    auto* prior = button(QStringLiteral("btnPrior"), QString(), ui("[REP_PAGINA_PREC]", "Previous page"), QKeySequence(Qt::Key_PageUp));
+    auto* first = button(QStringLiteral("btnFirst"), QString(), ui("[REP_PRIMA_PAGINA]", "First page"),
+                         QKeySequence(Qt::CTRL | Qt::Key_Home));
+    auto* prior = button(QStringLiteral("btnPrior"), QString(), ui("[REP_PAGINA_PREC]", "Previous page"),
+                         QKeySequence(Qt::Key_PageUp));
     m_pageBox = new QSpinBox;
     m_pageBox->setObjectName(QStringLiteral("pageNumber"));
     m_pageBox->setToolTip(ui("[REP_PAGINA]", "Page"));
     m_pageBox->setKeyboardTracking(false);
     m_pageCount = new QLabel;
     m_pageCount->setObjectName(QStringLiteral("pageCount"));
-    auto* next = button(QStringLiteral("btnNext"), QString(), ui("[REP_PAGINA_SUCC]", "Next page"), QKeySequence(Qt::Key_PageDown));
-    auto* last = button(QStringLiteral("btnLast"), QString(), ui("[REP_ULTIMA_PAGINA]", "Last page"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    auto* next = button(QStringLiteral("btnNext"), QString(), ui("[REP_PAGINA_SUCC]", "Next page"),
+                        QKeySequence(Qt::Key_PageDown));
+    auto* last = button(QStringLiteral("btnLast"), QString(), ui("[REP_ULTIMA_PAGINA]", "Last page"),
+                        QKeySequence(Qt::CTRL | Qt::Key_End));
     first->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
     prior->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
     next->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
@@ -64,14 +68,16 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
         bar->addWidget(w);
     bar->addSpacing(16);
 
-    auto* zoomOut = button(QStringLiteral("btnZoomOut"), QStringLiteral("−"), ui("[REP_ZOOM_MENO]", "Zoom out"), QKeySequence::ZoomOut);
+    auto* zoomOut = button(QStringLiteral("btnZoomOut"), QStringLiteral("−"), ui("[REP_ZOOM_MENO]", "Zoom out"),
+                           QKeySequence::ZoomOut);
     m_zoomBox = new QComboBox;
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
     m_zoomBox->addItem(ui("[REP_ADATTA_LARGHEZZA]", "Fit width"));
     m_zoomBox->addItem(ui("[REP_PAGINA_INTERA]", "Whole page"));
     for (int percent : zoomSteps)
         m_zoomBox->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    auto* zoomIn = button(QStringLiteral("btnZoomIn"), QStringLiteral("+"), ui("[REP_ZOOM_PIU]", "Zoom in"), QKeySequence::ZoomIn);
+    auto* zoomIn = button(QStringLiteral("btnZoomIn"), QStringLiteral("+"), ui("[REP_ZOOM_PIU]", "Zoom in"),
+                          QKeySequence::ZoomIn);
     bar->addWidget(zoomOut);
     bar->addWidget(m_zoomBox);
     bar->addWidget(zoomIn);
@@ -83,7 +89,8 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(160);
     m_search->setMaximumWidth(240);
-    auto* find = button(QStringLiteral("btnFind"), ui("[REP_CERCA]", "Find"), ui("[REP_CERCA]", "Find") + QStringLiteral(" (F3)"), QKeySequence(Qt::Key_F3));
+    auto* find = button(QStringLiteral("btnFind"), ui("[REP_CERCA]", "Find"),
+                        ui("[REP_CERCA]", "Find") + QStringLiteral(" (F3)"), QKeySequence(Qt::Key_F3));
     bar->addWidget(m_search);
     bar->addWidget(find);
     m_status = new QLabel;
@@ -91,10 +98,17 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     bar->addWidget(m_status);
     bar->addStretch();
 
-    auto* print = button(QStringLiteral("btnPrint"), ui("[REP_STAMPA]", "Print"), ui("[REP_STAMPA]", "Print"), QKeySequence::Print);
-    auto* save = button(QStringLiteral("btnSave"), ui("[REP_SALVA]", "Save"), ui("[REP_SALVA]", "Save"), QKeySequence::Save);
+    auto* print = button(QStringLiteral("btnPrint"), ui("[REP_STAMPA]", "Print"), ui("[REP_STAMPA]", "Print"),
+                         QKeySequence::Print);
+    auto* save = button(QStringLiteral("btnSave"), ui("[REP_SALVA]", "Save"), ui("[REP_SALVA]", "Save"),
+                        QKeySequence::Save);
     auto* menu = new QMenu(save);
-    struct Choice { const char* name; const char* token; const char* english; Format format; };
+    struct Choice {
+        const char* name;
+        const char* token;
+        const char* english;
+        Format format;
+    };
     const Choice choices[] = {
         {"actSavePdf", "[REP_SALVA_PDF]", "Save as PDF…", Format::Pdf},
         {"actSaveText", "[REP_SALVA_TESTO]", "Save as text…", Format::Text},
@@ -110,8 +124,10 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     save->setMenu(menu);
     m_saveMenu = menu;
     save->setPopupMode(QToolButton::InstantPopup);
-    auto* open = button(QStringLiteral("btnOpen"), ui("[REP_APRI]", "Open…"), ui("[REP_APRI]", "Open…"), QKeySequence::Open);
-    auto* closeButton = button(QStringLiteral("btnClose"), ui("[REP_CHIUDI]", "Close"), ui("[REP_CHIUDI]", "Close"), QKeySequence());
+    auto* open = button(QStringLiteral("btnOpen"), ui("[REP_APRI]", "Open…"), ui("[REP_APRI]", "Open…"),
+                        QKeySequence::Open);
+    auto* closeButton = button(QStringLiteral("btnClose"), ui("[REP_CHIUDI]", "Close"), ui("[REP_CHIUDI]", "Close"),
+                               QKeySequence());
     bar->addWidget(print);
     bar->addWidget(save);
     bar->addWidget(open);
@@ -136,37 +152,51 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     connect(last, &QToolButton::clicked, this, [this] { setCurrentPage(m_report.pageCount() - 1); });
     connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
-        if (index == 0) setZoom(ZoomMode::FitWidth);
-        else if (index == 1) setZoom(ZoomMode::WholePage);
-        else setZoom(ZoomMode::Percent, m_zoomBox->itemData(index).toInt());
+        if (index == 0)
+            setZoom(ZoomMode::FitWidth);
+        else if (index == 1)
+            setZoom(ZoomMode::WholePage);
+        else
+            setZoom(ZoomMode::Percent, m_zoomBox->itemData(index).toInt());
     });
     auto step = [this](int direction) {
         const int current = int(std::lround(m_scale / (logicalDpiX() / 25.4) * 100));
         int chosen = direction > 0 ? zoomSteps[std::size(zoomSteps) - 1] : zoomSteps[0];
         for (int percent : zoomSteps)
-            if (direction > 0 && percent > current + 1) { chosen = percent; break; }
+            if (direction > 0 && percent > current + 1) {
+                chosen = percent;
+                break;
+            }
         if (direction < 0)
             for (int percent : zoomSteps)
-                if (percent < current - 1) chosen = percent;
+                if (percent < current - 1)
+                    chosen = percent;
         setZoom(ZoomMode::Percent, chosen);
     };
     connect(zoomIn, &QToolButton::clicked, this, [step] { step(1); });
     connect(zoomOut, &QToolButton::clicked, this, [step] { step(-1); });
     connect(find, &QToolButton::clicked, this, [this] { findNext(m_search->text()); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { findNext(m_search->text()); });
-    connect(m_search, &QLineEdit::textChanged, this, [this] { m_foundPage = m_foundItem = m_foundLine = -1; m_status->clear(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_foundPage = m_foundItem = m_foundLine = -1;
+        m_status->clear();
+    });
     connect(print, &QToolButton::clicked, this, &PreviewWindow::print);
     connect(open, &QToolButton::clicked, this, &PreviewWindow::openPrepared);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     auto* focusSearch = new QShortcut(QKeySequence::Find, this);
-    connect(focusSearch, &QShortcut::activated, this, [this] { m_search->setFocus(); m_search->selectAll(); });
+    connect(focusSearch, &QShortcut::activated, this, [this] {
+        m_search->setFocus();
+        m_search->selectAll();
+    });
 
     showReport(std::move(m_report));
 }
 
 QString PreviewWindow::ui(const char* token, const char* english) const { return uiText(m_translate, token, english); }
 
-QToolButton* PreviewWindow::button(const QString& name, const QString& text, const QString& tip, const QKeySequence& key)
+QToolButton* PreviewWindow::button(const QString& name, const QString& text, const QString& tip,
+                                   const QKeySequence& key)
 {
     auto* b = new QToolButton;
     b->setObjectName(name);
@@ -247,9 +277,7 @@ void PreviewWindow::refresh()
     case ZoomMode::WholePage:
         m_scale = std::max(0.5, std::min(room.width() / paper.width(), room.height() / paper.height()));
         break;
-    case ZoomMode::Percent:
-        m_scale = screenScale * m_percent / 100.0;
-        break;
+    case ZoomMode::Percent: m_scale = screenScale * m_percent / 100.0; break;
     }
     m_view->show(&m_report, m_page, m_scale);
     if (m_foundPage == m_page && m_foundItem >= 0) {
@@ -297,7 +325,10 @@ bool PreviewWindow::findNext(const QString& text)
 
 void PreviewWindow::saveAs(Format format)
 {
-    struct Kind { const char* extension; QString filter; };
+    struct Kind {
+        const char* extension;
+        QString filter;
+    };
     const Kind kinds[] = {{"pdf", ui("[REP_FILTRO_PDF]", "PDF")},
                           {"txt", ui("[REP_FILTRO_TESTO]", "Text")},
                           {"rtf", ui("[REP_FILTRO_RTF]", "RTF")},
@@ -330,10 +361,11 @@ void PreviewWindow::saveAs(Format format)
 
 void PreviewWindow::openPrepared()
 {
-    const QString path = FileDialogs::current().openFile(this, ui("[REP_APRI]", "Open…"), QDir::currentPath(),
-                                                         ui("[REP_FILTRO_PREPARATO]", "Prepared report") + QStringLiteral(" (*.frp);;")
-                                                             + ui("[REP_FILTRO_TUTTI]", "All files") + QStringLiteral(" (*)"),
-                                                         QString());
+    const QString path = FileDialogs::current().openFile(
+        this, ui("[REP_APRI]", "Open…"), QDir::currentPath(),
+        ui("[REP_FILTRO_PREPARATO]", "Prepared report") + QStringLiteral(" (*.frp);;")
+            + ui("[REP_FILTRO_TUTTI]", "All files") + QStringLiteral(" (*)"),
+        QString());
     if (path.isEmpty())
         return;
     try {

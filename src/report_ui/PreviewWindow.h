@@ -42,7 +42,7 @@ public:
     // Asks for a file name through FileDialogs, offering the printout's title
     // and today's date ("Cellar inventory 2026-12-20.pdf").
     void saveAs(Format format);
-    void openPrepared();         // likewise
+    void openPrepared(); // likewise
     void print();
     // A further entry of the save menu, for a save that knows the rows
     // behind the pages (the printout's rows as CSV).

@@ -1,13 +1,13 @@
 #include "shell/AccessConversion.h"
 
-#include "data/AccessImport.h"
-#include "db/Database.h"
-#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/TranslationTable.h"
+#include "data/AccessImport.h"
 #include "data/CatalogueConversion.h"
-#include "os/MessageBox.h"
+#include "db/Database.h"
 #include "os/ApplicationTitle.h"
+#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,9 +24,9 @@ QString summary(const AccessImport::Result& result, const CatalogueConversion& c
         lines << QStringLiteral("%1: %2").arg(table).arg(rows);
     if (!result.ignored.isEmpty())
         lines << language.translate(QStringLiteral("[ACCESS_IGNORATI]")) + QLatin1Char(' ')
-                + result.ignored.join(QStringLiteral(", "));
+                     + result.ignored.join(QStringLiteral(", "));
     lines << language.translate(QStringLiteral("[ACCESS_CONSERVATO]")) + QLatin1Char(' ')
-            + QDir::toNativeSeparators(result.keptAs);
+                 + QDir::toNativeSeparators(result.keptAs);
     lines << catalogue.summary([&language](const QString& text) { return language.translate(text); });
     if (!result.notDone.isEmpty()) {
         lines << QString() << language.translate(QStringLiteral("[ACCESS_NON_FATTO]"));

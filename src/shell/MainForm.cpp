@@ -1,19 +1,19 @@
 #include "shell/MainForm.h"
 
+#include "core/Errors.h"
 #include "data/SchemaUpgrade.h"
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
+#include "os/ApplicationTitle.h"
 #include "shell/AccessConversion.h"
 #include "shell/HintStatusBar.h"
 #include "shell/NewCellar.h"
 #include "shell/Pictures.h"
-#include "shell/StartupHousekeeping.h"
-#include "core/Errors.h"
 #include "shell/Program.h"
 #include "shell/StartStep.h"
+#include "shell/StartupHousekeeping.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
-#include "os/ApplicationTitle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,8 +115,8 @@ void TMainForm::enterDataDirectory()
     // A current directory that was removed reads as none (or as the root):
     // never look for the cellar anywhere else.
     const QString current = QDir::currentPath();
-    const bool dataDirExists =
-        !current.isEmpty() && QFileInfo(current).isDir() && QFileInfo::exists(QStringLiteral("."));
+    const bool dataDirExists = !current.isEmpty() && QFileInfo(current).isDir()
+                               && QFileInfo::exists(QStringLiteral("."));
     if (dataDirExists) {
         DataDir = current + QLatin1Char('/');
         // Asked before anything else, in the language the new cellar will have.

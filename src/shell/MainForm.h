@@ -32,7 +32,7 @@ public:
     CellarContext& context() const { return m_context; }
 
     // Program-wide state.
-    QString& DataDir;            // current directory at start + "/"
+    QString& DataDir;             // current directory at start + "/"
     data::FilterMode& FilterMode; // which test the card filter applies
 
     // Data components, opened by the creation sequence.

@@ -2,16 +2,16 @@
 #include "shell/MainForm.h"
 
 #include "cards/EnocellForm.h"
+#include "core/FileNames.h"
 #include "info/InfoForm.h"
 #include "localisation/LanguageChange.h"
 #include "maintenance/ManutenzioneForm.h"
-#include "statistics/StatisticheForm.h"
 #include "movements/InOutForm.h"
 #include "movements/JournalForm.h"
-#include "core/FileNames.h"
+#include "os/Modal.h"
 #include "os/Shell.h"
 #include "shell/Program.h"
-#include "os/Modal.h"
+#include "statistics/StatisticheForm.h"
 
 void TMainForm::ArchivioClick() { Modal::run(*m_program.frmEnocell); }
 

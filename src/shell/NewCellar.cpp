@@ -1,9 +1,9 @@
 #include "shell/NewCellar.h"
 
-#include "data/DataDirectorySetup.h"
-#include "core/TranslationTable.h"
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/TranslationTable.h"
+#include "data/DataDirectorySetup.h"
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
 
@@ -46,8 +46,10 @@ void offerNewCellar(const QString& dataDir, QWidget* parent)
 {
     const TranslationTable language = languageFor(dataDir);
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(dataDir));
-    const QString question = language.translate(QStringLiteral("[MSG_NESSUNA_CANTINA]")).replace(QStringLiteral("%1"), folder);
-    if (!MessageBox::current().show(MessageBox::Kind::Question, language.translate(applicationTitle()), question, parent))
+    const QString question =
+        language.translate(QStringLiteral("[MSG_NESSUNA_CANTINA]")).replace(QStringLiteral("%1"), folder);
+    if (!MessageBox::current().show(MessageBox::Kind::Question, language.translate(applicationTitle()), question,
+                                    parent))
         throw Abort();
     DataDirectorySetup().make(QDir::cleanPath(dataDir), false);
 }

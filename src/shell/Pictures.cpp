@@ -44,10 +44,7 @@ PictureBanner::PictureBanner(const QPixmap& picture, QWidget* parent) : QWidget(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PictureBanner::paintEvent(QPaintEvent*)
-{
-    QPainter(this).drawPixmap(0, 0, m_picture);
-}
+void PictureBanner::paintEvent(QPaintEvent*) { QPainter(this).drawPixmap(0, 0, m_picture); }
 
 void PictureBanner::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -5,20 +5,20 @@
 #include "info/InfoForm.h"
 #include "info/SplashForm.h"
 #include "maintenance/ManutenzioneForm.h"
-#include "statistics/StatisticheForm.h"
 #include "movements/InOutForm.h"
 #include "movements/JournalForm.h"
-#include "printing/SelezioneForm.h"
-#include "shell/MainForm.h"
-#include "shell/Pictures.h"
-#include "widgets/ErrorGuard.h"
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "printing/SelezioneForm.h"
+#include "shell/MainForm.h"
+#include "shell/Pictures.h"
+#include "statistics/StatisticheForm.h"
+#include "widgets/ErrorGuard.h"
 
 #include <QAbstractEventDispatcher>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 
 Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 
@@ -59,8 +59,8 @@ bool Program::start()
     guard::run([&] { frmStatistiche = new TfrmStatistiche(context, MainForm); });
     // The selection boxes offer what the wine-card window's lookup lists hold.
     if (SelezioneForm && frmEnocell)
-        SelezioneForm->setListSources({frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE,
-                                       frmEnocell->EditTipologia});
+        SelezioneForm->setListSources(
+            {frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE, frmEnocell->EditTipologia});
     MainForm->offerCreatedWindowsOnly();
     // Its hide handler keeps it up until it has been seen long enough.
     SplashForm->hide();

@@ -1,12 +1,12 @@
 #include "shell/StartupHousekeeping.h"
 
+#include "core/Errors.h"
+#include "core/FileSystem.h"
+#include "core/SafeWrite.h"
 #include "data/CellarSchema.h"
 #include "data/DataDirectorySetup.h"
 #include "data/ServerCellar.h"
 #include "db/Database.h"
-#include "core/Errors.h"
-#include "core/FileSystem.h"
-#include "core/SafeWrite.h"
 
 #include <QFileInfo>
 #include <unistd.h>
@@ -42,8 +42,10 @@ Outcome onServer(const QString& dataDir, const QString& serverFile, const StartS
     try {
         ServerCellar(DataDirectorySetup::shippedDataDirectory()).backUp(serverFile, backup);
     } catch (const AppError& e) {
-        return {false, UserText("[ERR_BACKUP_NON_RIUSCITO]", "The backup of the cellar could not be taken (%1). The "
-                                "last backup, %2, is kept as it was.", {e.text(), backup})};
+        return {false, UserText("[ERR_BACKUP_NON_RIUSCITO]",
+                                "The backup of the cellar could not be taken (%1). The "
+                                "last backup, %2, is kept as it was.",
+                                {e.text(), backup})};
     }
     return {};
 }
@@ -56,8 +58,10 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
     // Without write access nothing could be kept: not the lock file, the
     // backup, the compaction, nor a single change.
     if (::access(QFile::encodeName(dataDir).constData(), W_OK) != 0)
-        throw AppError(UserText("[ERR_CARTELLA_SOLA_LETTURA]", "The data directory %1 is read-only: Enocell needs to "
-                                "write its database, lock file and backup there", {dataDir}));
+        throw AppError(UserText("[ERR_CARTELLA_SOLA_LETTURA]",
+                                "The data directory %1 is read-only: Enocell needs to "
+                                "write its database, lock file and backup there",
+                                {dataDir}));
     const QString serverFile = db::Database::serverFileFor(database);
     if (QFileInfo::exists(serverFile))
         return onServer(dataDir, serverFile, report);
@@ -91,8 +95,10 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
         const QString backup = backupIn(dataDir);
         if (!QFileInfo(backup).isFile())
             throw;
-        throw AppError(UserText::joined("%1 %2", {e.text(), UserText("[ERR_BACKUP_CONSERVATO]", "The last backup, %1, is "
-                                                                     "kept as it was.", {backup})}));
+        throw AppError(UserText::joined("%1 %2", {e.text(), UserText("[ERR_BACKUP_CONSERVATO]",
+                                                                     "The last backup, %1, is "
+                                                                     "kept as it was.",
+                                                                     {backup})}));
     }
     if (report)
         report(StartStep::BackingUp);

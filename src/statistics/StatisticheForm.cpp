@@ -30,8 +30,8 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace {
 
@@ -42,9 +42,9 @@ struct ChartTexts {
     const char* axis;
 };
 constexpr ChartTexts kCharts[] = {
-    {"[STAT_VALORE_GRUPPO]", "[STAT_VALORE]"},     {"[STAT_BOTTIGLIE_REGIONE]", "[STAT_BOTTIGLIE]"},
+    {"[STAT_VALORE_GRUPPO]", "[STAT_VALORE]"},          {"[STAT_BOTTIGLIE_REGIONE]", "[STAT_BOTTIGLIE]"},
     {"[STAT_BOTTIGLIE_TIPOLOGIA]", "[STAT_BOTTIGLIE]"}, {"[STAT_MOVIMENTI_MESE]", "[STAT_BOTTIGLIE]"},
-    {"[STAT_VALORE_TEMPO]", "[STAT_VALORE]"},      {"[STAT_SCADENZE_ANNO]", "[STAT_VINI]"},
+    {"[STAT_VALORE_TEMPO]", "[STAT_VALORE]"},           {"[STAT_SCADENZE_ANNO]", "[STAT_VINI]"},
 };
 
 QComboBox* criterionList(QWidget* parent, const char* name)
@@ -237,7 +237,7 @@ void TfrmStatistiche::redraw()
     auto* values = new QValueAxis;
     values->setTitleText(m_context.traduci(QLatin1String(texts.axis)));
     values->setLabelFormat(which == Chart::StockValueByGroup || which == Chart::ValueOverTime ? QStringLiteral("%.0f")
-                                                                                               : QStringLiteral("%d"));
+                                                                                              : QStringLiteral("%d"));
     drawn->addAxis(categories, Qt::AlignBottom);
     drawn->addAxis(values, Qt::AlignLeft);
 
@@ -259,9 +259,9 @@ void TfrmStatistiche::redraw()
     } else {
         auto* bars = new QBarSeries;
         const QStringList names = which == Chart::MovementsPerMonth
-            ? QStringList{m_context.traduci(QStringLiteral("[STAT_CARICHI]")),
-                          m_context.traduci(QStringLiteral("[STAT_SCARICHI]"))}
-            : QStringList{m_context.traduci(QLatin1String(texts.axis))};
+                                      ? QStringList{m_context.traduci(QStringLiteral("[STAT_CARICHI]")),
+                                                    m_context.traduci(QStringLiteral("[STAT_SCARICHI]"))}
+                                      : QStringList{m_context.traduci(QLatin1String(texts.axis))};
         for (size_t s = 0; s < shown.series.size(); ++s) {
             auto* set = new QBarSet(names.value(int(s)));
             for (double v : shown.series[s])

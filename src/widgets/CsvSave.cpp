@@ -9,7 +9,8 @@ void saveCsvAs(QWidget* parent, db::Table& table, const QVector<data::CsvColumn>
                const std::function<QString(const QString&)>& translate, const QString& folder)
 {
     QString path = FileDialogs::current().saveFile(parent, translate(QStringLiteral("[CSV_ESPORTA]")), folder,
-                                                   translate(QStringLiteral("[CSV_FILTRO]")) + QStringLiteral(" (*.csv)"));
+                                                   translate(QStringLiteral("[CSV_FILTRO]"))
+                                                       + QStringLiteral(" (*.csv)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -22,6 +23,7 @@ QVector<data::CsvColumn> gridCsvColumns(const DBGrid& grid)
     QVector<data::CsvColumn> columns;
     const TableModel* model = grid.tableModel();
     for (int i = 0; i < model->columns().size(); ++i)
-        columns.append({model->columns().at(i).field, model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), {}});
+        columns.append(
+            {model->columns().at(i).field, model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), {}});
     return columns;
 }

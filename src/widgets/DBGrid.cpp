@@ -6,8 +6,8 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QLocale>
-#include <QStyle>
 #include <QScrollBar>
+#include <QStyle>
 
 DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* parent)
     : QTableView(parent), m_model(new TableModel(table, std::move(columns), this))
@@ -29,29 +29,29 @@ DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* p
 
     // The table's current row is the grid's selection, both ways.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, guard::wrap([this] {
-        if (m_moving)
-            return;
-        const int row = currentIndex().row();
-        db::Table& t = m_model->table();
-        if (row >= 0 && row != t.currentRow()) {
-            m_moving = true;
-            try {
-                t.moveTo(row);
-            } catch (...) {
-                m_moving = false;
-                followTable();
-                throw;
-            }
-            m_moving = false;
-        }
-    }));
+                if (m_moving)
+                    return;
+                const int row = currentIndex().row();
+                db::Table& t = m_model->table();
+                if (row >= 0 && row != t.currentRow()) {
+                    m_moving = true;
+                    try {
+                        t.moveTo(row);
+                    } catch (...) {
+                        m_moving = false;
+                        followTable();
+                        throw;
+                    }
+                    m_moving = false;
+                }
+            }));
     connect(&table, &db::Table::currentChanged, this, [this] { followTable(); });
     connect(&table, &db::Table::viewReset, this, [this] { followTable(); });
     connect(this, &QTableView::clicked, this, guard::wrap([this] {
-        const QModelIndex at = currentIndex();
-        if (at.isValid())
-            emit cellClicked(at.row(), at.column());
-    }));
+                const QModelIndex at = currentIndex();
+                if (at.isValid())
+                    emit cellClicked(at.row(), at.column());
+            }));
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         guard::run([&] { emit titleClicked(column, m_model->columns().value(column).field); });
     });
@@ -98,8 +98,9 @@ void DBGrid::fitColumnWidths()
     const QFontMetrics text = fontMetrics();
     const QFontMetrics titles = horizontalHeader()->fontMetrics();
     const int arrow = horizontalHeader()->isSortIndicatorShown()
-        ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this)
-        : 0;
+                          ? style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this)
+                                + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this)
+                          : 0;
     const int longest = text.averageCharWidth() * 40 + 12;
     const db::Table& cards = m_model->table();
     const auto& columns = m_model->columns();

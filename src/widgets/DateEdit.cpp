@@ -1,7 +1,7 @@
 #include "widgets/DateEdit.h"
 
-#include "db/DateValue.h"
 #include "core/Clock.h"
+#include "db/DateValue.h"
 #include "widgets/DateText.h"
 
 #include <QAction>

@@ -124,8 +124,8 @@ QDate parse(const QString& text, const QLocale& locale, const QDate& today)
 
 bool mayType(QChar c)
 {
-    return (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('/') || c == QLatin1Char('.')
-        || c == QLatin1Char('-') || c == QLatin1Char(' ');
+    return (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('-')
+           || c == QLatin1Char(' ');
 }
 
 }

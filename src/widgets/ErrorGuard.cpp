@@ -1,8 +1,8 @@
 #include "widgets/ErrorGuard.h"
 
 #include "core/Errors.h"
-#include "os/MessageBox.h"
 #include "os/ApplicationTitle.h"
+#include "os/MessageBox.h"
 
 #include <QApplication>
 #include <QtGlobal>
@@ -31,8 +31,8 @@ QString displayText(const QString& message)
 
 void showError(const UserText& message)
 {
-    MessageBox::current().show(MessageBox::Kind::Error, applicationTitle(),
-                               displayText(message.text(translation())), QApplication::activeWindow());
+    MessageBox::current().show(MessageBox::Kind::Error, applicationTitle(), displayText(message.text(translation())),
+                               QApplication::activeWindow());
 }
 
 QString describe(const std::exception& e)

@@ -113,22 +113,17 @@ QString FieldBinding::editText() const
         text.replace(QLatin1Char('.'), QLocale().decimalPoint());
         return text;
     }
-    case db::FieldKind::DateTime:
-        return QString();
-    default:
-        return f.asString();
+    case db::FieldKind::DateTime: return QString();
+    default: return f.asString();
     }
 }
 
 QString FieldBinding::shownText() const
 {
     switch (m_kind) {
-    case Kind::Line:
-        return static_cast<QLineEdit*>(m_control.data())->text();
-    case Kind::Combo:
-        return static_cast<QComboBox*>(m_control.data())->currentText();
-    default:
-        return {};
+    case Kind::Line: return static_cast<QLineEdit*>(m_control.data())->text();
+    case Kind::Combo: return static_cast<QComboBox*>(m_control.data())->currentText();
+    default: return {};
     }
 }
 
@@ -219,13 +214,12 @@ bool FieldBinding::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             const bool moves = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape
-                || key == Qt::Key_Return || key == Qt::Key_Enter;
+                               || key == Qt::Key_Return || key == Qt::Key_Enter;
             if (!moves)
                 return true;
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

@@ -41,8 +41,8 @@ protected:
 private:
     enum class Kind { Line, Combo, Check, Date };
     FieldBinding(QWidget* control, Kind kind, db::Table& table, const QString& field);
-    QString editText() const;   // the field as it is shown for editing
-    QString shownText() const;  // what the control holds now
+    QString editText() const;  // the field as it is shown for editing
+    QString shownText() const; // what the control holds now
     bool editing() const;
 
     QPointer<QWidget> m_control;

@@ -40,17 +40,13 @@ FormPlacement::~FormPlacement()
         save();
 }
 
-QString FormPlacement::fourNumbers(int a, int b, int c, int d)
-{
-    return QString::asprintf("%d,%d,%d,%d", a, b, c, d);
-}
+QString FormPlacement::fourNumbers(int a, int b, int c, int d) { return QString::asprintf("%d,%d,%d,%d", a, b, c, d); }
 
 bool FormPlacement::parseFourNumbers(const QVariant& stored, int out[4])
 {
     // Unquoted "1,2,3,4" reads back as a list of four; quoted as one text.
-    const QStringList parts = stored.typeId() == QMetaType::QStringList
-        ? stored.toStringList()
-        : stored.toString().split(QLatin1Char(','));
+    const QStringList parts = stored.typeId() == QMetaType::QStringList ? stored.toStringList()
+                                                                        : stored.toString().split(QLatin1Char(','));
     if (parts.size() != 4)
         return false;
     for (int i = 0; i < 4; ++i) {
@@ -78,7 +74,7 @@ bool FormPlacement::restore()
     const int flags = ini.value(QStringLiteral("Flags"), 0).toInt();
     // A window is never brought back minimised: it comes back as it was before.
     const bool maximized = showCmd == kShowMaximized
-        || (showCmd == kShowMinimized && (flags & kRestoreToMaximized) != 0);
+                           || (showCmd == kShowMinimized && (flags & kRestoreToMaximized) != 0);
     m_window->setWindowState(m_window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     m_window->setGeometry(normal);
     if (maximized)

@@ -56,7 +56,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
         return m_table.valueAt(index.row(), column).toBool() ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) {
         const bool number = info.kind != db::FieldKind::Text && info.kind != db::FieldKind::Boolean
-            && info.kind != db::FieldKind::DateTime;
+                            && info.kind != db::FieldKind::DateTime;
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     return {};

@@ -32,10 +32,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reduced");
-        QTest::newRow("punctuation") << "Rossi & Figli S.p.A." << "RossiFigliSpA";
+        QTest::newRow("punctuation") << "Rossi & Figli S.p.A."
+                                     << "RossiFigliSpA";
         QTest::newRow("accents") << QString::fromUtf8("Château Dubois 1908") << "ChteauDubois1908";
         QTest::newRow("nothing left") << QString::fromUtf8("— è ß —") << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void pulisciNomeKeepsAsciiLettersAndDigits()
     {
@@ -47,7 +49,8 @@ private slots:
     void aProducerDocumentIsWrittenOnceThenOpenedAsItIs()
     {
         CardWindow w([](TempDataDir& dir) {
-            addCard(dir, {{"Descrizione", "Chianti"}, {"Produttore", "Rossi & Figli S.p.A."},
+            addCard(dir, {{"Descrizione", "Chianti"},
+                          {"Produttore", "Rossi & Figli S.p.A."},
                           {"Fornitore", QString::fromUtf8("Château Dubois")}});
         });
         const QString producerDoc = w.run.dir.dataDir() + "archivi/RossiFigliSpA.rtf";
@@ -95,7 +98,9 @@ private slots:
             w.click("BitBtn3");
         });
         QVERIFY(w.shell.opened.isEmpty());
-        QCOMPARE(w.errors(), QStringList{"Cannot create file " + QDir::toNativeSeparators(w.run.dir.dataDir() + "archivi/Enoteca.rtf") + "."});
+        QCOMPARE(w.errors(),
+                 QStringList{"Cannot create file "
+                             + QDir::toNativeSeparators(w.run.dir.dataDir() + "archivi/Enoteca.rtf") + "."});
     }
 
     // A document's name that is a link: one to an existing document opens it

@@ -86,7 +86,8 @@ private slots:
                      .toString(),
                  QString("3.0 B2 2020"));
         QCOMPARE(cards.stored("SELECT Quantita FROM Schede WHERE Codice = 'B1'").toDouble(), 6.0); // skipped
-        QCOMPARE(cards.stored("SELECT Causale || Quantita FROM Giornale WHERE Codice = 'N1'").toString(), QString("C3.0"));
+        QCOMPARE(cards.stored("SELECT Causale || Quantita FROM Giornale WHERE Codice = 'N1'").toString(),
+                 QString("C3.0"));
         QVERIFY(cards.run.box.texts().first().contains("Import the cards now?"));
     }
 };

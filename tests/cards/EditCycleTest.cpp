@@ -15,10 +15,13 @@ namespace {
 void twoCards(TempDataDir& dir)
 {
     dir.exec("UPDATE Configurazione SET Ricarico = 2.5");
-    addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Prezzo_Acq", 20.0}, {"Ricarico", 2.0},
-                  {"Prezzo_Ven", 45.0}, {"Quantita", 0}});
-    addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Prezzo_Acq", 5.0}, {"Ricarico", 2.0},
-                  {"Quantita", 6}});
+    addCard(dir, {{"Codice", "B1"},
+                  {"Descrizione", "Barolo"},
+                  {"Prezzo_Acq", 20.0},
+                  {"Ricarico", 2.0},
+                  {"Prezzo_Ven", 45.0},
+                  {"Quantita", 0}});
+    addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Prezzo_Acq", 5.0}, {"Ricarico", 2.0}, {"Quantita", 6}});
 }
 
 QString page(const CardWindow& w) { return w.find<QStackedWidget>("Notebook1")->currentWidget()->objectName(); }
@@ -73,8 +76,7 @@ private slots:
             w.click("btnConferma");
             QCOMPARE(w.run.box.shown.size(), 1);
             QCOMPARE(w.run.box.shown.first().kind, MessageBox::Kind::Warning);
-            QCOMPARE(w.run.box.shown.first().text,
-                     "   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   ");
+            QCOMPARE(w.run.box.shown.first().text, "   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   ");
             QVERIFY(editLayout(w));
             QCOMPARE(w.cardCount(), 2);
             // The default price was set before the check and stays.

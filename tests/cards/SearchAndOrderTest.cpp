@@ -102,8 +102,7 @@ private slots:
             w.cards().last();
             clickTitle(grid, 0); // [CODICE]
             QCOMPARE(w.cards().sortedBy(), (QStringList{"Codice", "Descrizione"}));
-            QCOMPARE(names(w.cards()),
-                     (QStringList{"Soave", "Barbera", "Vino Rosso della casa", "Rosso Conero"}));
+            QCOMPARE(names(w.cards()), (QStringList{"Soave", "Barbera", "Vino Rosso della casa", "Rosso Conero"}));
             QCOMPARE(w.cards().currentRow(), 0);
             clickTitle(grid, 0); // no descending toggle
             QCOMPARE(w.cards().sortedBy(), (QStringList{"Codice", "Descrizione"}));

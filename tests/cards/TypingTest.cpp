@@ -15,8 +15,12 @@ namespace {
 void oneCard(TempDataDir& dir)
 {
     dir.exec("UPDATE Configurazione SET Ricarico = 2.5");
-    addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Prezzo_Acq", 44.0}, {"Ricarico", 1.8},
-                  {"Prezzo_Ven", 79.0}, {"Quantita", 0}});
+    addCard(dir, {{"Codice", "B1"},
+                  {"Descrizione", "Barolo"},
+                  {"Prezzo_Acq", 44.0},
+                  {"Ricarico", 1.8},
+                  {"Prezzo_Ven", 79.0},
+                  {"Quantita", 0}});
 }
 
 bool editLayout(const CardWindow& w) { return w.find("btnConferma")->isVisible(); }
@@ -53,10 +57,12 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("lastLoad");
         QTest::addColumn<QString>("due");
-        QTest::newRow("Italian, far east") << QLocale(QLocale::Italian, QLocale::Italy) << QByteArray("Pacific/Kiritimati")
-                                           << "05062025" << "30/09/2031";
-        QTest::newRow("English, far west") << QLocale(QLocale::English, QLocale::UnitedStates)
-                                           << QByteArray("Pacific/Pago_Pago") << "06052025" << "9/30/2031";
+        QTest::newRow("Italian, far east")
+            << QLocale(QLocale::Italian, QLocale::Italy) << QByteArray("Pacific/Kiritimati") << "05062025"
+            << "30/09/2031";
+        QTest::newRow("English, far west")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << QByteArray("Pacific/Pago_Pago") << "06052025"
+            << "9/30/2031";
     }
     void aNewCardTypedThroughTheTabOrder()
     {
@@ -67,17 +73,36 @@ private slots:
         TypingLocale typing(locale, zone.constData());
         CardWindow w(oneCard);
         // Every stop of the tab order and what is typed there; "" passes over it.
-        const QList<std::pair<const char*, QString>> stops{
-            {"EditCODICE", "L-21"},       {"EDITGruppo", "Bianchi"},   {"EditDESCRIZION", "Lugana"},
-            {"EditANNO", "2021"},         {"EditGRADI", "12,5"},        {"EditZona", "Garda"},
-            {"EditRegione", "Lombardia"}, {"EDITProduttore", "Zenato"}, {"EditFORNITORE", "Enoteca Sud"},
-            {"EditCOMPOSIZIO", "Turbiana"}, {"EditTipologia", "Fermo"}, {"EditCapacita", "0,75"},
-            {"Editcarta", " "},           {"DBEdit9", "A3"},            {"BitBtn1", ""},
-            {"EditDegustazione", "Fresco, sapido"}, {"EditP1", "8"},    {"EditP2", "7"},
-            {"EditP3", "9"},              {"EditUltimoCarico", lastLoad}, {"EditPrezzoAcq", "4,5"},
-            {"EditRicarico", "2,2"},      {"EditScadenza", due},        {"EditPrezzoVen", ""},
-            {"EditScorta", "6"},          {"EditPrezzoBic", "3"},       {"EditGiacenza", "12"},
-            {"EditNOTE", "Da bere entro il 2031"}, {"btnConferma", ""},  {"btnAnnulla", ""}};
+        const QList<std::pair<const char*, QString>> stops{{"EditCODICE", "L-21"},
+                                                           {"EDITGruppo", "Bianchi"},
+                                                           {"EditDESCRIZION", "Lugana"},
+                                                           {"EditANNO", "2021"},
+                                                           {"EditGRADI", "12,5"},
+                                                           {"EditZona", "Garda"},
+                                                           {"EditRegione", "Lombardia"},
+                                                           {"EDITProduttore", "Zenato"},
+                                                           {"EditFORNITORE", "Enoteca Sud"},
+                                                           {"EditCOMPOSIZIO", "Turbiana"},
+                                                           {"EditTipologia", "Fermo"},
+                                                           {"EditCapacita", "0,75"},
+                                                           {"Editcarta", " "},
+                                                           {"DBEdit9", "A3"},
+                                                           {"BitBtn1", ""},
+                                                           {"EditDegustazione", "Fresco, sapido"},
+                                                           {"EditP1", "8"},
+                                                           {"EditP2", "7"},
+                                                           {"EditP3", "9"},
+                                                           {"EditUltimoCarico", lastLoad},
+                                                           {"EditPrezzoAcq", "4,5"},
+                                                           {"EditRicarico", "2,2"},
+                                                           {"EditScadenza", due},
+                                                           {"EditPrezzoVen", ""},
+                                                           {"EditScorta", "6"},
+                                                           {"EditPrezzoBic", "3"},
+                                                           {"EditGiacenza", "12"},
+                                                           {"EditNOTE", "Da bere entro il 2031"},
+                                                           {"btnConferma", ""},
+                                                           {"btnAnnulla", ""}};
         w.open([&](TfrmEnocell& window) {
             window.activateWindow();
             QTest::keyClick(w.find("ricerca"), Qt::Key_N, Qt::ControlModifier); // New
@@ -95,17 +120,35 @@ private slots:
             QVERIFY(!editLayout(w));
         });
         QCOMPARE(w.run.box.texts(), QStringList());
-        const QList<std::pair<const char*, QVariant>> expected{
-            {"Codice", "L-21"}, {"Gruppo", "Bianchi"}, {"Anno", "2021"}, {"Gradi", "12,5"}, {"Zona", "Garda"},
-            {"Regione", "Lombardia"}, {"Produttore", "Zenato"}, {"Fornitore", "Enoteca Sud"},
-            {"Composizione", "Turbiana"}, {"Tipologia", "Fermo"}, {"Capacita", "0,75"}, {"Incarta", "1"},
-            {"Collocazione", "A3"}, {"Degustazione", "Fresco, sapido"}, {"Punti1", 8.0}, {"Punti2", 7.0},
-            {"Punti3", 9.0}, {"Ultimo_carico", "2025-06-05"}, {"Prezzo_Acq", 4.5}, {"Ricarico", 2.2},
-            {"Scadenza", "2031-09-30"}, {"Prezzo_Ven", 9.9}, {"Scorta", 6.0}, {"Prezzo_Bic", 3.0},
-            {"Quantita", 12.0}, {"Note", "Da bere entro il 2031"}};
+        const QList<std::pair<const char*, QVariant>> expected{{"Codice", "L-21"},
+                                                               {"Gruppo", "Bianchi"},
+                                                               {"Anno", "2021"},
+                                                               {"Gradi", "12,5"},
+                                                               {"Zona", "Garda"},
+                                                               {"Regione", "Lombardia"},
+                                                               {"Produttore", "Zenato"},
+                                                               {"Fornitore", "Enoteca Sud"},
+                                                               {"Composizione", "Turbiana"},
+                                                               {"Tipologia", "Fermo"},
+                                                               {"Capacita", "0,75"},
+                                                               {"Incarta", "1"},
+                                                               {"Collocazione", "A3"},
+                                                               {"Degustazione", "Fresco, sapido"},
+                                                               {"Punti1", 8.0},
+                                                               {"Punti2", 7.0},
+                                                               {"Punti3", 9.0},
+                                                               {"Ultimo_carico", "2025-06-05"},
+                                                               {"Prezzo_Acq", 4.5},
+                                                               {"Ricarico", 2.2},
+                                                               {"Scadenza", "2031-09-30"},
+                                                               {"Prezzo_Ven", 9.9},
+                                                               {"Scorta", 6.0},
+                                                               {"Prezzo_Bic", 3.0},
+                                                               {"Quantita", 12.0},
+                                                               {"Note", "Da bere entro il 2031"}};
         for (const auto& [column, value] : expected) {
-            const QVariant stored =
-                w.stored(QStringLiteral("SELECT %1 FROM Schede WHERE Descrizione = 'Lugana'").arg(QLatin1String(column)));
+            const QVariant stored = w.stored(
+                QStringLiteral("SELECT %1 FROM Schede WHERE Descrizione = 'Lugana'").arg(QLatin1String(column)));
             if (value.typeId() == QMetaType::Double)
                 QVERIFY2(qFuzzyCompare(stored.toDouble(), value.toDouble()), column);
             else
@@ -148,11 +191,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("the code, where Confirm puts the focus") << "EditCODICE" << "X9" << "Codice" << "X9";
-        QTest::newRow("a text") << "EditNOTE" << "ultima nota" << "Note" << "ultima nota";
-        QTest::newRow("a drop-down") << "EDITProduttore" << "Vietti" << "Produttore" << "Vietti";
-        QTest::newRow("a price") << "EditPrezzoVen" << "81,5" << "Prezzo_Ven" << "81.5";
-        QTest::newRow("a date") << "EditScadenza" << "01/02/2033" << "Scadenza" << "2033-02-01";
+        QTest::newRow("the code, where Confirm puts the focus") << "EditCODICE"
+                                                                << "X9"
+                                                                << "Codice"
+                                                                << "X9";
+        QTest::newRow("a text") << "EditNOTE"
+                                << "ultima nota"
+                                << "Note"
+                                << "ultima nota";
+        QTest::newRow("a drop-down") << "EDITProduttore"
+                                     << "Vietti"
+                                     << "Produttore"
+                                     << "Vietti";
+        QTest::newRow("a price") << "EditPrezzoVen"
+                                 << "81,5"
+                                 << "Prezzo_Ven"
+                                 << "81.5";
+        QTest::newRow("a date") << "EditScadenza"
+                                << "01/02/2033"
+                                << "Scadenza"
+                                << "2033-02-01";
     }
     void confirmTakesTheBoxBeingTypedIn()
     {

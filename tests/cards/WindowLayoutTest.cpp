@@ -40,8 +40,8 @@ private slots:
         QCOMPARE(tasting->size(), QSize(75, 77));
         // No token is left anywhere in the window.
         for (QWidget* child : window.findChildren<QWidget*>()) {
-            for (const QString& text : {child->toolTip(), child->property("text").toString(),
-                                        child->property("title").toString()})
+            for (const QString& text :
+                 {child->toolTip(), child->property("text").toString(), child->property("title").toString()})
                 QVERIFY2(!text.contains('['), qPrintable(child->objectName() + ": " + text));
         }
         QCOMPARE(window.size(), QSize(641, 461));
@@ -53,12 +53,12 @@ private slots:
     {
         CardWindow w(oneCard);
         auto* grid = w.find<DBGrid>("schedeGrid");
-        const QStringList titles{"[CODICE]", "[DESCRIZIONE]", "[VITIGNO]", "[ANNO]", "[GRADI]", "[PRODUTTORE]",
-                                 "[FORNITORE]", "[ZONA]", "[REGIONE]", "[GRUPPO]", "[TIPOLOGIA]", "[CONTENITORE]",
-                                 "[POSIZIONE]", "[QUANTITA]", "[PREZZO_ACQUISTO]", "[RICARICO]",
-                                 "[PREZZO_VENDITA]", "[BICCHIERE]", "[CARTA_VINI]", "[DATA_UCARICO]",
-                                 "[SCADENZA]", "[SOTTOSCORTA]", "[DEGUSTAZIONE]", "[PUNTI1]", "[PUNTI2]",
-                                 "[PUNTI3]", "[ANNOTAZIONI]"};
+        const QStringList titles{
+            "[CODICE]",     "[DESCRIZIONE]",  "[VITIGNO]",         "[ANNO]",        "[GRADI]",          "[PRODUTTORE]",
+            "[FORNITORE]",  "[ZONA]",         "[REGIONE]",         "[GRUPPO]",      "[TIPOLOGIA]",      "[CONTENITORE]",
+            "[POSIZIONE]",  "[QUANTITA]",     "[PREZZO_ACQUISTO]", "[RICARICO]",    "[PREZZO_VENDITA]", "[BICCHIERE]",
+            "[CARTA_VINI]", "[DATA_UCARICO]", "[SCADENZA]",        "[SOTTOSCORTA]", "[DEGUSTAZIONE]",   "[PUNTI1]",
+            "[PUNTI2]",     "[PUNTI3]",       "[ANNOTAZIONI]"};
         QCOMPARE(grid->model()->columnCount(), titles.size());
         for (int i = 0; i < titles.size(); ++i)
             QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), w.run.main().traduci(titles.at(i)));

@@ -17,20 +17,26 @@ private slots:
         QTest::addColumn<QStringList>("present"); // files (and their folders) in the directory
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("used");
-        QTest::newRow("exact name") << QStringList{"giornale.frf"} << "giornale.frf" << "giornale.frf";
-        QTest::newRow("exact name first") << QStringList{"GIORNALE.FRF", "giornale.frf", "Giornale.frf"}
-                                          << "giornale.frf" << "giornale.frf";
-        QTest::newRow("extension") << QStringList{"giornale.FRF"} << "giornale.frf" << "giornale.FRF";
-        QTest::newRow("first in code-unit order") << QStringList{"giornale.FRF", "Giornale.frf", "GIORNALE.frf"}
-                                                  << "giornale.frf" << "GIORNALE.frf";
+        QTest::newRow("exact name") << QStringList{"giornale.frf"} << "giornale.frf"
+                                    << "giornale.frf";
+        QTest::newRow("exact name first")
+            << QStringList{"GIORNALE.FRF", "giornale.frf", "Giornale.frf"} << "giornale.frf"
+            << "giornale.frf";
+        QTest::newRow("extension") << QStringList{"giornale.FRF"} << "giornale.frf"
+                                   << "giornale.FRF";
+        QTest::newRow("first in code-unit order")
+            << QStringList{"giornale.FRF", "Giornale.frf", "GIORNALE.frf"} << "giornale.frf"
+            << "GIORNALE.frf";
         QTest::newRow("folder and file") << QStringList{"Archivi/Rossi.RTF"} << "archivi/Rossi.rtf"
                                          << "Archivi/Rossi.RTF";
         QTest::newRow("new file in the folder found") << QStringList{"ARCHIVI/Bianchi.rtf"} << "archivi/Rossi.rtf"
                                                       << "ARCHIVI/Rossi.rtf";
-        QTest::newRow("nothing like it") << QStringList{"inventario.frf"} << "carta.frf" << "carta.frf";
+        QTest::newRow("nothing like it") << QStringList{"inventario.frf"} << "carta.frf"
+                                         << "carta.frf";
         QTest::newRow("missing folder") << QStringList{"inventario.frf"} << "archivi/Rossi.rtf"
                                         << "archivi/Rossi.rtf";
-        QTest::newRow("not a prefix") << QStringList{"language.ini.bak"} << "language.ini" << "language.ini";
+        QTest::newRow("not a prefix") << QStringList{"language.ini.bak"} << "language.ini"
+                                      << "language.ini";
     }
     void resolvesTheCaseOfEveryPart()
     {

@@ -1,6 +1,8 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
+#include "core/Errors.h"
+#include "core/TranslationTable.h"
 #include "data/CardColumns.h"
 #include "data/CardImport.h"
 #include "data/CardImportMapping.h"
@@ -8,8 +10,6 @@
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
-#include "core/TranslationTable.h"
-#include "core/Errors.h"
 
 #include <QDate>
 #include <QTest>
@@ -100,10 +100,10 @@ private slots:
         QTest::newRow("code twice") << head + "A1,Barolo,,,,,\nA1,Barolo bis,,,,,\n" << 1 << "3 [CSV_CODICE_DOPPIO]";
         QTest::newRow("quote never closed") << head + "A1,\"Barolo,2016,1,1,,\nA2,Soave,,,,,\n"
                                             << 1 << "2 [CSV_VIRGOLETTE_APERTE]";
-        QTest::newRow("10 MB line") << head + QString(10 << 20, u'x') + "\nA2,Soave,,,,,\n" << 1
-                                    << "2 [CSV_RIGA_LUNGA]";
-        QTest::newRow("line numbers past quoted breaks") << head + "A1,\"Barolo\nCannubi\",x,,,,\n" << 0
-                                                         << "2 [CSV_NON_ANNO]";
+        QTest::newRow("10 MB line") << head + QString(10 << 20, u'x') + "\nA2,Soave,,,,,\n"
+                                    << 1 << "2 [CSV_RIGA_LUNGA]";
+        QTest::newRow("line numbers past quoted breaks") << head + "A1,\"Barolo\nCannubi\",x,,,,\n"
+                                                         << 0 << "2 [CSV_NON_ANNO]";
     }
     void badInput()
     {
@@ -140,8 +140,9 @@ private slots:
         const auto csvTable = table("Wine,Vintage\nBarolo,2016\nSoave,abcd\n");
         const auto plan = data::CardImport(cellar.database)
                               .plan(csvTable, data::guessCardMapping(csvTable.header), data::ExistingCards::Update);
-        QCOMPARE(plan->summary().text(language(cellar.dir, "english.lng")),
-                 QString("New cards: 1, updated: 0, skipped: 0, rows refused: 1 — line 3: Vintage 'abcd' is not a year"));
+        QCOMPARE(
+            plan->summary().text(language(cellar.dir, "english.lng")),
+            QString("New cards: 1, updated: 0, skipped: 0, rows refused: 1 — line 3: Vintage 'abcd' is not a year"));
     }
 
     // The stock of a new card is a load of today; a stock an update changes is
@@ -150,10 +151,14 @@ private slots:
     {
         Cellar cellar;
         cellar.dir.exec("UPDATE Configurazione SET Ricarico = 2.5");
-        const qint64 kept = addCard(cellar.dir, {{"Codice", "OLD"}, {"Descrizione", "Old wine"}, {"Quantita", 10.0},
-                                                 {"Prezzo_Acq", 4.0}, {"Note", "kept"}});
+        const qint64 kept = addCard(cellar.dir, {{"Codice", "OLD"},
+                                                 {"Descrizione", "Old wine"},
+                                                 {"Quantita", 10.0},
+                                                 {"Prezzo_Acq", 4.0},
+                                                 {"Note", "kept"}});
         cellar.dir.exec("INSERT INTO Giornale (Causale, Data, Codice, Quantita) VALUES ('C', '2026-01-01', 'OLD', 10)");
-        const auto csvTable = table("Code;Wine;Quantity;Price;Notes\nOLD;;4;5;\nNEW;New wine;6;3;fresh\nNONE;Empty;;;\n");
+        const auto csvTable = table(
+            "Code;Wine;Quantity;Price;Notes\nOLD;;4;5;\nNEW;New wine;6;3;fresh\nNONE;Empty;;;\n");
         data::CardImport import(cellar.database);
 
         const auto skipping = import.plan(csvTable, data::guessCardMapping(csvTable.header), data::ExistingCards::Skip);
@@ -164,17 +169,24 @@ private slots:
         QCOMPARE(plan->updated, 1);
         QVERIFY(import.store(*plan, today() + 0.7));
         // The update wrote what the file gives, and kept the rest.
-        QCOMPARE(cellar.scalar(QString("SELECT Quantita || ' ' || Prezzo_Acq || ' ' || Descrizione || ' ' || Note "
-                                       "|| ' ' || Ultimo_carico FROM Schede WHERE ID = %1").arg(kept)).toString(),
+        QCOMPARE(cellar
+                     .scalar(QString("SELECT Quantita || ' ' || Prezzo_Acq || ' ' || Descrizione || ' ' || Note "
+                                     "|| ' ' || Ultimo_carico FROM Schede WHERE ID = %1")
+                                 .arg(kept))
+                     .toString(),
                  QString("4.0 5.0 Old wine kept 2026-12-21"));
         QCOMPARE(cellar.scalar("SELECT Ricarico || ' ' || Ultimo_carico FROM Schede WHERE Codice = 'NEW'").toString(),
                  QString("2.5 2026-12-21"));
         QVERIFY(cellar.scalar("SELECT Ultimo_carico FROM Schede WHERE Codice = 'NONE'").isNull());
-        QCOMPARE(cellar.scalar("SELECT group_concat(Causale || ' ' || Data || ' ' || Codice || ' ' || Quantita || ' ' "
-                               "|| Prezzo_acq || ' ' || Prezzo_ven, '; ') FROM Giornale WHERE ID > 1").toString(),
+        QCOMPARE(cellar
+                     .scalar("SELECT group_concat(Causale || ' ' || Data || ' ' || Codice || ' ' || Quantita || ' ' "
+                             "|| Prezzo_acq || ' ' || Prezzo_ven, '; ') FROM Giornale WHERE ID > 1")
+                     .toString(),
                  QString("S 2026-12-21 OLD -6.0 5.0 0.0; C 2026-12-21 NEW 6.0 3.0 7.5"));
-        QCOMPARE(cellar.scalar("SELECT count(*) FROM Schede s WHERE Quantita <> "
-                               "(SELECT coalesce(sum(Quantita), 0) FROM Giornale g WHERE g.Codice = s.Codice)").toInt(),
+        QCOMPARE(cellar
+                     .scalar("SELECT count(*) FROM Schede s WHERE Quantita <> "
+                             "(SELECT coalesce(sum(Quantita), 0) FROM Giornale g WHERE g.Codice = s.Codice)")
+                     .toInt(),
                  0);
     }
 
@@ -217,7 +229,8 @@ private slots:
             columns.append({QString::fromUtf8(c.column), english(QString::fromUtf8(c.token)), {}});
         db::Table cards(from.database, "Schede");
         cards.open();
-        const data::CsvFlavour flavour = spreadsheet ? data::CsvFlavour::spreadsheet(italian) : data::CsvFlavour::plain();
+        const data::CsvFlavour flavour = spreadsheet ? data::CsvFlavour::spreadsheet(italian)
+                                                     : data::CsvFlavour::plain();
         const QString file = to.dir.file("cards.csv");
         data::exportCsv(cards, columns, flavour, file);
 
@@ -228,7 +241,8 @@ private slots:
         QCOMPARE(csvTable.header.size(), 27);
         QCOMPARE(csvTable.rows.size(), 46);
         data::CardImport import(to.database, italian);
-        const auto plan = import.plan(csvTable, data::guessCardMapping(csvTable.header, data::captionHeaderNames({english})),
+        const auto plan = import.plan(csvTable,
+                                      data::guessCardMapping(csvTable.header, data::captionHeaderNames({english})),
                                       data::ExistingCards::Update);
         QCOMPARE(reasons(*plan), QString());
         QCOMPARE(plan->created, 46);
@@ -237,8 +251,8 @@ private slots:
         QStringList names;
         for (const auto& c : data::kCardCaptions)
             names << QString("quote(\"%1\")").arg(c.column);
-        const QString rows = "SELECT group_concat(r, char(10)) FROM (SELECT " + names.join(" || '|' || ") +
-                             " AS r FROM Schede ORDER BY Codice, Descrizione)";
+        const QString rows = "SELECT group_concat(r, char(10)) FROM (SELECT " + names.join(" || '|' || ")
+                             + " AS r FROM Schede ORDER BY Codice, Descrizione)";
         QCOMPARE(to.scalar(rows).toString(), from.scalar(rows).toString());
     }
 };

@@ -1,9 +1,9 @@
 #include "TestMain.h"
 
+#include "core/Errors.h"
 #include "data/CsvFormat.h"
 #include "data/CsvReader.h"
 #include "db/DateValue.h"
-#include "core/Errors.h"
 
 #include <QDate>
 #include <QTest>
@@ -20,19 +20,45 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("field");
-        QTest::newRow("plain") << "Barolo" << "," << "Barolo";
-        QTest::newRow("separator") << "Rosso, fermo" << "," << "\"Rosso, fermo\"";
-        QTest::newRow("other separator left") << "Rosso, fermo" << ";" << "Rosso, fermo";
-        QTest::newRow("semicolon") << "a;b" << ";" << "\"a;b\"";
-        QTest::newRow("quote") << "Ca' \"Nova\"" << "," << "\"Ca' \"\"Nova\"\"\"";
-        QTest::newRow("line break") << "one\ntwo" << "," << "\"one\ntwo\"";
-        QTest::newRow("carriage return") << "one\rtwo" << "," << "\"one\rtwo\"";
-        QTest::newRow("formula =") << "=HYPERLINK(\"x\")" << "," << "\"'=HYPERLINK(\"\"x\"\")\"";
-        QTest::newRow("formula +") << "+39 06" << "," << "\"'+39 06\"";
-        QTest::newRow("formula -") << "-2+3" << ";" << "\"'-2+3\"";
-        QTest::newRow("formula @") << "@SUM(A1)" << "," << "\"'@SUM(A1)\"";
-        QTest::newRow("formula tab") << "\t=1" << "," << "\"'\t=1\"";
-        QTest::newRow("inner = is text") << "a=b" << "," << "a=b";
+        QTest::newRow("plain") << "Barolo"
+                               << ","
+                               << "Barolo";
+        QTest::newRow("separator") << "Rosso, fermo"
+                                   << ","
+                                   << "\"Rosso, fermo\"";
+        QTest::newRow("other separator left") << "Rosso, fermo"
+                                              << ";"
+                                              << "Rosso, fermo";
+        QTest::newRow("semicolon") << "a;b"
+                                   << ";"
+                                   << "\"a;b\"";
+        QTest::newRow("quote") << "Ca' \"Nova\""
+                               << ","
+                               << "\"Ca' \"\"Nova\"\"\"";
+        QTest::newRow("line break") << "one\ntwo"
+                                    << ","
+                                    << "\"one\ntwo\"";
+        QTest::newRow("carriage return") << "one\rtwo"
+                                         << ","
+                                         << "\"one\rtwo\"";
+        QTest::newRow("formula =") << "=HYPERLINK(\"x\")"
+                                   << ","
+                                   << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("formula +") << "+39 06"
+                                   << ","
+                                   << "\"'+39 06\"";
+        QTest::newRow("formula -") << "-2+3"
+                                   << ";"
+                                   << "\"'-2+3\"";
+        QTest::newRow("formula @") << "@SUM(A1)"
+                                   << ","
+                                   << "\"'@SUM(A1)\"";
+        QTest::newRow("formula tab") << "\t=1"
+                                     << ","
+                                     << "\"'\t=1\"";
+        QTest::newRow("inner = is text") << "a=b"
+                                         << ","
+                                         << "a=b";
     }
     void quoting()
     {
@@ -52,7 +78,8 @@ private slots:
     {
         const data::CsvFlavour plain = data::CsvFlavour::plain();
         const data::CsvFlavour italian = data::CsvFlavour::spreadsheet(QLocale(QLocale::Italian, QLocale::Italy));
-        const data::CsvFlavour american = data::CsvFlavour::spreadsheet(QLocale(QLocale::English, QLocale::UnitedStates));
+        const data::CsvFlavour american = data::CsvFlavour::spreadsheet(
+            QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(plain.separator, QChar(u','));
         QVERIFY(!plain.byteOrderMark);
         QCOMPARE(italian.separator, QChar(u';'));
@@ -122,12 +149,12 @@ private slots:
         QTest::newRow("quoted break counts lines") << "\"x\ny\",z\nw\n" << L{{"x\ny", "z"}, {"w"}} << QList<int>{1, 3};
         QTest::newRow("doubled quote") << "\"a\"\"b\",c\n" << L{{"a\"b", "c"}} << QList<int>{1};
         QTest::newRow("quote inside a field") << "5\" disk,x\n" << L{{"5\" disk", "x"}} << QList<int>{1};
-        QTest::newRow("quote never closed") << "a,b\n\"c,d\ne,f\n" << L{{"a", "b"}, {"!"}, {"e", "f"}}
-                                            << QList<int>{1, 2, 3};
+        QTest::newRow("quote never closed") << "a,b\n\"c,d\ne,f\n"
+                                            << L{{"a", "b"}, {"!"}, {"e", "f"}} << QList<int>{1, 2, 3};
         const QString longLine = QString(data::CsvParser::kMaxRecordChars + 10, u'x');
         QTest::newRow("line too long") << "a\n" + longLine + "\nb\n" << L{{"a"}, {"!"}, {"b"}} << QList<int>{1, 2, 3};
-        QTest::newRow("long quoted line") << "a\n\"" + longLine + "\nb\n" << L{{"a"}, {"!"}, {"b"}}
-                                          << QList<int>{1, 2, 3};
+        QTest::newRow("long quoted line") << "a\n\"" + longLine + "\nb\n"
+                                          << L{{"a"}, {"!"}, {"b"}} << QList<int>{1, 2, 3};
     }
     void records()
     {
@@ -150,12 +177,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("separator");
-        QTest::newRow("comma") << "a,b,c\n1,2,3\n" << ",";
-        QTest::newRow("semicolon with decimal commas") << "a;b;c\n1,5;2,5;3\n4;5;6,1\n" << ";";
-        QTest::newRow("tab") << "a\tb\n1\t2\n" << "\t";
-        QTest::newRow("bar") << "a|b\n1|2\n" << "|";
-        QTest::newRow("quoted commas do not count") << "a;b\n\"x, y, z\";2\n\"p, q\";3\n" << ";";
-        QTest::newRow("one column") << "name\nBarolo\n" << ",";
+        QTest::newRow("comma") << "a,b,c\n1,2,3\n"
+                               << ",";
+        QTest::newRow("semicolon with decimal commas") << "a;b;c\n1,5;2,5;3\n4;5;6,1\n"
+                                                       << ";";
+        QTest::newRow("tab") << "a\tb\n1\t2\n"
+                             << "\t";
+        QTest::newRow("bar") << "a|b\n1|2\n"
+                             << "|";
+        QTest::newRow("quoted commas do not count") << "a;b\n\"x, y, z\";2\n\"p, q\";3\n"
+                                                    << ";";
+        QTest::newRow("one column") << "name\nBarolo\n"
+                                    << ",";
     }
     void separatorGuess()
     {

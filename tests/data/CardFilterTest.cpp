@@ -60,18 +60,19 @@ private slots:
             << QVariantMap{{"Descrizione", "Rosso"}, {"Composizione", "Merlot"}} << "rosso " << false;
         QTest::newRow("trailing blank that is there")
             << QVariantMap{{"Descrizione", "Rosso di Montalcino"}} << "rosso " << true;
-        QTest::newRow("blank inside the text")
-            << QVariantMap{{"Descrizione", "Vino  Rosso"}} << "vino rosso" << false;
+        QTest::newRow("blank inside the text") << QVariantMap{{"Descrizione", "Vino  Rosso"}} << "vino rosso" << false;
         QTest::newRow("all fields empty") << QVariantMap{{"Quantita", 3}} << "a" << false;
         QTest::newRow("all fields empty, a blank") << QVariantMap{{"Quantita", 3}} << " " << false;
         QTest::newRow("first field") << QVariantMap{{"Codice", "X-17"}} << "x-1" << true;
-        QTest::newRow("last two fields")
-            << QVariantMap{{"Degustazione", "fruttato"}, {"Note", "/home/cantina/foto.jpg"}} << "ato/home" << true;
-        QTest::newRow("numbers are not searched") << QVariantMap{{"Quantita", 12}, {"Prezzo_Acq", 4.5}} << "12" << false;
-        const QVariantMap everyField{{"Codice", "a"},     {"Descrizione", "b"}, {"Composizione", "c"}, {"Anno", "d"},
-                                     {"Gradi", "e"},      {"Produttore", "f"},  {"Fornitore", "g"},    {"Zona", "h"},
-                                     {"Regione", "i"},    {"Gruppo", "j"},      {"Tipologia", "k"},    {"Capacita", "l"},
-                                     {"Collocazione", "m"}, {"Degustazione", "n"}, {"Note", "o"}};
+        QTest::newRow("last two fields") << QVariantMap{{"Degustazione", "fruttato"},
+                                                        {"Note", "/home/cantina/foto.jpg"}}
+                                         << "ato/home" << true;
+        QTest::newRow("numbers are not searched")
+            << QVariantMap{{"Quantita", 12}, {"Prezzo_Acq", 4.5}} << "12" << false;
+        const QVariantMap everyField{
+            {"Codice", "a"},     {"Descrizione", "b"}, {"Composizione", "c"}, {"Anno", "d"},         {"Gradi", "e"},
+            {"Produttore", "f"}, {"Fornitore", "g"},   {"Zona", "h"},         {"Regione", "i"},      {"Gruppo", "j"},
+            {"Tipologia", "k"},  {"Capacita", "l"},    {"Collocazione", "m"}, {"Degustazione", "n"}, {"Note", "o"}};
         QTest::newRow("fifteen fields in order") << everyField << "ABCDEFGHIJKLMNO" << true;
         QTest::newRow("fifteen fields, one out of order") << everyField << "abcdefghijklmon" << false;
     }
@@ -219,7 +220,8 @@ private slots:
             d.exec("INSERT INTO Giornale (Causale, Data) VALUES ('a', '2026-01-10')");
         });
         CellarContext& m = p.context;
-        for (auto mode : {data::FilterMode::CardSearch, data::FilterMode::MovementSearch, data::FilterMode::Selection}) {
+        for (auto mode :
+             {data::FilterMode::CardSearch, data::FilterMode::MovementSearch, data::FilterMode::Selection}) {
             m.cardRules.filterMode = mode;
             m.Schede.setFiltered(true);
             QCOMPARE(m.Schede.recordCount(), 2);
@@ -234,18 +236,18 @@ private slots:
         QTest::addColumn<QStringList>("lists"); // group, supplier, producer, type
         QTest::addColumn<bool>("onlyWineList");
         QTest::addColumn<QStringList>("cards");
-        QTest::newRow("nothing selected") << QStringList{"", "", "", ""} << false
-                                          << QStringList{"A", "B", "C", "D", "E", "F"};
-        QTest::newRow("group, case and blanks matter") << QStringList{"Rossi", "", "", ""} << false
-                                                       << QStringList{"A", "D", "E"};
+        QTest::newRow("nothing selected")
+            << QStringList{"", "", "", ""} << false << QStringList{"A", "B", "C", "D", "E", "F"};
+        QTest::newRow("group, case and blanks matter")
+            << QStringList{"Rossi", "", "", ""} << false << QStringList{"A", "D", "E"};
         QTest::newRow("group in lower case") << QStringList{"rossi", "", "", ""} << false << QStringList{"B"};
         QTest::newRow("group with a blank") << QStringList{"Rossi ", "", "", ""} << false << QStringList{"C"};
         QTest::newRow("supplier") << QStringList{"", "Enoteca", "", ""} << false << QStringList{"D"};
         QTest::newRow("producer") << QStringList{"", "", "Enoteca", ""} << false << QStringList{"E"};
         QTest::newRow("type") << QStringList{"", "", "", "Fermo"} << false << QStringList{"A", "F"};
         QTest::newRow("all four") << QStringList{"Rossi", "Enoteca", "", "Fermo"} << false << QStringList{};
-        QTest::newRow("wine list only, an empty flag fails") << QStringList{"", "", "", ""} << true
-                                                             << QStringList{"A", "F"};
+        QTest::newRow("wine list only, an empty flag fails")
+            << QStringList{"", "", "", ""} << true << QStringList{"A", "F"};
         QTest::newRow("wine list and group") << QStringList{"Rossi", "", "", ""} << true << QStringList{"A"};
     }
     void printSelectionComparesExactly()

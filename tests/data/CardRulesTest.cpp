@@ -3,10 +3,10 @@
 #include "TestMain.h"
 
 #include "cards/EnocellForm.h"
+#include "core/Errors.h"
 #include "data/CardValues.h"
 #include "data/LookupList.h"
 #include "db/DateValue.h"
-#include "core/Errors.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -160,7 +160,7 @@ private slots:
         for (auto start : {&db::Table::append, &db::Table::insert}) {
             (cards.*start)();
             QCOMPARE(cards.field("Ricarico").asFloat(), markup);
-            QVERIFY(!cards.isModified()); // a default, not the user's change
+            QVERIFY(!cards.isModified());                // a default, not the user's change
             QVERIFY(cards.field("Prezzo_Acq").isNull()); // the only default
             cards.cancel();
         }
@@ -169,10 +169,22 @@ private slots:
     void activationFillsTheSevenListsFromTheirColumns()
     {
         RunningProgram p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "A"}, {"Gruppo", "G1"}, {"Zona", "Z1"}, {"Produttore", "P1"}, {"Fornitore", "F1"},
-                        {"Tipologia", "T1"}, {"Capacita", "C1"}, {"Regione", "R1"}});
-            addCard(d, {{"Descrizione", "B"}, {"Gruppo", "g1"}, {"Zona", "Z2"}, {"Produttore", "p0"}, {"Fornitore", "F1"},
-                        {"Tipologia", ""}, {"Capacita", "C1"}, {"Regione", "R1"}});
+            addCard(d, {{"Descrizione", "A"},
+                        {"Gruppo", "G1"},
+                        {"Zona", "Z1"},
+                        {"Produttore", "P1"},
+                        {"Fornitore", "F1"},
+                        {"Tipologia", "T1"},
+                        {"Capacita", "C1"},
+                        {"Regione", "R1"}});
+            addCard(d, {{"Descrizione", "B"},
+                        {"Gruppo", "g1"},
+                        {"Zona", "Z2"},
+                        {"Produttore", "p0"},
+                        {"Fornitore", "F1"},
+                        {"Tipologia", ""},
+                        {"Capacita", "C1"},
+                        {"Regione", "R1"}});
         });
         QCOMPARE(p.startMessages, QStringList{});
         const TfrmEnocell& w = *p.program->frmEnocell;
@@ -310,12 +322,18 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("as activation names them") << "schede" << "produttore" << true;
-        QTest::newRow("as the schema spells them") << "Schede" << "Capacita" << true;
-        QTest::newRow("not a lookup column") << "schede" << "Descrizione" << false;
-        QTest::newRow("another table") << "Giornale" << "Gruppo" << false;
-        QTest::newRow("statement in the field") << "schede" << "gruppo FROM Schede; DELETE FROM Schede --" << false;
-        QTest::newRow("statement in the table") << "schede; DELETE FROM Schede" << "gruppo" << false;
+        QTest::newRow("as activation names them") << "schede"
+                                                  << "produttore" << true;
+        QTest::newRow("as the schema spells them") << "Schede"
+                                                   << "Capacita" << true;
+        QTest::newRow("not a lookup column") << "schede"
+                                             << "Descrizione" << false;
+        QTest::newRow("another table") << "Giornale"
+                                       << "Gruppo" << false;
+        QTest::newRow("statement in the field") << "schede"
+                                                << "gruppo FROM Schede; DELETE FROM Schede --" << false;
+        QTest::newRow("statement in the table") << "schede; DELETE FROM Schede"
+                                                << "gruppo" << false;
     }
     void listQueryAcceptsOnlyTheLookupColumns()
     {

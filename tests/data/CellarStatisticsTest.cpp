@@ -36,8 +36,8 @@ class CellarStatisticsTest : public QObject {
 
     static void seed(const TempDataDir& dir)
     {
-        const QStringList columns = {"Codice", "Descrizione", "Anno", "Gruppo", "Tipologia", "Regione",
-                                     "Produttore", "Fornitore", "Quantita", "Prezzo_Acq", "Incarta", "Scadenza"};
+        const QStringList columns = {"Codice",     "Descrizione", "Anno",     "Gruppo",     "Tipologia", "Regione",
+                                     "Produttore", "Fornitore",   "Quantita", "Prezzo_Acq", "Incarta",   "Scadenza"};
         const QList<QVariantList> cards = {
             {"A1", "Barolo", "2016", "Rossi", "Rosso", "Piemonte", "Conterno", "Enoteca", 10, 20, true, "2027-05-01"},
             {"B1", "Soave", "2022", "Bianchi", "Bianco", "Veneto", "Pieropan", "Enoteca", 6, 10, false, "2026-12-31"},
@@ -70,12 +70,12 @@ class CellarStatisticsTest : public QObject {
             {3, "S", "2025-01-20", "A1", "Barolo", "2016", -2, 20, {}},
             {4, "C", "2025-01-05 00:00:00", "C1", "Amarone", "2015", 2, 100, {}},
             {5, "C", "2026-02-10", "A1", "Barolo", "2016", 5, 20, {}}, // a load by mistake,
-            {6, "S", "2026-03-02", "A1", "Barolo", "2016", -5, 20, 5},  // reversed the next month
-            {7, "S", "2026-03-05", "B1", "Soave", "2022", -1, 10, {}},  // an unload reversed
-            {8, "C", "2026-03-06", "B1", "Soave", "2022", 1, 10, 7},    // in the same month
-            {9, "C", "2026-03-10", "X9", "Gone", "2000", 4, 50, {}},    // its card deleted since
-            {10, "C", "2026-05-01", "B1", "Soave", "2022", 1, 10, {}},  // after today
-            {11, "C", {}, "A1", "Barolo", "2016", 100, 20, {}},         // no date
+            {6, "S", "2026-03-02", "A1", "Barolo", "2016", -5, 20, 5}, // reversed the next month
+            {7, "S", "2026-03-05", "B1", "Soave", "2022", -1, 10, {}}, // an unload reversed
+            {8, "C", "2026-03-06", "B1", "Soave", "2022", 1, 10, 7},   // in the same month
+            {9, "C", "2026-03-10", "X9", "Gone", "2000", 4, 50, {}},   // its card deleted since
+            {10, "C", "2026-05-01", "B1", "Soave", "2022", 1, 10, {}}, // after today
+            {11, "C", {}, "A1", "Barolo", "2016", 100, 20, {}},        // no date
         };
         for (const Movement& m : journal)
             dir.exec(R"(INSERT INTO "Giornale" ("ID","Causale","Data","Codice","Descrizione","Anno","Quantita",
@@ -119,24 +119,24 @@ private slots:
         enum { Value, Region, Type, Due };
         QTest::newRow("value by group") << int(Value) << all
                                         << Points{{"", 12}, {"Bianchi", 60}, {"Dolci", 7}, {"Rossi", 400}};
-        QTest::newRow("bottles by region") << int(Region) << all
-                                           << Points{{"", 3}, {"Piemonte", 10}, {"Toscana", 1}, {"Veneto", 8}};
+        QTest::newRow("bottles by region")
+            << int(Region) << all << Points{{"", 3}, {"Piemonte", 10}, {"Toscana", 1}, {"Veneto", 8}};
         QTest::newRow("bottles by type") << int(Type) << all
                                          << Points{{"", 3}, {"Bianco", 6}, {"Dolce", 1}, {"Rosso", 12}};
         QTest::newRow("wines due per year") << int(Due) << all << Points{{"2025", 1}, {"2026", 1}, {"2027", 2}};
         data::CardSelection redsOfVeneto = only("gruppo", "Rossi");
         redsOfVeneto.regione = "Veneto";
         QTest::newRow("group and region") << int(Value) << redsOfVeneto << Points{{"Rossi", 200}};
-        QTest::newRow("producer, exact case") << int(Region) << only("produttore", "Conterno")
-                                              << Points{{"Piemonte", 10}};
+        QTest::newRow("producer, exact case")
+            << int(Region) << only("produttore", "Conterno") << Points{{"Piemonte", 10}};
         data::CardSelection sweetFromCantina = only("fornitore", "Cantina");
         sweetFromCantina.tipologia = "Dolce";
         QTest::newRow("supplier and type") << int(Value) << sweetFromCantina << Points{{"Dolci", 7}};
         data::CardSelection wineList;
         wineList.onlyWineList = true;
         QTest::newRow("wine list only") << int(Type) << wineList << Points{{"Rosso", 12}};
-        QTest::newRow("due, by supplier") << int(Due) << only("fornitore", "Enoteca")
-                                          << Points{{"2026", 1}, {"2027", 1}};
+        QTest::newRow("due, by supplier")
+            << int(Due) << only("fornitore", "Enoteca") << Points{{"2026", 1}, {"2027", 1}};
         QTest::newRow("a text no card has") << int(Value) << only("gruppo", "Ross") << Points{};
     }
     void stockFigures()

@@ -16,13 +16,14 @@ private slots:
         QTest::newRow("only blanks and controls") << " \t\r\n " << QStringList{};
         QTest::newRow("one item") << "Descrizione" << QStringList{"Descrizione"};
         QTest::newRow("two items") << "Gruppo,Descrizione" << QStringList{"Gruppo", "Descrizione"};
-        QTest::newRow("blanks around items and commas") << "  Gruppo ,  Descrizione  "
-                                                        << QStringList{"Gruppo", "Descrizione"};
+        QTest::newRow("blanks around items and commas")
+            << "  Gruppo ,  Descrizione  " << QStringList{"Gruppo", "Descrizione"};
         QTest::newRow("a blank separates items") << "Prezzo_Ven DESC" << QStringList{"Prezzo_Ven", "DESC"};
         QTest::newRow("control characters separate items") << "\tRegione\x01Zona\r\n" << QStringList{"Regione", "Zona"};
-        QTest::newRow("quoted item keeps blanks and commas") << "\"Prezzo_Ven DESC\",Descrizione"
-                                                             << QStringList{"Prezzo_Ven DESC", "Descrizione"};
-        QTest::newRow("doubled quote inside quotes") << "\"say \"\"hi\"\", then go\"" << QStringList{"say \"hi\", then go"};
+        QTest::newRow("quoted item keeps blanks and commas")
+            << "\"Prezzo_Ven DESC\",Descrizione" << QStringList{"Prezzo_Ven DESC", "Descrizione"};
+        QTest::newRow("doubled quote inside quotes")
+            << "\"say \"\"hi\"\", then go\"" << QStringList{"say \"hi\", then go"};
         QTest::newRow("quoted empty item") << "\"\",a" << QStringList{"", "a"};
         QTest::newRow("empty item between commas") << "a,,b" << QStringList{"a", "", "b"};
         QTest::newRow("leading comma gives an empty item") << ",a" << QStringList{"", "a"};

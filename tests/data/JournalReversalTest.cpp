@@ -1,12 +1,12 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
+#include "core/Errors.h"
 #include "data/JournalPurge.h"
 #include "data/JournalReversal.h"
 #include "data/SchemaUpgrade.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
-#include "core/Errors.h"
 
 #include <QTest>
 
@@ -18,19 +18,26 @@ class JournalReversalTest : public QObject {
     static qint64 addMovement(const TempDataDir& dir, const char* kind, double quantity, const QString& code = "BAR-16",
                               const QString& name = "Barolo", const QString& vintage = "2016")
     {
-        dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Anno","Quantita","Prezzo_acq","Prezzo_ven")
+        dir.exec(
+            R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Anno","Quantita","Prezzo_acq","Prezzo_ven")
                     VALUES (?, '2026-11-02', ?, ?, ?, ?, 10.5, 23))",
-                 {kind, code, name, vintage, quantity});
+            {kind, code, name, vintage, quantity});
         return dir.scalar("SELECT max(ID) FROM Giornale").toLongLong();
     }
     static qint64 addBarolo(const TempDataDir& dir, double stock)
     {
-        return addCard(dir, {{"Codice", "BAR-16"}, {"Descrizione", "Barolo"}, {"Anno", "2016"}, {"Quantita", stock},
-                             {"Prezzo_Acq", 11.0}, {"Prezzo_Ven", 25.0}, {"Ultimo_carico", "2026-11-02"}});
+        return addCard(dir, {{"Codice", "BAR-16"},
+                             {"Descrizione", "Barolo"},
+                             {"Anno", "2016"},
+                             {"Quantita", stock},
+                             {"Prezzo_Acq", 11.0},
+                             {"Prezzo_Ven", 25.0},
+                             {"Ultimo_carico", "2026-11-02"}});
     }
     static QString journal(const TempDataDir& dir)
     {
-        return dir.scalar(R"(SELECT group_concat(row, ' | ') FROM (SELECT ID || ' ' || Causale || ' ' || Data || ' '
+        return dir
+            .scalar(R"(SELECT group_concat(row, ' | ') FROM (SELECT ID || ' ' || Causale || ' ' || Data || ' '
                              || Quantita || ' ' || Prezzo_acq || ' ' || Prezzo_ven || ' s=' || ifnull(Storno, '-')
                              || ' r=' || ifnull(Stornato, '-') AS row FROM Giornale ORDER BY ID))")
             .toString();
@@ -67,18 +74,23 @@ private slots:
         database.close();
 
         QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale").toInt(), 2);
-        QCOMPARE(dir.scalar("SELECT Causale || Data || Codice || Descrizione || Anno FROM Giornale WHERE ID = ?", {reversal}).toString(),
-                 reversalKind + "2026-12-21BAR-16Barolo2016");
+        QCOMPARE(
+            dir.scalar("SELECT Causale || Data || Codice || Descrizione || Anno FROM Giornale WHERE ID = ?", {reversal})
+                .toString(),
+            reversalKind + "2026-12-21BAR-16Barolo2016");
         QCOMPARE(dir.scalar("SELECT Quantita FROM Giornale WHERE ID = ?", {reversal}).toDouble(), -quantity);
-        QCOMPARE(dir.scalar("SELECT Prezzo_acq || '/' || Prezzo_ven FROM Giornale WHERE ID = ?", {reversal}).toString(), "10.5/23.0");
+        QCOMPARE(dir.scalar("SELECT Prezzo_acq || '/' || Prezzo_ven FROM Giornale WHERE ID = ?", {reversal}).toString(),
+                 "10.5/23.0");
         QCOMPARE(dir.scalar("SELECT Storno FROM Giornale WHERE ID = ?", {reversal}).toLongLong(), movement);
         QCOMPARE(dir.scalar("SELECT Stornato FROM Giornale WHERE ID = ?", {movement}).toLongLong(), reversal);
-        QVERIFY(dir.scalar("SELECT Stornato IS NULL AND Storno IS NOT NULL FROM Giornale WHERE ID = ?", {reversal}).toBool());
+        QVERIFY(dir.scalar("SELECT Stornato IS NULL AND Storno IS NOT NULL FROM Giornale WHERE ID = ?", {reversal})
+                    .toBool());
         // Stock = journal: the pair adds up to nothing.
         QCOMPARE(dir.scalar("SELECT sum(Quantita) FROM Giornale").toDouble(), 0.0);
         QCOMPARE(dir.scalar("SELECT Quantita FROM Schede WHERE ID = ?", {card}).toDouble(), stockAfter);
         // Only the stock is corrected.
-        QCOMPARE(dir.scalar("SELECT Prezzo_Acq || '/' || Prezzo_Ven || '/' || Ultimo_carico FROM Schede WHERE ID = ?", {card})
+        QCOMPARE(dir.scalar("SELECT Prezzo_Acq || '/' || Prezzo_Ven || '/' || Ultimo_carico FROM Schede WHERE ID = ?",
+                            {card})
                      .toString(),
                  "11.0/25.0/2026-11-02");
     }
@@ -131,7 +143,8 @@ private slots:
         addBarolo(dir, 20);
         const qint64 movement = addMovement(dir, "C", 12);
         dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement});
-        QVERIFY_THROWS_EXCEPTION(AppError, dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement}));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement}));
     }
 
     void anOlderCellarIsUpgradedAndKeepsItsRows()
@@ -158,7 +171,9 @@ private slots:
         // The purge takes the pair like any other rows.
         QCOMPARE(purgeJournal(database, today()), 3);
         database.close();
-        QCOMPARE(dir.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('Giornale_Storno', 'Giornale_Stornato')").toInt(), 2);
+        QCOMPARE(dir.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('Giornale_Storno', 'Giornale_Stornato')")
+                     .toInt(),
+                 2);
     }
 };
 

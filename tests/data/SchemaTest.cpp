@@ -1,8 +1,8 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
-#include "data/DataDirectorySetup.h"
 #include "core/Errors.h"
+#include "data/DataDirectorySetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,23 +17,36 @@ private slots:
         TempDataDir dir;
         const QStringList expected = {
             "Configurazione: Utente TEXT(50), Ricarico DOUBLE",
-            "Giornale: ID INTEGER, Causale TEXT(1), Data DATETIME, Codice TEXT(13), Descrizione TEXT(50), Anno TEXT(4), "
+            "Giornale: ID INTEGER, Causale TEXT(1), Data DATETIME, Codice TEXT(13), Descrizione TEXT(50), Anno "
+            "TEXT(4), "
             "Quantita DOUBLE, Prezzo_acq DOUBLE, Prezzo_ven DOUBLE, Storno INTEGER, Stornato INTEGER",
             "Indici: ID INTEGER, Indice TEXT(30), Ordine TEXT(60)",
-            "Schede: ID INTEGER, Codice TEXT(13), Descrizione TEXT(50), Composizione TEXT(50), Anno TEXT(4), Gradi TEXT(5), "
-            "Produttore TEXT(50), Fornitore TEXT(50), Zona TEXT(50), Regione TEXT(50), Gruppo TEXT(50), Tipologia TEXT(50), "
-            "Capacita TEXT(50), Collocazione TEXT(10), Quantita DOUBLE, Prezzo_Acq DOUBLE, Ricarico DOUBLE, Prezzo_Ven DOUBLE, "
-            "Prezzo_Bic DOUBLE, Incarta BOOLEAN, Ultimo_carico DATETIME, Scadenza DATETIME, Scorta DOUBLE, Degustazione TEXT(100), "
+            "Schede: ID INTEGER, Codice TEXT(13), Descrizione TEXT(50), Composizione TEXT(50), Anno TEXT(4), Gradi "
+            "TEXT(5), "
+            "Produttore TEXT(50), Fornitore TEXT(50), Zona TEXT(50), Regione TEXT(50), Gruppo TEXT(50), Tipologia "
+            "TEXT(50), "
+            "Capacita TEXT(50), Collocazione TEXT(10), Quantita DOUBLE, Prezzo_Acq DOUBLE, Ricarico DOUBLE, Prezzo_Ven "
+            "DOUBLE, "
+            "Prezzo_Bic DOUBLE, Incarta BOOLEAN, Ultimo_carico DATETIME, Scadenza DATETIME, Scorta DOUBLE, "
+            "Degustazione TEXT(100), "
             "Punti1 DOUBLE, Punti2 DOUBLE, Punti3 DOUBLE, Note TEXT(100)",
-            "Stampe: ID INTEGER, Stampa TEXT(30), Ordine SMALLINT, Tracciato TEXT(30), Ordinamento TEXT(1), Selezione TEXT(1)",
+            "Stampe: ID INTEGER, Stampa TEXT(30), Ordine SMALLINT, Tracciato TEXT(30), Ordinamento TEXT(1), Selezione "
+            "TEXT(1)",
         };
         QStringList actual;
         for (const QString& table : {"Configurazione", "Giornale", "Indici", "Schede", "Stampe"}) {
             QStringList columns;
-            const int count = dir.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1')").arg(table)).toInt();
+            const int count =
+                dir.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1')").arg(table)).toInt();
             for (int i = 0; i < count; ++i) {
-                const QString name = dir.scalar(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE cid = %2").arg(table).arg(i)).toString();
-                const QString type = dir.scalar(QStringLiteral("SELECT type FROM pragma_table_info('%1') WHERE cid = %2").arg(table).arg(i)).toString();
+                const QString name =
+                    dir.scalar(
+                           QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE cid = %2").arg(table).arg(i))
+                        .toString();
+                const QString type =
+                    dir.scalar(
+                           QStringLiteral("SELECT type FROM pragma_table_info('%1') WHERE cid = %2").arg(table).arg(i))
+                        .toString();
                 columns << name + ' ' + type;
             }
             actual << table + ": " + columns.join(", ");
@@ -52,7 +65,10 @@ private slots:
         QCOMPARE(dir.scalar("SELECT max(ID) FROM Indici").toInt(), orders); // 1..n without gaps
         QCOMPARE(dir.scalar("SELECT count(*) FROM Stampe WHERE Selezione NOT IN ('C','G')").toInt(), 0);
         QCOMPARE(dir.scalar("SELECT count(*) FROM Stampe WHERE Ordinamento NOT IN ('*','G') "
-                            "AND CAST(Ordinamento AS INTEGER) NOT BETWEEN 1 AND ?", {orders}).toInt(), 0);
+                            "AND CAST(Ordinamento AS INTEGER) NOT BETWEEN 1 AND ?",
+                            {orders})
+                     .toInt(),
+                 0);
         // Every printout's template ships in the data directory.
         for (int id = 1; id <= dir.scalar("SELECT max(ID) FROM Stampe").toInt(); ++id) {
             const QString name = dir.scalar("SELECT Tracciato FROM Stampe WHERE ID = ?", {id}).toString();
@@ -75,7 +91,11 @@ private slots:
     void setupRefusesAnExistingDatabase()
     {
         TempDataDir dir;
-        const QByteArray before = [&] { QFile f(dir.databasePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(dir.databasePath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
         QVERIFY_THROWS_EXCEPTION(AppError, DataDirectorySetup().make(dir.path(), true));
         QFile f(dir.databasePath());
         f.open(QIODevice::ReadOnly);

@@ -1,11 +1,11 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
+#include "core/Errors.h"
 #include "db/Collation.h"
 #include "db/Database.h"
-#include "db/Statement.h"
 #include "db/DisplayFormat.h"
-#include "core/Errors.h"
+#include "db/Statement.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -164,11 +164,12 @@ private slots:
     // whatever its script, and sort it as one consistent order.
     void textOrderInTheDatabaseIsTheProgramsOrder()
     {
-        const QStringList texts = QString::fromUtf8(
-            "L’Arco,L'Arco,Larco,l’arco,—Riserva,Riserva — 2019,Prezzo €,prezzo e,Ωmega,ωmega,omega,Ölgrube,"
-            "Oelgrube,Жемчужина,жемчужина,Straße,Strasse,ﬁano,fiano,Fiano,😀 Vino,Vino 😀,Vino,vino,àrneis,"
-            "Arneis,e\u0301tna,étna,etna,,Zibibbo,中文,日本酒")
-                                    .split(',');
+        const QStringList texts =
+            QString::fromUtf8(
+                "L’Arco,L'Arco,Larco,l’arco,—Riserva,Riserva — 2019,Prezzo €,prezzo e,Ωmega,ωmega,omega,Ölgrube,"
+                "Oelgrube,Жемчужина,жемчужина,Straße,Strasse,ﬁano,fiano,Fiano,😀 Vino,Vino 😀,Vino,vino,àrneis,"
+                "Arneis,e\u0301tna,étna,etna,,Zibibbo,中文,日本酒")
+                .split(',');
         TempDataDir dir;
         dir.exec("CREATE TABLE Words (Id INTEGER PRIMARY KEY, Word TEXT)");
         for (const QString& t : texts)
@@ -197,17 +198,28 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("shown");
         const QString sep = QLocale().decimalPoint();
-        QTest::newRow("zero whole") << 0.0 << "#" << "";
-        QTest::newRow("markup rounds") << 1.8 << "#" << "2";
-        QTest::newRow("price") << 4.5 << "0.00;;#" << "4" + sep + "50";
-        QTest::newRow("negative price") << -2.0 << "0.00;;#" << "-2" + sep + "00";
-        QTest::newRow("zero price") << 0.0 << "0.00;;#" << "";
-        QTest::newRow("quantity") << 12.0 << "0;;#" << "12";
-        QTest::newRow("markup, one decimal") << 1.8 << "0.##;;#" << "1" + sep + "8";
-        QTest::newRow("markup, whole") << 2.0 << "0.##;;#" << "2";
-        QTest::newRow("markup, rounded to two") << 2.345678 << "0.##;;#" << "2" + sep + "35";
-        QTest::newRow("markup, tens kept") << 10.0 << "0.##;;#" << "10";
-        QTest::newRow("markup, zero") << 0.001 << "0.##;;#" << "";
+        QTest::newRow("zero whole") << 0.0 << "#"
+                                    << "";
+        QTest::newRow("markup rounds") << 1.8 << "#"
+                                       << "2";
+        QTest::newRow("price") << 4.5 << "0.00;;#"
+                               << "4" + sep + "50";
+        QTest::newRow("negative price") << -2.0 << "0.00;;#"
+                                        << "-2" + sep + "00";
+        QTest::newRow("zero price") << 0.0 << "0.00;;#"
+                                    << "";
+        QTest::newRow("quantity") << 12.0 << "0;;#"
+                                  << "12";
+        QTest::newRow("markup, one decimal") << 1.8 << "0.##;;#"
+                                             << "1" + sep + "8";
+        QTest::newRow("markup, whole") << 2.0 << "0.##;;#"
+                                       << "2";
+        QTest::newRow("markup, rounded to two") << 2.345678 << "0.##;;#"
+                                                << "2" + sep + "35";
+        QTest::newRow("markup, tens kept") << 10.0 << "0.##;;#"
+                                           << "10";
+        QTest::newRow("markup, zero") << 0.001 << "0.##;;#"
+                                      << "";
     }
     void displayFormats()
     {

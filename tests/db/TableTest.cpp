@@ -1,10 +1,10 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
-#include "core/Errors.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Barbera"));
         wanted = QStringLiteral("e");
         QCOMPARE(cards->recordCount(), 2); // rows already read are not judged again...
-        cards->first();                   // ...until the table goes back to its first row
+        cards->first();                    // ...until the table goes back to its first row
         QCOMPARE(names(*cards), QString::fromUtf8("Élite,etna").split(',').mid(1));
         cards->setFiltered(true); // same state: nothing happens
         judged = 0;
@@ -99,7 +99,8 @@ private slots:
         dir->exec("UPDATE Schede SET Descrizione = 'Aglianico' WHERE Descrizione = 'Zibibbo'"); // another user
         cards->setSortedBy({QStringLiteral("Descrizione")});
         QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Aglianico"));
-        cards->setRecordFilter([](Table& t) { return t.field("Descrizione").asString().startsWith('A', Qt::CaseInsensitive); });
+        cards->setRecordFilter(
+            [](Table& t) { return t.field("Descrizione").asString().startsWith('A', Qt::CaseInsensitive); });
         cards->setFiltered(true);
         QCOMPARE(names(*cards), QStringList({"Aglianico", "Arneis"}));
         cards->first();
@@ -241,8 +242,9 @@ private slots:
         });
         bool everyRow = true;
         cards->setFilterScope([&] {
-            return everyRow ? Table::FilterScope::EveryRow
-                            : narrowing ? Table::FilterScope::WithinLastPass : Table::FilterScope::Unknown;
+            return everyRow    ? Table::FilterScope::EveryRow
+                   : narrowing ? Table::FilterScope::WithinLastPass
+                               : Table::FilterScope::Unknown;
         });
         cards->setFiltered(true); // a filter known to take every row reads none
         QCOMPARE(judged, 0);
@@ -303,14 +305,16 @@ private slots:
         cards->edit();
         cards->field("Codice").setAsString(QStringLiteral("ARN"));
         cards->post();
-        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(), QStringLiteral("ARN"));
+        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+                 QStringLiteral("ARN"));
         QVERIFY(states.count() >= 6);
 
         // Moving away posts a changed row and abandons an unchanged one.
         cards->edit();
         cards->field("Codice").setAsString(QStringLiteral("ARN2"));
         cards->next();
-        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(), QStringLiteral("ARN2"));
+        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+                 QStringLiteral("ARN2"));
         cards->append();
         cards->first();
         QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 8);
@@ -325,13 +329,27 @@ private slots:
         QTest::addColumn<QString>("added");   // a new card's name, or empty
         QTest::addColumn<QString>("renamed"); // the first card renamed to, or empty
         QTest::addColumn<QString>("expected");
-        QTest::newRow("new card") << "Descrizione" << false << "Bianco" << "" << "Arneis,àrneis,Barbera,barolo,Bianco,Élite,etna,Zibibbo";
-        QTest::newRow("new card, accented") << "Descrizione" << false << "élan" << "" << "Arneis,àrneis,Barbera,barolo,élan,Élite,etna,Zibibbo";
-        QTest::newRow("new card, filtered") << "Descrizione" << true << "Bianco" << "" << "Arneis,àrneis,Barbera,barolo,Bianco,Élite";
-        QTest::newRow("renamed") << "Descrizione" << false << "" << "Falanghina" << "àrneis,Barbera,barolo,Élite,etna,Falanghina,Zibibbo";
-        QTest::newRow("renamed, filtered") << "Descrizione" << true << "" << "Bonarda" << "àrneis,Barbera,barolo,Bonarda,Élite";
-        QTest::newRow("descending") << "Descrizione DESC" << false << "Bianco" << "" << "Zibibbo,etna,Élite,Bianco,barolo,Barbera,àrneis,Arneis";
-        QTest::newRow("null key first") << "Codice" << false << "Nebbiolo" << "" << "Nebbiolo,Zibibbo,àrneis,Arneis,barolo,Barbera,Élite,etna";
+        QTest::newRow("new card") << "Descrizione" << false << "Bianco"
+                                  << ""
+                                  << "Arneis,àrneis,Barbera,barolo,Bianco,Élite,etna,Zibibbo";
+        QTest::newRow("new card, accented") << "Descrizione" << false << "élan"
+                                            << ""
+                                            << "Arneis,àrneis,Barbera,barolo,élan,Élite,etna,Zibibbo";
+        QTest::newRow("new card, filtered") << "Descrizione" << true << "Bianco"
+                                            << ""
+                                            << "Arneis,àrneis,Barbera,barolo,Bianco,Élite";
+        QTest::newRow("renamed") << "Descrizione" << false << ""
+                                 << "Falanghina"
+                                 << "àrneis,Barbera,barolo,Élite,etna,Falanghina,Zibibbo";
+        QTest::newRow("renamed, filtered") << "Descrizione" << true << ""
+                                           << "Bonarda"
+                                           << "àrneis,Barbera,barolo,Bonarda,Élite";
+        QTest::newRow("descending") << "Descrizione DESC" << false << "Bianco"
+                                    << ""
+                                    << "Zibibbo,etna,Élite,Bianco,barolo,Barbera,àrneis,Arneis";
+        QTest::newRow("null key first") << "Codice" << false << "Nebbiolo"
+                                        << ""
+                                        << "Nebbiolo,Zibibbo,àrneis,Arneis,barolo,Barbera,Élite,etna";
     }
     void postedRowTakesItsSortedPlace()
     {
@@ -462,7 +480,8 @@ private slots:
         }
         QCOMPARE(cards->state(), TableState::Edit);
         cards->cancel();
-        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(), QStringLiteral("THEIRS"));
+        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+                 QStringLiteral("THEIRS"));
         cards->first(); // the other process's change is read again
         QCOMPARE(cards->field("Codice").asString(), QStringLiteral("THEIRS"));
     }
@@ -485,7 +504,8 @@ private slots:
     void largeTableReadsRowsOnDemand()
     {
         dir->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 3000) "
-                  "INSERT INTO Giornale (Causale, Data, Quantita) SELECT 'C', date('2026-01-01', '+' || (i % 300) || ' days'), i FROM n");
+                  "INSERT INTO Giornale (Causale, Data, Quantita) SELECT 'C', date('2026-01-01', '+' || (i % 300) || ' "
+                  "days'), i FROM n");
         Table journal(*database, QStringLiteral("Giornale"));
         journal.setCacheCapacity(100); // forces the on-demand path
         journal.setSortedBy({QStringLiteral("Quantita DESC")});

@@ -1,18 +1,18 @@
 #include "DesignerTesting.h"
 #include "TestMain.h"
 
-#include "report_ui/DesignerProperties.h"
-#include "report_ui/DesignerSettings.h"
 #include "report/MemoryDataSet.h"
 #include "report/TemplateFile.h"
+#include "report_ui/DesignerProperties.h"
+#include "report_ui/DesignerSettings.h"
 
 #include <QCheckBox>
-#include <QTabBar>
-#include <QTemporaryDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -30,7 +30,8 @@ ReportTemplate sample()
  <text name="Memo1" x="20" y="30" width="60" height="6">[Cards."Name"]</text>
  <band name="ReportSummary1" type="reportSummary" y="45" height="15"/>
  <text name="Memo2" x="20" y="50" width="40" height="6">Total</text>
-</page></report>)", QStringLiteral("sample.frf"));
+</page></report>)",
+                               QStringLiteral("sample.frf"));
 }
 
 int indexOf(const DesignerDocument& document, const char* name)
@@ -128,8 +129,9 @@ private slots:
             } else {
                 doc.setSelection({indexOf(doc, "Memo1")});
                 canvas.setFocus();
-                const Qt::KeyboardModifiers mods = how == "fine" ? Qt::ShiftModifier
-                                                 : how == "resize" ? Qt::ControlModifier : Qt::NoModifier;
+                const Qt::KeyboardModifiers mods = how == "fine"     ? Qt::ShiftModifier
+                                                   : how == "resize" ? Qt::ControlModifier
+                                                                     : Qt::NoModifier;
                 QTest::keyClick(&canvas, Qt::Key_Right, mods);
                 QTest::keyClick(&canvas, Qt::Key_Down, mods);
                 const double step = how == "fine" ? 0.1 : 1;
@@ -241,7 +243,8 @@ private slots:
             QVERIFY(!w.findChild<QLineEdit*>("propCondition")->isVisibleTo(&w));
             filter->setText("Qty > 0");
             emit filter->editingFinished();
-            QCOMPARE(static_cast<BandObject*>(doc.object(indexOf(doc, "MasterData1")))->filter, QStringLiteral("Qty > 0"));
+            QCOMPARE(static_cast<BandObject*>(doc.object(indexOf(doc, "MasterData1")))->filter,
+                     QStringLiteral("Qty > 0"));
             seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
@@ -348,7 +351,11 @@ private slots:
             QCOMPARE(doc.objectCount(), 4);
             QCOMPARE(seams.box.shown.size(), 1);
             QVERIFY(seams.box.shown.first().text.contains("notes.png"));
-            struct { const char* action; ObjectKind kind; const char* name; } kinds[] = {
+            struct {
+                const char* action;
+                ObjectKind kind;
+                const char* name;
+            } kinds[] = {
                 {"actAddText", ObjectKind::Text, "Memo3"},
                 {"actAddLine", ObjectKind::Line, "Line1"},
                 {"actAddShape", ObjectKind::Shape, "Shape1"},

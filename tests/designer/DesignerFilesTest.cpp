@@ -2,8 +2,8 @@
 #include "RunningProgram.h"
 #include "TestMain.h"
 
-#include "report_ui/DesignerFields.h"
 #include "report/TemplateFile.h"
+#include "report_ui/DesignerFields.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -174,7 +174,8 @@ private slots:
             ran = true;
             // Enough text that the file outgrows the room left.
             trigger(dialog, "actAddText");
-            w->document().change({0}, [](ReportObject& o) { o.setText(QString(40000, 'x')); }, "type");
+            w->document().change(
+                {0}, [](ReportObject& o) { o.setText(QString(40000, 'x')); }, "type");
             std::unique_ptr<FileSizeLimit> limit;
             if (how == "full") {
                 limit = std::make_unique<FileSizeLimit>(rlim_t(before.size() + 2000));

@@ -4,8 +4,8 @@
 
 #include "printing/SelezioneForm.h"
 #include "printing/TastingCard.h"
-#include "report_ui/PreviewWindow.h"
 #include "report/TemplateFile.h"
+#include "report_ui/PreviewWindow.h"
 #include "widgets/DateEdit.h"
 
 #include <QComboBox>
@@ -63,8 +63,12 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("fileMenu");
-        QTest::newRow("english") << "english.lng" << "Report designer - new report" << "&File";
-        QTest::newRow("italiano") << "italiano.lng" << "Progettazione stampe - nuova stampa" << "&File";
+        QTest::newRow("english") << "english.lng"
+                                 << "Report designer - new report"
+                                 << "&File";
+        QTest::newRow("italiano") << "italiano.lng"
+                                  << "Progettazione stampe - nuova stampa"
+                                  << "&File";
     }
     void opensOnOneBlankPageAtStart()
     {
@@ -127,7 +131,8 @@ private slots:
             QVERIFY(w);
             QVERIFY(w->document().fileName().endsWith("cartavini.frf"));
             const report::TemplatePage& page = w->document().page();
-            QCOMPARE(page.objectCount(), report::TemplateFile::load(running.dir.file("cartavini.frf")).page(0).objectCount());
+            QCOMPARE(page.objectCount(),
+                     report::TemplateFile::load(running.dir.file("cartavini.frf")).page(0).objectCount());
             QCOMPARE(textOf(page, "Memo2"), QStringLiteral("Wine List"));
             QCOMPARE(textOf(page, "Memo6"), QStringLiteral("Price per glass"));
             QCOMPARE(textOf(page, "Memo7"), QStringLiteral("[Schede.\"Descrizione\"]"));
@@ -204,31 +209,34 @@ private slots:
 
         QFile list(running.dir.file("list.frf"));
         QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n <page name=\"Page1\">\n"
-                                  "  <band name=\"MasterData1\" type=\"masterData\" y=\"10\" height=\"5\" dataSet=\"MainForm.%1\"/>\n"
-                                  "  <text name=\"Memo1\" x=\"10\" y=\"10\" width=\"150\" height=\"5\">[%1.Descrizione]</text>\n"
-                                  " </page>\n</report>\n").arg(dataSet).toUtf8());
+        list.write(
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n <page name=\"Page1\">\n"
+                "  <band name=\"MasterData1\" type=\"masterData\" y=\"10\" height=\"5\" dataSet=\"MainForm.%1\"/>\n"
+                "  <text name=\"Memo1\" x=\"10\" y=\"10\" width=\"150\" height=\"5\">[%1.Descrizione]</text>\n"
+                " </page>\n</report>\n")
+                .arg(dataSet)
+                .toUtf8());
         list.close();
         ScriptedFiles files;
         files.dialogs.answers << list.fileName();
         QStringList lines;
         bool cardsFiltered = true, journalFiltered = true;
-        running.modal.scripts = {
-            [&](QDialog& dialog) {
-                trigger(dialog, "actOpen");
-                QCOMPARE(designerOf(dialog)->document().fileName(), list.fileName());
-                trigger(dialog, "actPreview");
-                trigger(dialog, "actClose");
-            },
-            [&](QDialog& dialog) {
-                auto* preview = qobject_cast<report::PreviewWindow*>(&dialog);
-                QVERIFY2(preview, "the preview was expected");
-                for (const auto& page : preview->report().pages)
-                    lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                cardsFiltered = form.Schede.filtered();
-                journalFiltered = form.giornale.filtered();
-                dialog.reject();
-            }};
+        running.modal.scripts = {[&](QDialog& dialog) {
+                                     trigger(dialog, "actOpen");
+                                     QCOMPARE(designerOf(dialog)->document().fileName(), list.fileName());
+                                     trigger(dialog, "actPreview");
+                                     trigger(dialog, "actClose");
+                                 },
+                                 [&](QDialog& dialog) {
+                                     auto* preview = qobject_cast<report::PreviewWindow*>(&dialog);
+                                     QVERIFY2(preview, "the preview was expected");
+                                     for (const auto& page : preview->report().pages)
+                                         lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                                     cardsFiltered = form.Schede.filtered();
+                                     journalFiltered = form.giornale.filtered();
+                                     dialog.reject();
+                                 }};
         form.Personalizzazionestampe1Click();
         QVERIFY2(running.box.shown.isEmpty(), qPrintable(running.box.texts().join(" | ")));
         QVERIFY(!cardsFiltered);

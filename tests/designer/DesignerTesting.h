@@ -2,11 +2,11 @@
 // Driving the report designer from a test: the window, its commands by name,
 // the scripted seams it talks to.
 #include "os/FileDialogs.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 #include "report_ui/DesignerCanvas.h"
 #include "report_ui/DesignerWindow.h"
 #include "report_ui/ReportComponent.h"
-#include "os/MessageBox.h"
-#include "os/Modal.h"
 
 #include <QAction>
 #include <QDialog>

@@ -12,7 +12,8 @@ class FuzzRegressionTest : public QObject {
     Q_OBJECT
 
     // The kept findings, the seeds, and the shipped files a target is seeded with.
-    static void feed(const QString& target, const std::function<void(const QByteArray&)>& run, const QString& shipped = {})
+    static void feed(const QString& target, const std::function<void(const QByteArray&)>& run,
+                     const QString& shipped = {})
     {
         int fed = 0;
         QStringList folders{QStringLiteral(ENOCELL_TEST_FIXTURES "/fuzz/") + target,
@@ -33,7 +34,12 @@ class FuzzRegressionTest : public QObject {
 
 private slots:
     void languageFiles() { feed(QStringLiteral("language"), fuzz_targets::languageFile, QStringLiteral("lang")); }
-    void reportTemplates() { feed(QStringLiteral("template"), [](const QByteArray& b) { fuzz_targets::reportTemplate(b); }, QStringLiteral("templates")); }
+    void reportTemplates()
+    {
+        feed(
+            QStringLiteral("template"), [](const QByteArray& b) { fuzz_targets::reportTemplate(b); },
+            QStringLiteral("templates"));
+    }
     // Seeds that are refused before the layout leave the fuzzer nothing to
     // vary there: every shipped template is laid out with the fuzzer's data.
     void shippedTemplatesAreLaidOut()

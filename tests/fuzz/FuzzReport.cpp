@@ -22,19 +22,41 @@ struct Column {
     Kind kind;
 };
 
-constexpr Column cardColumns[] = {
-    {"ID", Kind::Id}, {"Codice", Kind::Text}, {"Descrizione", Kind::Text}, {"Composizione", Kind::Text},
-    {"Anno", Kind::Text}, {"Gradi", Kind::Text}, {"Produttore", Kind::Text}, {"Fornitore", Kind::Text},
-    {"Zona", Kind::Text}, {"Regione", Kind::Text}, {"Gruppo", Kind::Text}, {"Tipologia", Kind::Text},
-    {"Capacita", Kind::Text}, {"Collocazione", Kind::Text}, {"Quantita", Kind::Number}, {"Prezzo_Acq", Kind::Number},
-    {"Ricarico", Kind::Number}, {"Prezzo_Ven", Kind::Number}, {"Prezzo_Bic", Kind::Number}, {"Incarta", Kind::Flag},
-    {"Ultimo_carico", Kind::Date}, {"Scadenza", Kind::Date}, {"Scorta", Kind::Number}, {"Degustazione", Kind::Text},
-    {"Punti1", Kind::Number}, {"Punti2", Kind::Number}, {"Punti3", Kind::Number}, {"Note", Kind::Text},
-    {"Pronto", Kind::Number}, {"Valore", Kind::Number}};
+constexpr Column cardColumns[] = {{"ID", Kind::Id},
+                                  {"Codice", Kind::Text},
+                                  {"Descrizione", Kind::Text},
+                                  {"Composizione", Kind::Text},
+                                  {"Anno", Kind::Text},
+                                  {"Gradi", Kind::Text},
+                                  {"Produttore", Kind::Text},
+                                  {"Fornitore", Kind::Text},
+                                  {"Zona", Kind::Text},
+                                  {"Regione", Kind::Text},
+                                  {"Gruppo", Kind::Text},
+                                  {"Tipologia", Kind::Text},
+                                  {"Capacita", Kind::Text},
+                                  {"Collocazione", Kind::Text},
+                                  {"Quantita", Kind::Number},
+                                  {"Prezzo_Acq", Kind::Number},
+                                  {"Ricarico", Kind::Number},
+                                  {"Prezzo_Ven", Kind::Number},
+                                  {"Prezzo_Bic", Kind::Number},
+                                  {"Incarta", Kind::Flag},
+                                  {"Ultimo_carico", Kind::Date},
+                                  {"Scadenza", Kind::Date},
+                                  {"Scorta", Kind::Number},
+                                  {"Degustazione", Kind::Text},
+                                  {"Punti1", Kind::Number},
+                                  {"Punti2", Kind::Number},
+                                  {"Punti3", Kind::Number},
+                                  {"Note", Kind::Text},
+                                  {"Pronto", Kind::Number},
+                                  {"Valore", Kind::Number}};
 constexpr Column journalColumns[] = {
-    {"ID", Kind::Id}, {"Causale", Kind::Text}, {"Data", Kind::Date}, {"Codice", Kind::Text},
-    {"Descrizione", Kind::Text}, {"Anno", Kind::Text}, {"Quantita", Kind::Number}, {"Prezzo_acq", Kind::Number},
-    {"Prezzo_ven", Kind::Number}, {"Storno", Kind::Number}, {"Stornato", Kind::Number}, {"Nota_storno", Kind::Text}};
+    {"ID", Kind::Id},           {"Causale", Kind::Text},      {"Data", Kind::Date},
+    {"Codice", Kind::Text},     {"Descrizione", Kind::Text},  {"Anno", Kind::Text},
+    {"Quantita", Kind::Number}, {"Prezzo_acq", Kind::Number}, {"Prezzo_ven", Kind::Number},
+    {"Storno", Kind::Number},   {"Stornato", Kind::Number},   {"Nota_storno", Kind::Text}};
 constexpr Column settingsColumns[] = {{"Utente", Kind::Text}, {"Ricarico", Kind::Number}};
 
 constexpr int sampleRows = 5;
@@ -42,12 +64,11 @@ constexpr int sampleRows = 5;
 QVariant sample(Kind kind, int row)
 {
     switch (kind) {
-    case Kind::Id:
-        return row + 1;
+    case Kind::Id: return row + 1;
     case Kind::Text: {
-        const QVariant texts[sampleRows] = {
-            QVariant(), QStringLiteral("Barolo Cannubi"), QString(400, QLatin1Char('W')),
-            QStringLiteral("Prima riga\nseconda riga\r\nterza\r"), QString()};
+        const QVariant texts[sampleRows] = {QVariant(), QStringLiteral("Barolo Cannubi"),
+                                            QString(400, QLatin1Char('W')),
+                                            QStringLiteral("Prima riga\nseconda riga\r\nterza\r"), QString()};
         return texts[row];
     }
     case Kind::Number: {
@@ -59,13 +80,12 @@ QVariant sample(Kind kind, int row)
                                             QDateTime(QDate(100, 1, 1), QTime(23, 59, 59)), QDate(1899, 12, 30)};
         return dates[row];
     }
-    case Kind::Flag:
-        return row == 0 ? QVariant() : QVariant(row % 2 == 1);
+    case Kind::Flag: return row == 0 ? QVariant() : QVariant(row % 2 == 1);
     }
     return {};
 }
 
-template<size_t N>
+template <size_t N>
 std::unique_ptr<report::MemoryDataSet> dataSet(const char* name, const Column (&columns)[N], int rows)
 {
     QStringList names;
@@ -104,7 +124,10 @@ namespace {
 
 class Scope : public report::CompileScope {
 public:
-    int findDataSet(const QString& name) override { return name.compare(QLatin1String("Schede"), Qt::CaseInsensitive) == 0 ? 0 : -1; }
+    int findDataSet(const QString& name) override
+    {
+        return name.compare(QLatin1String("Schede"), Qt::CaseInsensitive) == 0 ? 0 : -1;
+    }
     QString findField(int, const QString& name) override
     {
         for (const char* f : {"Descrizione", "Quantita", "Scadenza"})

@@ -1,10 +1,10 @@
-#include "data/SchemaUpgrade.h"
 #include "ImportFiles.h"
 #include "TestMain.h"
+#include "data/SchemaUpgrade.h"
 
+#include "core/Errors.h"
 #include "data/AccessImport.h"
 #include "db/Statement.h"
-#include "core/Errors.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -110,7 +110,8 @@ QString differenceOf(const QVariant& stored, const QVariant& exported, const QSt
     const QString shown = exported.toString();
     if (type == QLatin1String("DATETIME")) {
         const QString text = stored.toString();
-        return (text.size() == 10 ? text + QStringLiteral(" 00:00:00") : text) == shown ? QString() : QStringLiteral("date");
+        return (text.size() == 10 ? text + QStringLiteral(" 00:00:00") : text) == shown ? QString()
+                                                                                        : QStringLiteral("date");
     }
     if (stored.typeId() == QMetaType::Double) {
         const double a = stored.toDouble(), b = shown.toDouble();
@@ -135,8 +136,9 @@ private slots:
         const QString database = dir.filePath(QStringLiteral("enocell.mdb"));
         QVERIFY(QFile::copy(accessFixture(), database));
         QList<QPair<qint64, qint64>> progress;
-        const AccessImport::Result result =
-            AccessImport([&](qint64 done, qint64 total) { progress.append({done, total}); }).convertInPlace(database);
+        const AccessImport::Result result = AccessImport([&](qint64 done, qint64 total) {
+                                                progress.append({done, total});
+                                            }).convertInPlace(database);
 
         const QVector<QPair<QString, qint64>> expectedCounts{
             {"Configurazione", 1}, {"Schede", 8}, {"Giornale", 6}, {"Stampe", 3}, {"Indici", 4}};
@@ -173,16 +175,21 @@ private slots:
             for (int r = 0; r < stored.size(); ++r)
                 for (int c = 0; c < names.size(); ++c) {
                     const QString difference = differenceOf(stored[r][c], exported[r][c], types[c]);
-                    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 row %2 %3: %4 (stored %5, exported %6)")
-                                                                   .arg(table).arg(r + 1).arg(names[c], difference,
-                                                                        stored[r][c].toString(), exported[r][c].toString())));
+                    QVERIFY2(
+                        difference.isEmpty(),
+                        qPrintable(QStringLiteral("%1 row %2 %3: %4 (stored %5, exported %6)")
+                                       .arg(table)
+                                       .arg(r + 1)
+                                       .arg(names[c], difference, stored[r][c].toString(), exported[r][c].toString())));
                 }
         }
         // What the fixture is made to show, read without mdb-export.
         QCOMPARE(converted.scalar("SELECT group_concat(ID) FROM Schede").toString(), QString("1,2,3,4,5,6,7,8"));
-        QCOMPARE(converted.scalar("SELECT Descrizione FROM Schede WHERE ID = 2").toString(), QString("Château Dubois Grand Vin"));
+        QCOMPARE(converted.scalar("SELECT Descrizione FROM Schede WHERE ID = 2").toString(),
+                 QString("Château Dubois Grand Vin"));
         QCOMPARE(converted.scalar("SELECT Zona FROM Schede WHERE ID = 2").toString(), QString("Saint-Émilion"));
-        QCOMPARE(converted.scalar("SELECT Composizione FROM Schede WHERE ID = 3").toString(), QString("Müller-Thurgau"));
+        QCOMPARE(converted.scalar("SELECT Composizione FROM Schede WHERE ID = 3").toString(),
+                 QString("Müller-Thurgau"));
         QVERIFY(converted.scalar("SELECT Degustazione FROM Schede WHERE ID = 2").toString().startsWith("Più evoluto"));
         QCOMPARE(converted.scalar("SELECT Prezzo_Acq FROM Schede WHERE ID = 5").toDouble(), 11.333);
         QCOMPARE(converted.scalar("SELECT Prezzo_Acq FROM Schede WHERE ID = 6").toDouble(), 9.8);
@@ -190,10 +197,14 @@ private slots:
         QCOMPARE(converted.scalar("SELECT Scadenza FROM Schede WHERE ID = 1").toString(), QString("2031-12-31"));
         QVERIFY(converted.scalar("SELECT Scadenza FROM Schede WHERE ID = 3").isNull());
         QVERIFY(converted.scalar("SELECT Data FROM Giornale WHERE ID = 6").isNull());
-        QCOMPARE(converted.scalar("SELECT count(*) FROM Schede WHERE ID = 8 AND Descrizione IS NULL AND Incarta = 0 "
-                                  "AND Ricarico = 1.8").toInt(), 1);
+        QCOMPARE(converted
+                     .scalar("SELECT count(*) FROM Schede WHERE ID = 8 AND Descrizione IS NULL AND Incarta = 0 "
+                             "AND Ricarico = 1.8")
+                     .toInt(),
+                 1);
         QCOMPARE(converted.scalar("SELECT typeof(Ordine) FROM Stampe WHERE ID = 1").toString(), QString("integer"));
-        QCOMPARE(converted.scalar("SELECT Ordine FROM Indici WHERE ID = 4").toString(), QString("\"Collocazione\",Descrizione"));
+        QCOMPARE(converted.scalar("SELECT Ordine FROM Indici WHERE ID = 4").toString(),
+                 QString("\"Collocazione\",Descrizione"));
         // New rows go on after the kept IDs.
         QCOMPARE(converted.scalar("SELECT seq FROM sqlite_sequence WHERE name = 'Schede'").toInt(), 8);
     }
@@ -226,13 +237,14 @@ private slots:
             b = char(random.bounded(256));
         QTest::newRow("random bytes") << noise << QStringList{"is not an Access database"};
         QTest::newRow("cut inside a page") << fixture.left(100000) << QStringList{"incomplete"};
-        QTest::newRow("cut before the last tables") << fixture.left(131072) << QStringList{"table Giornale", "damaged or incomplete"};
-        QTest::newRow("cut before the rows of Indici") << fixture.left(192512)
-                                                        << QStringList{"Table Indici, row 1 of 4", "damaged or incomplete"};
+        QTest::newRow("cut before the last tables")
+            << fixture.left(131072) << QStringList{"table Giornale", "damaged or incomplete"};
+        QTest::newRow("cut before the rows of Indici")
+            << fixture.left(192512) << QStringList{"Table Indici, row 1 of 4", "damaged or incomplete"};
         QTest::newRow("a table missing") << fixtureRenaming("Indici", "Indicx")
                                          << QStringList{"lacks table Indici", "not used: Indicx"};
-        QTest::newRow("a column missing") << fixtureRenaming("Note", "Nota")
-                                          << QStringList{"lacks column Schede.Note", "not used: Schede.Nota"};
+        QTest::newRow("a column missing")
+            << fixtureRenaming("Note", "Nota") << QStringList{"lacks column Schede.Note", "not used: Schede.Nota"};
     }
     void refusesWhatItCannotConvert()
     {

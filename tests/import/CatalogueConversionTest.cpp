@@ -2,10 +2,10 @@
 #include "ImportFiles.h"
 #include "TestMain.h"
 
-#include "data/AccessImport.h"
-#include "db/Database.h"
-#include "data/CatalogueConversion.h"
 #include "core/WindowsTemplate.h"
+#include "data/AccessImport.h"
+#include "data/CatalogueConversion.h"
+#include "db/Database.h"
 
 using namespace printing_test;
 
@@ -159,23 +159,38 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("onDisk");  // the template's file name as the folder holds it; empty: none
-        QTest::addColumn<bool>("windows");    // that file is the Windows program's
-        QTest::addColumn<QString>("result");  // Stampa and Tracciato afterwards
-        QTest::addColumn<QString>("told");    // "pointed", "redraw" or nothing
-        QTest::newRow("file in another case, no extension") << "[STAMPA_MAGAZZINO]" << "INVENTARIO" << "" << false
-                                                            << "[STAMPA_INVENTARIO] inventario.frf" << "pointed";
-        QTest::newRow("by its token") << "[STAMPA_GIORNALE]" << "movimenti.frf" << "movimenti.frf" << true
-                                      << "[STAMPA_GIORNALE] giornale.frf" << "pointed";
-        QTest::newRow("Windows path, the user's caption") << "Carta dei vini" << "C:\\ENOCELL\\CARTA.FRF" << "" << false
-                                                          << "Carta dei vini cartavini.frf" << "pointed";
-        QTest::newRow("our template") << "[STAMPA_INVENTARIO]" << "inventario.frf" << "inventario.frf" << false
-                                      << "[STAMPA_INVENTARIO] inventario.frf" << "";
-        QTest::newRow("our template in another case") << "Giornale" << "giornale.frf" << "Giornale.FRF" << false
-                                                      << "Giornale giornale.frf" << "";
-        QTest::newRow("unknown, on a Windows template") << "Etichette" << "etichette.frf" << "ETICHETTE.frf" << true
-                                                        << "Etichette etichette.frf" << "redraw";
-        QTest::newRow("unknown, no template") << "Etichette" << "etichette" << "" << false << "Etichette etichette" << "";
+        QTest::addColumn<QString>("onDisk"); // the template's file name as the folder holds it; empty: none
+        QTest::addColumn<bool>("windows");   // that file is the Windows program's
+        QTest::addColumn<QString>("result"); // Stampa and Tracciato afterwards
+        QTest::addColumn<QString>("told");   // "pointed", "redraw" or nothing
+        QTest::newRow("file in another case, no extension") << "[STAMPA_MAGAZZINO]"
+                                                            << "INVENTARIO"
+                                                            << "" << false << "[STAMPA_INVENTARIO] inventario.frf"
+                                                            << "pointed";
+        QTest::newRow("by its token") << "[STAMPA_GIORNALE]"
+                                      << "movimenti.frf"
+                                      << "movimenti.frf" << true << "[STAMPA_GIORNALE] giornale.frf"
+                                      << "pointed";
+        QTest::newRow("Windows path, the user's caption") << "Carta dei vini"
+                                                          << "C:\\ENOCELL\\CARTA.FRF"
+                                                          << "" << false << "Carta dei vini cartavini.frf"
+                                                          << "pointed";
+        QTest::newRow("our template") << "[STAMPA_INVENTARIO]"
+                                      << "inventario.frf"
+                                      << "inventario.frf" << false << "[STAMPA_INVENTARIO] inventario.frf"
+                                      << "";
+        QTest::newRow("our template in another case") << "Giornale"
+                                                      << "giornale.frf"
+                                                      << "Giornale.FRF" << false << "Giornale giornale.frf"
+                                                      << "";
+        QTest::newRow("unknown, on a Windows template") << "Etichette"
+                                                        << "etichette.frf"
+                                                        << "ETICHETTE.frf" << true << "Etichette etichette.frf"
+                                                        << "redraw";
+        QTest::newRow("unknown, no template") << "Etichette"
+                                              << "etichette"
+                                              << "" << false << "Etichette etichette"
+                                              << "";
     }
     void aRowTakesTheShippedTemplateItMatches()
     {
@@ -188,11 +203,14 @@ private slots:
         ConvertedCatalogue c;
         for (const QString& shipped : QDir(c.dir.path()).entryList({"*.frf"}, QDir::Files))
             QFile::remove(c.dir.file(shipped));
-        const QByteArray content = windows ? QByteArray("FRF\x02 old") : fileBytes(DataDirectorySetup::shippedDataDirectory() + "/templates/inventario.frf");
+        const QByteArray content = windows ? QByteArray("FRF\x02 old")
+                                           : fileBytes(DataDirectorySetup::shippedDataDirectory()
+                                                       + "/templates/inventario.frf");
         if (!onDisk.isEmpty())
             writeBytes(c.dir.file(onDisk), content);
-        c.dir.exec("INSERT INTO Stampe (ID, Stampa, Ordine, Tracciato, Ordinamento, Selezione) VALUES (1, ?, 1, ?, '*', 'C')",
-                   {caption, file});
+        c.dir.exec(
+            "INSERT INTO Stampe (ID, Stampa, Ordine, Tracciato, Ordinamento, Selezione) VALUES (1, ?, 1, ?, '*', 'C')",
+            {caption, file});
         c.convert();
 
         QCOMPARE(c.dir.scalar("SELECT Stampa || ' ' || Tracciato FROM Stampe WHERE ID = 1").toString(), result);
@@ -220,12 +238,14 @@ private slots:
             c.dir.exec("INSERT INTO Indici (ID, Indice, Ordine) VALUES (?, 'Altro', 'Codice')", {id});
         c.convert(); // empty catalogue: every shipped printout is added
 
-        QCOMPARE(c.dir.scalar("SELECT group_concat(Tracciato || ' ' || Ordinamento, ', ') FROM "
-                              "(SELECT * FROM Stampe ORDER BY Ordine)")
+        QCOMPARE(c.dir
+                     .scalar("SELECT group_concat(Tracciato || ' ' || Ordinamento, ', ') FROM "
+                             "(SELECT * FROM Stampe ORDER BY Ordine)")
                      .toString(),
                  QStringLiteral("inventario.frf *, cartavini.frf 1, sottoscorta.frf *, scadenze.frf 9, "
                                 "valorizzazione.frf *, giornale.frf G"));
-        QCOMPARE(c.dir.scalar("SELECT Ordine FROM Indici WHERE ID = 9").toString(), QStringLiteral("Scadenza,Descrizione"));
+        QCOMPARE(c.dir.scalar("SELECT Ordine FROM Indici WHERE ID = 9").toString(),
+                 QStringLiteral("Scadenza,Descrizione"));
         QCOMPARE(c.dir.scalar("SELECT COUNT(*) FROM Indici").toInt(), 9);
         QCOMPARE(c.catalogue.result().addedSortOrders, QStringList{"[ORD_SCADENZA]"});
     }

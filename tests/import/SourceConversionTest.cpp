@@ -1,12 +1,12 @@
 #include "ImportFiles.h"
 #include "TestMain.h"
 
+#include "core/Errors.h"
 #include "data/AccessImport.h"
 #include "data/AccessSource.h"
 #include "data/DataDirectorySetup.h"
 #include "db/DateValue.h"
 #include "db/Statement.h"
-#include "core/Errors.h"
 
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -46,7 +46,8 @@ public:
         sqlite3* handle = nullptr;
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
         {
-            db::Statement tables(handle, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+            db::Statement tables(handle,
+                                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
             while (tables.step()) {
                 const QString name = tables.text(0);
                 db::Statement info(handle, QStringLiteral("PRAGMA table_info(\"%1\")").arg(name));
@@ -121,9 +122,13 @@ private slots:
         old.add("Fornitori", "Nome", ValueKind::Text);
         old.add("Schede", "Foto", ValueKind::Unsupported);
         old.tables["Schede"].rows = {
-            {{"ID", 5}, {"Descrizione", QString(60, u'é')}, {"Note", QString(120, u'x')}, {"Incarta", true},
+            {{"ID", 5},
+             {"Descrizione", QString(60, u'é')},
+             {"Note", QString(120, u'x')},
+             {"Incarta", true},
              {"Ultimo_carico", db::toDays(QDateTime(QDate(2026, 3, 10), QTime(10, 30)))},
-             {"Scadenza", db::toDays(QDate(2026, 12, 20))}, {"Quantita", qint64(-2)}},
+             {"Scadenza", db::toDays(QDate(2026, 12, 20))},
+             {"Quantita", qint64(-2)}},
             {{"ID", 9}, {"Ultimo_carico", 0.0}, {"Incarta", false}},
         };
         old.tables["Stampe"].rows = {{{"ID", 3}, {"Stampa", "Carta"}, {"Ordine", qint64(-32768)}}};
@@ -176,8 +181,9 @@ private slots:
         } catch (const AppError& e) {
             message = e.message();
         }
-        QCOMPARE(message, QString("The Access database old.mdb cannot be converted: column Schede.Quantita holds Text "
-                                  "where a number is needed; column Giornale.Data holds OLE Object where a date is needed"));
+        QCOMPARE(message,
+                 QString("The Access database old.mdb cannot be converted: column Schede.Quantita holds Text "
+                         "where a number is needed; column Giornale.Data holds OLE Object where a date is needed"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 };

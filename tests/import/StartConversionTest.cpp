@@ -1,12 +1,12 @@
 #include "ImportFiles.h"
 #include "TestMain.h"
 
-#include "data/DataDirectorySetup.h"
 #include "core/Clock.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
+#include "data/DataDirectorySetup.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -101,12 +101,15 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::addColumn<QString>("language");
         const QByteArray fixture = fileBytes(accessFixture());
-        QTest::newRow("damaged") << fixture.left(192512) << false << "Table Indici, row 1 of 4" << "language.ini";
-        QTest::newRow("in use") << fixture << true << "says that it is in use" << "language.ini";
-        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << false << "enocell.mdb" << "language.ini";
-        QTest::newRow("damaged, in Italian") << fixture.left(192512) << false
-                                             << "e nessun file è stato modificato. Tabella Indici, riga 1 di 4"
-                                             << "italiano.lng";
+        QTest::newRow("damaged") << fixture.left(192512) << false << "Table Indici, row 1 of 4"
+                                 << "language.ini";
+        QTest::newRow("in use") << fixture << true << "says that it is in use"
+                                << "language.ini";
+        QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << false << "enocell.mdb"
+                                      << "language.ini";
+        QTest::newRow("damaged, in Italian")
+            << fixture.left(192512) << false << "e nessun file è stato modificato. Tabella Indici, riga 1 di 4"
+            << "italiano.lng";
     }
     void stopsWhenItCannotConvert()
     {

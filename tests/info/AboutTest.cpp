@@ -25,7 +25,7 @@ private slots:
             run.modal.scripts << [&, showing](QDialog& dialog) {
                 auto& info = static_cast<TfrmInfo&>(dialog);
                 QVERIFY(info.OKButton->hasFocus());
-                seen << QStringList{info.windowTitle(), info.Label4->text(), info.Comments->text(),
+                seen << QStringList{info.windowTitle(),       info.Label4->text(), info.Comments->text(),
                                     info.ProductName->text(), info.Label2->text(), info.Label3->text(),
                                     info.Label1->text()};
                 QTest::mouseClick(info.Label1, Qt::LeftButton);

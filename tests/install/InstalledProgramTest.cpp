@@ -41,8 +41,9 @@ private slots:
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        const Run install = run(QStringLiteral(ENOCELL_CMAKE), {QStringLiteral("--install"), QStringLiteral(ENOCELL_BUILD_DIR),
-                                                                 QStringLiteral("--prefix"), tmp.filePath("prefix")});
+        const Run install = run(QStringLiteral(ENOCELL_CMAKE),
+                                {QStringLiteral("--install"), QStringLiteral(ENOCELL_BUILD_DIR),
+                                 QStringLiteral("--prefix"), tmp.filePath("prefix")});
         QVERIFY2(install.exitCode == 0, qPrintable(install.output));
         // Moved after the install, as a copied or relocated prefix is.
         QVERIFY(QDir().rename(tmp.filePath("prefix"), tmp.filePath("moved")));
@@ -60,7 +61,8 @@ private slots:
         QCOMPARE(fileBytes(tmp.filePath("cellar/manual.html")), fileBytes(share + "/manual/manual.html"));
 
         REQUIRE_FIXTURE(fixturePath("access/cellar-access2000.mdb"));
-        const Run imported = run(setup, {"--import", fixturePath("access/cellar-access2000.mdb"), tmp.filePath("imported")});
+        const Run imported = run(setup,
+                                 {"--import", fixturePath("access/cellar-access2000.mdb"), tmp.filePath("imported")});
         QVERIFY2(imported.exitCode == 0, qPrintable(imported.output));
         QVERIFY(imported.output.contains("Schede: 8 rows"));
 

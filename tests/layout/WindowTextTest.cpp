@@ -5,18 +5,17 @@
 #include "cards/PictureButton.h"
 #include "info/InfoForm.h"
 #include "info/SplashForm.h"
+#include "localisation/TemplateWalk.h"
 #include "localisation/WindowWalk.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
-#include "localisation/TemplateWalk.h"
 #include "printing/ReportSetup.h"
 #include "printing/SelezioneForm.h"
-#include "shell/StartStep.h"
+#include "report/Report.h"
 #include "report_ui/DesignerWindow.h"
 #include "report_ui/PreviewWindow.h"
-#include "report/Report.h"
+#include "shell/StartStep.h"
 
-#include <QTableView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -87,7 +87,8 @@ QStringList clippedTexts(QWidget* window)
             QStyleOptionButton option;
             option.initFrom(box);
             option.text = box->text();
-            const auto element = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+            const auto element = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
+                                                             : QStyle::SE_RadioButtonContents;
             const QRect room = box->style()->subElementRect(element, &option, box);
             if (advance(box, box->text()) > room.width())
                 fault(box, box->text(), advance(box, box->text()), room.width());
@@ -104,8 +105,8 @@ QStringList clippedTexts(QWidget* window)
             QStyleOptionComboBox option;
             option.initFrom(combo);
             option.editable = combo->isEditable();
-            const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox,
-                                                              &option, QStyle::SC_ComboBoxEditField, combo);
+            const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, combo);
             for (int i = 0; i < combo->count(); ++i)
                 if (advance(combo, combo->itemText(i)) > room.width())
                     fault(combo, combo->itemText(i), advance(combo, combo->itemText(i)), room.width());
@@ -127,9 +128,9 @@ QStringList clippedTexts(QWidget* window)
                 const QString title = model->headerData(c, Qt::Horizontal).toString();
                 // The sort arrow takes its room beside the title wherever it may show.
                 const int arrow = header->isSortIndicatorShown()
-                    ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
-                        + header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
-                    : 0;
+                                      ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
+                                            + header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
+                                      : 0;
                 const int need = header->fontMetrics().horizontalAdvance(title) + arrow;
                 if (need > room)
                     fault(view, QStringLiteral("column title ") + title, need, room);
@@ -150,13 +151,31 @@ QStringList clippedTexts(QWidget* window)
 // A cellar whose cards fill every column with what a cellar really holds.
 void longestCards(TempDataDir& dir)
 {
-    addCard(dir, {{"Codice", "VR-0001"}, {"Descrizione", "Amarone della Valpolicella Classico"}, {"Composizione", "Corvina, Rondinella"},
-                  {"Anno", "2015"}, {"Gradi", "15.5"}, {"Produttore", "Allegrini"}, {"Fornitore", "Enoteca"},
-                  {"Zona", "Valpolicella"}, {"Regione", "Veneto"}, {"Gruppo", "Rossi"}, {"Tipologia", "Fermo"},
-                  {"Capacita", "0,75 l"}, {"Collocazione", "A-12"}, {"Quantita", 1234}, {"Prezzo_Acq", 1234.5},
-                  {"Ricarico", 2.5}, {"Prezzo_Ven", 3086.25}, {"Prezzo_Bic", 12.5}, {"Incarta", 1},
-                  {"Ultimo_carico", "2026-08-22"}, {"Scadenza", "2026-08-22"}, {"Scorta", 100}, {"Punti1", 9},
-                  {"Punti2", 9}, {"Punti3", 10}});
+    addCard(dir, {{"Codice", "VR-0001"},
+                  {"Descrizione", "Amarone della Valpolicella Classico"},
+                  {"Composizione", "Corvina, Rondinella"},
+                  {"Anno", "2015"},
+                  {"Gradi", "15.5"},
+                  {"Produttore", "Allegrini"},
+                  {"Fornitore", "Enoteca"},
+                  {"Zona", "Valpolicella"},
+                  {"Regione", "Veneto"},
+                  {"Gruppo", "Rossi"},
+                  {"Tipologia", "Fermo"},
+                  {"Capacita", "0,75 l"},
+                  {"Collocazione", "A-12"},
+                  {"Quantita", 1234},
+                  {"Prezzo_Acq", 1234.5},
+                  {"Ricarico", 2.5},
+                  {"Prezzo_Ven", 3086.25},
+                  {"Prezzo_Bic", 12.5},
+                  {"Incarta", 1},
+                  {"Ultimo_carico", "2026-08-22"},
+                  {"Scadenza", "2026-08-22"},
+                  {"Scorta", 100},
+                  {"Punti1", 9},
+                  {"Punti2", 9},
+                  {"Punti3", 10}});
 }
 
 void inLanguage(TempDataDir& dir, const char* file)

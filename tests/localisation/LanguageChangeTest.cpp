@@ -1,9 +1,9 @@
-#include "TestMain.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 
-#include "localisation/LanguageChange.h"
-#include "core/TranslationTable.h"
 #include "core/Errors.h"
+#include "core/TranslationTable.h"
+#include "localisation/LanguageChange.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"
 
@@ -88,8 +88,7 @@ private slots:
         write(dataIni(), "[TITOLO]=Enocell\n[CARICO_LINGUA]=Reloaded\r[X]=1");
         m_dialogs.answers = {dataIni()};
         QVERIFY(changeLanguage(nullptr, m_table, m_dataDir));
-        QCOMPARE(readAll(dataIni()),
-                 QByteArray("[TITOLO]=Enocell\r\n[CARICO_LINGUA]=Reloaded\r\n[X]=1\r\n"));
+        QCOMPARE(readAll(dataIni()), QByteArray("[TITOLO]=Enocell\r\n[CARICO_LINGUA]=Reloaded\r\n[X]=1\r\n"));
         QCOMPARE(m_box.texts(), QStringList{"Reloaded"});
     }
 

@@ -21,22 +21,88 @@ const QStringList kLanguageFiles = {"language.ini", "english.lng", "italiano.lng
 
 // The tokens of the program's own windows, code and messages.
 const QStringList kCatalogue = {
-    "[AIUTO_INFO]", "[AIUTO_LINGUA]", "[AIUTO_MANUALE]", "[AIUTO_SITO]", "[ANNO]",
-    "[ANNOTAZIONI]", "[ANNULLA]", "[A_DATA]", "[BICCHIERE]", "[CANCELLAZIONE_RIF]",
-    "[CANCELLA_STORICO]", "[CANC_OK]", "[CARICAMENTO]", "[CARICO]", "[CARICO_LINGUA]",
-    "[CARTA_VINI]", "[CODICE]", "[CONFERMA]", "[CONFERMA_CANCELLA]", "[CONTENITORE]",
-    "[DATA_UCARICO]", "[DA_DATA]", "[DEGUSTAZIONE]", "[DESCRIZIONE]", "[DESCRIZIONE_SOFTWARE]",
-    "[DO_CANCELLA]", "[ERR_INSUFFICIENTI]", "[FORNITORE]", "[GIACENZA]", "[GRADI]", "[GRUPPO]",
-    "[HINT_ANNULLA]", "[HINT_AVANTI]", "[HINT_CANCELLA]", "[HINT_CONFERMA]", "[HINT_DEGU]",
-    "[HINT_ESCI]", "[HINT_INDIETRO]", "[HINT_MODIFICA]", "[HINT_NUOVO]", "[HINT_PRIMO]",
-    "[HINT_TABELLA]", "[HINT_ULTIMO]", "[INFORMAZIONI]", "[MANUALE]", "[MANUTENZIONE]",
-    "[MENU_AIUTO]", "[MENU_CAR_SCAR]", "[MENU_MANUTENZIONE]", "[MENU_MOD_PRINT]",
-    "[MENU_SCHEDE]", "[MENU_STAMPE]", "[MENU_USCITA]", "[MOVIMENTI]", "[MSG_OBB_DESCR]",
-    "[ORDINE]", "[POSIZIONE]", "[PREZZO_ACQUISTO]", "[PREZZO_VENDITA]", "[PRODUTTORE]",
-    "[PUNTI1]", "[PUNTI2]", "[PUNTI3]", "[QUANTITA]", "[REGIONE]", "[RICARICO]", "[RICERCA]",
-    "[SCADENZA]", "[SCARICO]", "[SCHEDA]", "[SELEZIONE]", "[SOLO_CARTA]", "[SOTTOSCORTA]",
-    "[SPLASH]", "[STAMPE]", "[TIPOLOGIA]", "[TITOLO]", "[TUTTI]", "[UTENTE]", "[VERSIONE]",
-    "[VITIGNO]", "[ZONA]",
+    "[AIUTO_INFO]",
+    "[AIUTO_LINGUA]",
+    "[AIUTO_MANUALE]",
+    "[AIUTO_SITO]",
+    "[ANNO]",
+    "[ANNOTAZIONI]",
+    "[ANNULLA]",
+    "[A_DATA]",
+    "[BICCHIERE]",
+    "[CANCELLAZIONE_RIF]",
+    "[CANCELLA_STORICO]",
+    "[CANC_OK]",
+    "[CARICAMENTO]",
+    "[CARICO]",
+    "[CARICO_LINGUA]",
+    "[CARTA_VINI]",
+    "[CODICE]",
+    "[CONFERMA]",
+    "[CONFERMA_CANCELLA]",
+    "[CONTENITORE]",
+    "[DATA_UCARICO]",
+    "[DA_DATA]",
+    "[DEGUSTAZIONE]",
+    "[DESCRIZIONE]",
+    "[DESCRIZIONE_SOFTWARE]",
+    "[DO_CANCELLA]",
+    "[ERR_INSUFFICIENTI]",
+    "[FORNITORE]",
+    "[GIACENZA]",
+    "[GRADI]",
+    "[GRUPPO]",
+    "[HINT_ANNULLA]",
+    "[HINT_AVANTI]",
+    "[HINT_CANCELLA]",
+    "[HINT_CONFERMA]",
+    "[HINT_DEGU]",
+    "[HINT_ESCI]",
+    "[HINT_INDIETRO]",
+    "[HINT_MODIFICA]",
+    "[HINT_NUOVO]",
+    "[HINT_PRIMO]",
+    "[HINT_TABELLA]",
+    "[HINT_ULTIMO]",
+    "[INFORMAZIONI]",
+    "[MANUALE]",
+    "[MANUTENZIONE]",
+    "[MENU_AIUTO]",
+    "[MENU_CAR_SCAR]",
+    "[MENU_MANUTENZIONE]",
+    "[MENU_MOD_PRINT]",
+    "[MENU_SCHEDE]",
+    "[MENU_STAMPE]",
+    "[MENU_USCITA]",
+    "[MOVIMENTI]",
+    "[MSG_OBB_DESCR]",
+    "[ORDINE]",
+    "[POSIZIONE]",
+    "[PREZZO_ACQUISTO]",
+    "[PREZZO_VENDITA]",
+    "[PRODUTTORE]",
+    "[PUNTI1]",
+    "[PUNTI2]",
+    "[PUNTI3]",
+    "[QUANTITA]",
+    "[REGIONE]",
+    "[RICARICO]",
+    "[RICERCA]",
+    "[SCADENZA]",
+    "[SCARICO]",
+    "[SCHEDA]",
+    "[SELEZIONE]",
+    "[SOLO_CARTA]",
+    "[SOTTOSCORTA]",
+    "[SPLASH]",
+    "[STAMPE]",
+    "[TIPOLOGIA]",
+    "[TITOLO]",
+    "[TUTTI]",
+    "[UTENTE]",
+    "[VERSIONE]",
+    "[VITIGNO]",
+    "[ZONA]",
 };
 
 QByteArray readBytes(const QString& path)
@@ -207,12 +273,11 @@ class ShippedLanguageTest : public QObject {
 private slots:
     void scannersFindTokensWhereTheProgramWritesThem()
     {
-        const QString src =
-            "// \"[IN_COMMENT]\"\n"
-            "/* \"[IN_BLOCK]\" */ auto a = QStringLiteral(\"   [MSG_A]   \"); char c = '[';\n"
-            "auto b = u\"x [MSG_B]\"_s; auto r = u8R\"x(raw [MSG_C] \")x\"; int k = 1'000;\n"
-            "auto s = \"a\\\"[MSG_D]\"; auto sort = \"[ID] ASC\"; auto sql = \"[Descrizione] ASC\";\n"
-            "auto m = \"[MENU_&E]\";\n";
+        const QString src = "// \"[IN_COMMENT]\"\n"
+                            "/* \"[IN_BLOCK]\" */ auto a = QStringLiteral(\"   [MSG_A]   \"); char c = '[';\n"
+                            "auto b = u\"x [MSG_B]\"_s; auto r = u8R\"x(raw [MSG_C] \")x\"; int k = 1'000;\n"
+                            "auto s = \"a\\\"[MSG_D]\"; auto sort = \"[ID] ASC\"; auto sql = \"[Descrizione] ASC\";\n"
+                            "auto m = \"[MENU_&E]\";\n";
         QStringList found;
         for (const QString& lit : cppStringLiterals(src))
             found << tokensIn(lit);
@@ -221,10 +286,7 @@ private slots:
                  (QStringList{"[ORD_X]", "it's", "[ORD_Y]"}));
     }
 
-    void catalogueIsComplete()
-    {
-        QCOMPARE(QSet<QString>(kCatalogue.begin(), kCatalogue.end()).size(), 82);
-    }
+    void catalogueIsComplete() { QCOMPARE(QSet<QString>(kCatalogue.begin(), kCatalogue.end()).size(), 82); }
 
     void everyShippedFileTranslatesEveryTokenInUse_data()
     {

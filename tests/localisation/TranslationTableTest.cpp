@@ -1,8 +1,8 @@
-#include "TestMain.h"
 #include "TestFiles.h"
+#include "TestMain.h"
 
-#include "core/TranslationTable.h"
 #include "core/Errors.h"
+#include "core/TranslationTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,43 +37,62 @@ private slots:
         QTest::addColumn<QString>("expected");
         const QString a300(300, u'a');
         const QString a255(255, u'a');
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("no brackets") << "plain text" << "plain text";
-        QTest::newRow("only [") << "a [TITOLO" << "a [TITOLO";
-        QTest::newRow("only ]") << "TITOLO] b" << "TITOLO] b";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("no brackets") << "plain text"
+                                     << "plain text";
+        QTest::newRow("only [") << "a [TITOLO"
+                                << "a [TITOLO";
+        QTest::newRow("only ]") << "TITOLO] b"
+                                << "TITOLO] b";
         QTest::newRow("long text without brackets") << a300 << a300;
-        QTest::newRow("token and version") << "[TITOLO] 04.03" << "Enocell 04.03";
-        QTest::newRow("text before kept") << "x[TITOLO]" << "xEnocell";
-        QTest::newRow("message blanks kept")
-            << "   [CONFERMA_CANCELLA]    " << "   Delete?    ";
-        QTest::newRow("only the first of two tokens")
-            << "[TITOLO] and [CONFERMA]" << "Enocell and [CONFERMA]";
-        QTest::newRow("& ignored in lookup") << "[TIT&OLO]" << "Enocell";
-        QTest::newRow("& kept when no value") << "[&NESSUNO]" << "[&NESSUNO]";
-        QTest::newRow("name case ignored") << "[titolo]" << "Enocell";
-        QTest::newRow("line name case ignored") << "[TITOLO_MINUSCOLO]" << "lower-case name";
-        QTest::newRow("space before = belongs to the name") << "[SPAZIO]" << "[SPAZIO]";
-        QTest::newRow("empty value is no value") << "[VUOTO]" << "[VUOTO]";
-        QTest::newRow("earlier duplicate wins") << "[DOPPIO]" << "first";
-        QTest::newRow("earlier empty duplicate wins") << "[PRIMO_VUOTO]" << "[PRIMO_VUOTO]";
-        QTest::newRow("further = in the value") << "[UGUALE]" << "a=b";
-        QTest::newRow("value not trimmed") << "<[SPAZI]>" << "< padded >";
-        QTest::newRow("line without = never matches") << "[SENZA_UGUALE]" << "[SENZA_UGUALE]";
-        QTest::newRow("unknown token stays") << "[NESSUNO] x" << "[NESSUNO] x";
+        QTest::newRow("token and version") << "[TITOLO] 04.03"
+                                           << "Enocell 04.03";
+        QTest::newRow("text before kept") << "x[TITOLO]"
+                                          << "xEnocell";
+        QTest::newRow("message blanks kept") << "   [CONFERMA_CANCELLA]    "
+                                             << "   Delete?    ";
+        QTest::newRow("only the first of two tokens") << "[TITOLO] and [CONFERMA]"
+                                                      << "Enocell and [CONFERMA]";
+        QTest::newRow("& ignored in lookup") << "[TIT&OLO]"
+                                             << "Enocell";
+        QTest::newRow("& kept when no value") << "[&NESSUNO]"
+                                              << "[&NESSUNO]";
+        QTest::newRow("name case ignored") << "[titolo]"
+                                           << "Enocell";
+        QTest::newRow("line name case ignored") << "[TITOLO_MINUSCOLO]"
+                                                << "lower-case name";
+        QTest::newRow("space before = belongs to the name") << "[SPAZIO]"
+                                                            << "[SPAZIO]";
+        QTest::newRow("empty value is no value") << "[VUOTO]"
+                                                 << "[VUOTO]";
+        QTest::newRow("earlier duplicate wins") << "[DOPPIO]"
+                                                << "first";
+        QTest::newRow("earlier empty duplicate wins") << "[PRIMO_VUOTO]"
+                                                      << "[PRIMO_VUOTO]";
+        QTest::newRow("further = in the value") << "[UGUALE]"
+                                                << "a=b";
+        QTest::newRow("value not trimmed") << "<[SPAZI]>"
+                                           << "< padded >";
+        QTest::newRow("line without = never matches") << "[SENZA_UGUALE]"
+                                                      << "[SENZA_UGUALE]";
+        QTest::newRow("unknown token stays") << "[NESSUNO] x"
+                                             << "[NESSUNO] x";
         QTest::newRow("300 after ] keeps 255") << "[TITOLO]" + a300 << "Enocell" + a255;
         QTest::newRow("cut also without a value") << "[NESSUNO]" + a300 << "[NESSUNO]" + a255;
         QTest::newRow("255 after ] all kept") << "[TITOLO]" + a255 << "Enocell" + a255;
-        QTest::newRow("line breaks count in the 255")
-            << "[TITOLO]\r\n" + a300 << "Enocell\r\n" + QString(253, u'a');
+        QTest::newRow("line breaks count in the 255") << "[TITOLO]\r\n" + a300 << "Enocell\r\n" + QString(253, u'a');
         QTest::newRow("wide character counts once")
             << "[TITOLO]" + QString(254, u'a') + QString::fromUcs4(U"\U0001F377") + "zz"
             << "Enocell" + QString(254, u'a') + QString::fromUcs4(U"\U0001F377");
-        QTest::newRow("] before [ stays") << "a]b[TITOLO]" << "a]b[TITOLO]";
-        QTest::newRow("expression before the token")
-            << "[Schede.Descrizione] [TITOLO]" << "[Schede.Descrizione] [TITOLO]";
-        QTest::newRow("empty brackets") << "[]" << "[]";
-        QTest::newRow("multi-line object text")
-            << "[TITOLO]\r\nsecond line\r\n" << "Enocell\r\nsecond line\r\n";
+        QTest::newRow("] before [ stays") << "a]b[TITOLO]"
+                                          << "a]b[TITOLO]";
+        QTest::newRow("expression before the token") << "[Schede.Descrizione] [TITOLO]"
+                                                     << "[Schede.Descrizione] [TITOLO]";
+        QTest::newRow("empty brackets") << "[]"
+                                        << "[]";
+        QTest::newRow("multi-line object text") << "[TITOLO]\r\nsecond line\r\n"
+                                                << "Enocell\r\nsecond line\r\n";
     }
     void translate()
     {
@@ -99,15 +118,21 @@ private slots:
     {
         QTest::addColumn<QString>("lineName");
         QTest::addColumn<QString>("asked");
-        QTest::newRow("ascii") << "[Rosso]" << "[ROSSO]";
-        QTest::newRow("accented") << "[CITTÀ]" << "[città]";
-        QTest::newRow("sharp s") << "[STRASSE]" << "[STRAßE]";
-        QTest::newRow("final sigma") << "[ΣΑΣ]" << "[σας]";
+        QTest::newRow("ascii") << "[Rosso]"
+                               << "[ROSSO]";
+        QTest::newRow("accented") << "[CITTÀ]"
+                                  << "[città]";
+        QTest::newRow("sharp s") << "[STRASSE]"
+                                 << "[STRAßE]";
+        QTest::newRow("final sigma") << "[ΣΑΣ]"
+                                     << "[σας]";
         QTest::newRow("kelvin sign") << "[K]" << QString::fromUtf8("[\u212A]");
-        QTest::newRow("dotted capital I") << "[İ]" << "[i]";
+        QTest::newRow("dotted capital I") << "[İ]"
+                                          << "[i]";
         QTest::newRow("outside the basic plane")
             << QString::fromUcs4(U"[\U00010400]") << QString::fromUcs4(U"[\U00010428]");
-        QTest::newRow("different") << "[ROSSO]" << "[ROSSI]";
+        QTest::newRow("different") << "[ROSSO]"
+                                   << "[ROSSI]";
     }
     void indexMatchesCaseInsensitiveComparison()
     {
@@ -127,17 +152,14 @@ private slots:
         QTest::newRow("CR LF") << QByteArray("a=1\r\nb=2\r\n") << QStringList{"a=1", "b=2"};
         QTest::newRow("mixed and empty lines")
             << QByteArray("a\r\nb\nc\rd\r\n\r\ne") << QStringList{"a", "b", "c", "d", "", "e"};
-        QTest::newRow("NUL ends the text")
-            << QByteArray("a=1\r\nb=2\0c=3\r\n", 14) << QStringList{"a=1", "b=2"};
+        QTest::newRow("NUL ends the text") << QByteArray("a=1\r\nb=2\0c=3\r\n", 14) << QStringList{"a=1", "b=2"};
         QTest::newRow("empty file") << QByteArray() << QStringList{};
         QTest::newRow("UTF-8") << QByteArray("[CITTA]=Citt\xc3\xa0 \xe2\x82\xac")
                                << QStringList{QString::fromUtf8("[CITTA]=Città €")};
-        QTest::newRow("UTF-8 byte-order mark dropped")
-            << QByteArray("\xef\xbb\xbf[A]=1") << QStringList{"[A]=1"};
-        QTest::newRow("Windows-1252")
-            << QByteArray("[CITTA]=Citt\xe0\r\n[EURO]=\x80 5\r\n[Q]=\x93q\x94 \x8a\x9f")
-            << QStringList{QString::fromUtf8("[CITTA]=Città"), QString::fromUtf8("[EURO]=€ 5"),
-                           QString::fromUtf8("[Q]=“q” ŠŸ")};
+        QTest::newRow("UTF-8 byte-order mark dropped") << QByteArray("\xef\xbb\xbf[A]=1") << QStringList{"[A]=1"};
+        QTest::newRow("Windows-1252") << QByteArray("[CITTA]=Citt\xe0\r\n[EURO]=\x80 5\r\n[Q]=\x93q\x94 \x8a\x9f")
+                                      << QStringList{QString::fromUtf8("[CITTA]=Città"),
+                                                     QString::fromUtf8("[EURO]=€ 5"), QString::fromUtf8("[Q]=“q” ŠŸ")};
         QTest::newRow("UTF-8 cut short is Windows-1252")
             << QByteArray("x=Citt\xc3") << QStringList{QString::fromUtf8("x=CittÃ")};
     }

@@ -34,8 +34,7 @@ struct RecordingTranslator {
     }
 };
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint,
-                        const QString& text, bool flat)
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QString& text, bool flat)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -107,7 +106,10 @@ struct SampleWindow {
         window.layout()->addWidget(grid);
     }
     template <typename T>
-    T* get(const char* name) { return window.findChild<T*>(name); }
+    T* get(const char* name)
+    {
+        return window.findChild<T*>(name);
+    }
     QStringList navHints()
     {
         QStringList hints;
@@ -125,10 +127,21 @@ struct SampleWindow {
 };
 
 const TranslationTable kTable({
-    "[FINESTRA]=Window", "[HINT_NUOVO]=New card", "[HINT_PRIMO]=First", "[HINT_INDIETRO]=Prior",
-    "[HINT_AVANTI]=Next", "[HINT_ULTIMO]=Last", "[HINT_RICALCOLO]=Recompute price",
-    "[RICALCOLA]=Recompute", "[HINT_RILIEVO]=Raised", "[RILIEVO]=Raised", "[HINT_DEGU]=Tasting",
-    "[CODICE]=Code", "[ANNO]=Vintage", "[CARTA_VINI]=Wine list", "[SOLO_CARTA]=Wine list only",
+    "[FINESTRA]=Window",
+    "[HINT_NUOVO]=New card",
+    "[HINT_PRIMO]=First",
+    "[HINT_INDIETRO]=Prior",
+    "[HINT_AVANTI]=Next",
+    "[HINT_ULTIMO]=Last",
+    "[HINT_RICALCOLO]=Recompute price",
+    "[RICALCOLA]=Recompute",
+    "[HINT_RILIEVO]=Raised",
+    "[RILIEVO]=Raised",
+    "[HINT_DEGU]=Tasting",
+    "[CODICE]=Code",
+    "[ANNO]=Vintage",
+    "[CARTA_VINI]=Wine list",
+    "[SOLO_CARTA]=Wine list only",
     "[SCHEDA]=Tasting card",
 });
 }
@@ -164,8 +177,7 @@ private slots:
 
         // Left as designed: a bit button's hint, a check box and a radio button
         // not named, a tool button that is not flat, an edit, a fixed label.
-        QCOMPARE(s.get<QPushButton>("BitBtn1")->toolTip(),
-                 QString("Stampa Scheda per degustazione [SCHEDA]"));
+        QCOMPARE(s.get<QPushButton>("BitBtn1")->toolTip(), QString("Stampa Scheda per degustazione [SCHEDA]"));
         QCOMPARE(s.get<QCheckBox>("otherCheck")->text(), QString("[CARTA_VINI]"));
         QCOMPARE(s.get<QRadioButton>("incarta")->text(), QString("[SOLO_CARTA]"));
         QCOMPARE(s.get<QToolButton>("raisedButton")->toolTip(), QString("[HINT_RILIEVO]"));
@@ -177,13 +189,26 @@ private slots:
 
         // The order of the walk; the navigator's buttons are not walked again
         // as speed buttons, and a bare speed button passes through unchanged.
-        QCOMPARE(rec.asked,
-                 (QStringList{"[FINESTRA]", " [HINT_DEGU] ", "[CARTA_VINI]",
-                              "[HINT_PRIMO]", "[HINT_INDIETRO]", "[HINT_AVANTI]", "[HINT_ULTIMO]",
-                              "[CODICE]", "Plain title", "[NESSUNO]",
-                              "[HINT_NUOVO]", "", "", "",
-                              "[HINT_RICALCOLO]", "[RICALCOLA]",
-                              "[CODICE]", "[CODICE] [ANNO]", "[SCHEDA]", "build 11.03.2011"}));
+        QCOMPARE(rec.asked, (QStringList{"[FINESTRA]",
+                                         " [HINT_DEGU] ",
+                                         "[CARTA_VINI]",
+                                         "[HINT_PRIMO]",
+                                         "[HINT_INDIETRO]",
+                                         "[HINT_AVANTI]",
+                                         "[HINT_ULTIMO]",
+                                         "[CODICE]",
+                                         "Plain title",
+                                         "[NESSUNO]",
+                                         "[HINT_NUOVO]",
+                                         "",
+                                         "",
+                                         "",
+                                         "[HINT_RICALCOLO]",
+                                         "[RICALCOLA]",
+                                         "[CODICE]",
+                                         "[CODICE] [ANNO]",
+                                         "[SCHEDA]",
+                                         "build 11.03.2011"}));
     }
 
     void componentKindsAreSelectedOneByOne_data()
@@ -206,8 +231,7 @@ private slots:
         SampleWindow s;
         WindowWalk(&s.window, kTable).components(WindowWalk::Kinds(kinds));
         QCOMPARE((QStringList{s.get<QLabel>("Label1")->text(), s.get<QRadioButton>("incarta")->text(),
-                              s.get<QPushButton>("BitBtn1")->text(),
-                              s.get<QToolButton>("SpeedButton1")->text()}),
+                              s.get<QPushButton>("BitBtn1")->text(), s.get<QToolButton>("SpeedButton1")->text()}),
                  expected);
         QCOMPARE(s.window.windowTitle(), QString("[FINESTRA]"));
         QCOMPARE(s.get<QGroupBox>("GroupBox1")->title(), QString(" [HINT_DEGU] "));
@@ -257,9 +281,8 @@ private slots:
         auto* otherMenu = new QMenu(other);
         QAction* otherEntry = otherMenu->addAction("[POPUP]");
 
-        const TranslationTable table({"[MENU_SCHEDE]=&Wine cards", "[MENU_STAMPE]=&Print",
-                                      "[MENU_AIUTO]=&Help", "[AIUTO_MANUALE]=User &manual",
-                                      "[SOTTO]=Sub", "[PROFONDO]=Deep",
+        const TranslationTable table({"[MENU_SCHEDE]=&Wine cards", "[MENU_STAMPE]=&Print", "[MENU_AIUTO]=&Help",
+                                      "[AIUTO_MANUALE]=User &manual", "[SOTTO]=Sub", "[PROFONDO]=Deep",
                                       "[STAMPA_INVENTARIO]=Inventory list", "[POPUP]=Pop"});
         RecordingTranslator rec{{}, &table};
         translateMenus(&main, rec.fn());
@@ -275,9 +298,8 @@ private slots:
         QCOMPARE(plain->text(), QString("Inventario"));
         QCOMPARE(popupEntry->text(), QString("Pop"));
         QCOMPARE(otherEntry->text(), QString("[POPUP]"));
-        QCOMPARE(rec.asked, (QStringList{"[MENU_SCHEDE]", "[MENU_STAMPE]", "[STAMPA_INVENTARIO]",
-                                         "Inventario", "[MENU_AIUTO]", "[AIUTO_MANUALE]", "[&SOTTO]",
-                                         "[PROFONDO]", "", "[POPUP]"}));
+        QCOMPARE(rec.asked, (QStringList{"[MENU_SCHEDE]", "[MENU_STAMPE]", "[STAMPA_INVENTARIO]", "Inventario",
+                                         "[MENU_AIUTO]", "[AIUTO_MANUALE]", "[&SOTTO]", "[PROFONDO]", "", "[POPUP]"}));
     }
 };
 

@@ -44,7 +44,9 @@ private slots:
         // The rows the rule keeps, by their ids in insertion order.
         QSet<qint64> expectedLeft;
         const QStringList inserted =
-            dir.scalar(R"(SELECT group_concat("ID") FROM (SELECT "ID" FROM "Giornale" ORDER BY "ID"))").toString().split(',');
+            dir.scalar(R"(SELECT group_concat("ID") FROM (SELECT "ID" FROM "Giornale" ORDER BY "ID"))")
+                .toString()
+                .split(',');
         QCOMPARE(inserted.size(), stored.size());
         for (int i = 0; i < stored.size(); ++i)
             if (db::dayOnly(db::storedToDays(stored.at(i))) > db::toDays(chosen))

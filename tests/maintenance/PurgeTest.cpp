@@ -20,10 +20,8 @@ class PurgeTest : public QObject {
         if (kind == "empty")
             return {};
         QList<QPair<QString, QVariant>> rows = {
-            {"OLD", "2026-03-01"},
-            {"YESTERDAY", "2026-03-09"},
-            {"TODAY", "2026-03-10"},
-            {"TODAY_EVENING", "2026-03-10 18:30:00"},
+            {"OLD", "2026-03-01"},      {"YESTERDAY", "2026-03-09"},
+            {"TODAY", "2026-03-10"},    {"TODAY_EVENING", "2026-03-10 18:30:00"},
             {"TOMORROW", "2026-03-11"},
         };
         if (kind == "with undated")
@@ -34,7 +32,8 @@ class PurgeTest : public QObject {
     static QStringList codesLeft(const TempDataDir& dir)
     {
         const QString codes = dir.scalar(R"(SELECT group_concat("Codice", ',') FROM
-            (SELECT "Codice" FROM "Giornale" ORDER BY "ID"))").toString();
+            (SELECT "Codice" FROM "Giornale" ORDER BY "ID"))")
+                                  .toString();
         return codes.isEmpty() ? QStringList() : codes.split(',');
     }
 
@@ -50,17 +49,26 @@ private slots:
         const QStringList dated = {"OLD", "YESTERDAY", "TODAY", "TODAY_EVENING", "TOMORROW"};
         const QStringList all = dated + QStringList{"NO_DATE", "EMPTY_DATE"};
         QTest::newRow("today's date takes today's rows and every undated one")
-            << "with undated" << "10/03/2026" << true << QStringList{"TOMORROW"} << 6;
-        QTest::newRow("one row") << "dated" << "01/03/2026" << true << dated.mid(1) << 1;
-        QTest::newRow("a day before every row removes nothing, without asking")
-            << "dated" << "01022026" << true << dated << 0;
-        QTest::newRow("undated rows go with any day") << "with undated" << "1/2/26" << true << dated << 2;
-        QTest::newRow("an empty journal") << "empty" << "10032026" << true << QStringList() << 0;
-        QTest::newRow("a typed year before every row removes nothing") << "dated" << "15062025" << true << dated << 0;
-        QTest::newRow("a day that does not exist does nothing") << "dated" << "31/02/2026" << true << dated << -1;
-        QTest::newRow("a text that is no date does nothing") << "dated" << "1003" << true << dated << -1;
-        QTest::newRow("no date does nothing") << "with undated" << "" << true << all << -1;
-        QTest::newRow("No keeps everything") << "with undated" << "10/03/2026" << false << all << 6;
+            << "with undated"
+            << "10/03/2026" << true << QStringList{"TOMORROW"} << 6;
+        QTest::newRow("one row") << "dated"
+                                 << "01/03/2026" << true << dated.mid(1) << 1;
+        QTest::newRow("a day before every row removes nothing, without asking") << "dated"
+                                                                                << "01022026" << true << dated << 0;
+        QTest::newRow("undated rows go with any day") << "with undated"
+                                                      << "1/2/26" << true << dated << 2;
+        QTest::newRow("an empty journal") << "empty"
+                                          << "10032026" << true << QStringList() << 0;
+        QTest::newRow("a typed year before every row removes nothing") << "dated"
+                                                                       << "15062025" << true << dated << 0;
+        QTest::newRow("a day that does not exist does nothing") << "dated"
+                                                                << "31/02/2026" << true << dated << -1;
+        QTest::newRow("a text that is no date does nothing") << "dated"
+                                                             << "1003" << true << dated << -1;
+        QTest::newRow("no date does nothing") << "with undated"
+                                              << "" << true << all << -1;
+        QTest::newRow("No keeps everything") << "with undated"
+                                             << "10/03/2026" << false << all << 6;
     }
 
     void purge()

@@ -22,12 +22,12 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("English") << "english.lng"
-                                 << QStringList{"Maintenance", " Purge the movement journal ", "Purge", " Settings ",
-                                                "Owner's name", "Markup factor"};
-        QTest::newRow("Italian") << "italiano.lng"
-                                 << QStringList{"Manutenzione", " Pulizia del giornale movimenti ", "Cancella",
-                                                " Impostazioni ", "Intestatario", "Ricarico"};
+        QTest::newRow("English") << "english.lng" << QStringList{"Maintenance",  " Purge the movement journal ",
+                                                                 "Purge",        " Settings ",
+                                                                 "Owner's name", "Markup factor"};
+        QTest::newRow("Italian") << "italiano.lng" << QStringList{"Manutenzione", " Pulizia del giornale movimenti ",
+                                                                  "Cancella",     " Impostazioni ",
+                                                                  "Intestatario", "Ricarico"};
     }
     void showsItsTextsInTheChosenLanguage()
     {

@@ -9,10 +9,7 @@
 
 namespace {
 // "4,50" in the system's separator.
-QString local(QString text)
-{
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
+QString local(QString text) { return text.replace(QLatin1Char('.'), QLocale().decimalPoint()); }
 
 // A box under test and another to move the focus to.
 struct TwoBoxes {
@@ -39,20 +36,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("value");
         QTest::addColumn<int>("refused");
-        QTest::newRow("whole number") << "12" << "12" << 12.0 << 0;
-        QTest::newRow("point") << "4.25" << "4.25" << 4.25 << 0;
-        QTest::newRow("comma") << "4,25" << "4,25" << 4.25 << 0;
-        QTest::newRow("negative") << "-3,5" << "-3,5" << -3.5 << 0;
-        QTest::newRow("plus sign") << "+2" << "+2" << 2.0 << 0;
-        QTest::newRow("leading separator") << ",5" << ",5" << 0.5 << 0;
-        QTest::newRow("third decimal") << "4.257" << "4.25" << 4.25 << 1;
-        QTest::newRow("second separator") << "1.2.3" << "1.23" << 1.23 << 1;
-        QTest::newRow("letter") << "12a" << "12" << 12.0 << 1;
-        QTest::newRow("sign after a digit") << "1-" << "1" << 1.0 << 1;
-        QTest::newRow("two signs") << "--1" << "-1" << -1.0 << 1;
-        QTest::newRow("blank") << "1 2" << "12" << 12.0 << 1;
-        QTest::newRow("sign alone") << "-" << "-" << 0.0 << 0;
-        QTest::newRow("nothing") << "" << "" << 0.0 << 0;
+        QTest::newRow("whole number") << "12"
+                                      << "12" << 12.0 << 0;
+        QTest::newRow("point") << "4.25"
+                               << "4.25" << 4.25 << 0;
+        QTest::newRow("comma") << "4,25"
+                               << "4,25" << 4.25 << 0;
+        QTest::newRow("negative") << "-3,5"
+                                  << "-3,5" << -3.5 << 0;
+        QTest::newRow("plus sign") << "+2"
+                                   << "+2" << 2.0 << 0;
+        QTest::newRow("leading separator") << ",5"
+                                           << ",5" << 0.5 << 0;
+        QTest::newRow("third decimal") << "4.257"
+                                       << "4.25" << 4.25 << 1;
+        QTest::newRow("second separator") << "1.2.3"
+                                          << "1.23" << 1.23 << 1;
+        QTest::newRow("letter") << "12a"
+                                << "12" << 12.0 << 1;
+        QTest::newRow("sign after a digit") << "1-"
+                                            << "1" << 1.0 << 1;
+        QTest::newRow("two signs") << "--1"
+                                   << "-1" << -1.0 << 1;
+        QTest::newRow("blank") << "1 2"
+                               << "12" << 12.0 << 1;
+        QTest::newRow("sign alone") << "-"
+                                    << "-" << 0.0 << 0;
+        QTest::newRow("nothing") << ""
+                                 << "" << 0.0 << 0;
     }
     void typingTakesOnlyASignedNumberWithTwoDecimals()
     {
@@ -82,9 +93,12 @@ private slots:
         QTest::newRow("price, three decimals") << "0.00;;#" << 4.567 << 4.57 << local("4.57") << local("4.57");
         QTest::newRow("half a cent rounds up") << "0.00;;#" << 2.675 << 2.68 << local("2.68") << local("2.68");
         QTest::newRow("negative half a cent") << "0.00;;#" << -1.005 << -1.01 << local("-1.01") << local("-1.01");
-        QTest::newRow("zero shows as nothing") << "0.00;;#" << 0.0 << 0.0 << "" << "";
-        QTest::newRow("less than a cent") << "0.00;;#" << -0.001 << 0.0 << "" << "";
-        QTest::newRow("quantity") << "0;;#" << 1.0 << 1.0 << "1" << "1";
+        QTest::newRow("zero shows as nothing") << "0.00;;#" << 0.0 << 0.0 << ""
+                                               << "";
+        QTest::newRow("less than a cent") << "0.00;;#" << -0.001 << 0.0 << ""
+                                          << "";
+        QTest::newRow("quantity") << "0;;#" << 1.0 << 1.0 << "1"
+                                  << "1";
         QTest::newRow("quantity with a fraction") << "0;;#" << 1.5 << 1.5 << "2" << local("1.5");
         QTest::newRow("large price") << "0.00;;#" << 123456.78 << 123456.78 << local("123456.78") << local("123456.78");
     }

@@ -35,13 +35,27 @@ struct Cellar {
     qint64 barbera = 0, barolo = 0, soave = 0;
     void fill(const TempDataDir& dir)
     {
-        barbera = addCard(dir, {{"Codice", "BAR-16"}, {"Descrizione", "Barbera d'Alba"}, {"Anno", "2021"},
-                                {"Quantita", 6}, {"Prezzo_Acq", 3}, {"Prezzo_Ven", 6.5}, {"Ricarico", 2}});
-        barolo = addCard(dir, {{"Codice", "BRL-19"}, {"Descrizione", "Barolo Cannubi"}, {"Anno", "2019"},
-                               {"Quantita", 5}, {"Prezzo_Acq", 4}, {"Prezzo_Ven", 9}, {"Ricarico", 2},
+        barbera = addCard(dir, {{"Codice", "BAR-16"},
+                                {"Descrizione", "Barbera d'Alba"},
+                                {"Anno", "2021"},
+                                {"Quantita", 6},
+                                {"Prezzo_Acq", 3},
+                                {"Prezzo_Ven", 6.5},
+                                {"Ricarico", 2}});
+        barolo = addCard(dir, {{"Codice", "BRL-19"},
+                               {"Descrizione", "Barolo Cannubi"},
+                               {"Anno", "2019"},
+                               {"Quantita", 5},
+                               {"Prezzo_Acq", 4},
+                               {"Prezzo_Ven", 9},
+                               {"Ricarico", 2},
                                {"Ultimo_carico", "2025-11-02"}});
-        soave = addCard(dir, {{"Codice", "SOA-22"}, {"Descrizione", "Soave Classico"}, {"Anno", "2022"},
-                              {"Prezzo_Acq", 2}, {"Prezzo_Ven", 5}, {"Ricarico", 2.5}});
+        soave = addCard(dir, {{"Codice", "SOA-22"},
+                              {"Descrizione", "Soave Classico"},
+                              {"Anno", "2022"},
+                              {"Prezzo_Acq", 2},
+                              {"Prezzo_Ven", 5},
+                              {"Ricarico", 2.5}});
     }
 };
 
@@ -69,10 +83,9 @@ private slots:
             QStringList titles;
             for (int c = 0; c < grid->model()->columnCount(); ++c)
                 titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(titles, QStringList({"Wine name", "Vintage", "Producer", "Alcohol %", "Code", "Supplier",
-                                          "Group", "Grape variety", "Type", "Cellar position", "Quantity",
-                                          "Purchase price", "Selling price", "Reorder level", "Last movement",
-                                          "Due date"}));
+            QCOMPARE(titles, QStringList({"Wine name", "Vintage", "Producer", "Alcohol %", "Code", "Supplier", "Group",
+                                          "Grape variety", "Type", "Cellar position", "Quantity", "Purchase price",
+                                          "Selling price", "Reorder level", "Last movement", "Due date"}));
             QCOMPARE(grid->columnWidth(0), 228);
             QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
             QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -178,8 +191,10 @@ private slots:
         QTest::addColumn<QVariant>("stock");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("counts");
-        QTest::newRow("empty stock") << QVariant() << "1" << "Bottles in stock: 0; to unload: 1.";
-        QTest::newRow("one more than the stock") << QVariant(5) << "6" << "Bottles in stock: 5; to unload: 6.";
+        QTest::newRow("empty stock") << QVariant() << "1"
+                                     << "Bottles in stock: 0; to unload: 1.";
+        QTest::newRow("one more than the stock") << QVariant(5) << "6"
+                                                 << "Bottles in stock: 5; to unload: 6.";
     }
     void unloadOfMoreThanTheStockIsRefused()
     {
@@ -201,8 +216,7 @@ private slots:
         });
         QCOMPARE(s.box.shown.size(), 1);
         QCOMPARE(s.box.shown.at(0).kind, MessageBox::Kind::Warning);
-        QCOMPARE(s.box.shown.at(0).text,
-                 "   There are not enough bottles in stock for this unload. " + counts + "   ");
+        QCOMPARE(s.box.shown.at(0).text, "   There are not enough bottles in stock for this unload. " + counts + "   ");
         QCOMPARE(s.journalRows(), 0);
         QCOMPARE(s.card(c.barolo, "Quantita"), stock.isNull() ? QVariant() : QVariant(5.0));
         QCOMPARE(s.card(c.barolo, "Ultimo_carico").toString(), QStringLiteral("2025-11-02"));
@@ -234,9 +248,7 @@ private slots:
     void bothPricesEmptyWriteZero()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-        });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::type(box(w, "PrAcq"), "");
@@ -270,9 +282,7 @@ private slots:
     void movementsOfOneDayCarryTheSameDate()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-        });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); });
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::click(button(w, "BitBtn1"));
@@ -289,9 +299,7 @@ private slots:
     void typingThatMatchesOneCardRefillsTheBoxes()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-        });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); });
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part(w, "ckdescrizione");
             drive::type(search, "bar");
@@ -459,9 +467,7 @@ private slots:
     void theWindowIsAsTheUserLeftItAtTheNextOpening()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-        });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); });
         s.openWindow([&](TfrmInOut& w) {
             QVERIFY(!button(w, "BitBtn1")->isEnabled()); // until a card is chosen
             QCOMPARE(box(w, "PrAcq")->text(), QString());

@@ -27,9 +27,10 @@ class JournalWindowTest : public QObject {
                                  {"C", "2026-03-01", "CHI-20", "Chianti", "6"},
                                  {"S", "2026-03-05", "BAR-16", "Barolo", "-2"}};
         for (const auto& r : rows)
-            d.exec(R"(INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, Prezzo_ven)
+            d.exec(
+                R"(INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, Prezzo_ven)
                       VALUES (?, ?, ?, ?, ?, ?, 10, 20))",
-                   {r[0], r[1], r[2], r[3], QString(r[2]).right(2) == "16" ? "2016" : "2020", QString(r[4]).toDouble()});
+                {r[0], r[1], r[2], r[3], QString(r[2]).right(2) == "16" ? "2016" : "2020", QString(r[4]).toDouble()});
     }
 
     // Opens the window from the main menu and runs the script on it.
@@ -57,8 +58,9 @@ class JournalWindowTest : public QObject {
     static void clickTitle(TfrmGiornale& w, int column)
     {
         QHeaderView* header = w.DBGrid1->horizontalHeader();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
     }
 
 private slots:

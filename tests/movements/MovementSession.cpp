@@ -18,7 +18,8 @@ void MovementSession::openWindow(const std::function<void(TfrmInOut&)>& script)
 
 QVariant MovementSession::journal(const QString& column, int row) const
 {
-    return dir.scalar(QStringLiteral("SELECT \"%1\" FROM \"Giornale\" ORDER BY ID LIMIT 1 OFFSET %2").arg(column).arg(row));
+    return dir.scalar(
+        QStringLiteral("SELECT \"%1\" FROM \"Giornale\" ORDER BY ID LIMIT 1 OFFSET %2").arg(column).arg(row));
 }
 
 int MovementSession::journalRows() const

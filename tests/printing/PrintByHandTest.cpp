@@ -22,7 +22,7 @@ enum Printout { Cards = 30, Journal = 31 };
 void seed(TempDataDir& dir)
 {
     const QVariantList rows[] = {
-        {"Barolo", "Rossi", 1}, {"Dolcetto", "Rossi", 0}, {"Nebbiolo", "Rossi", 1},
+        {"Barolo", "Rossi", 1},   {"Dolcetto", "Rossi", 0}, {"Nebbiolo", "Rossi", 1},
         {"Arneis", "Bianchi", 1}, {"Rosato", "Rosati", 1},
     };
     for (const QVariantList& r : rows)
@@ -141,14 +141,20 @@ private slots:
                 choice->trigger();
             };
         };
-        run.print(Cards, [](TSelezioneForm& w) {
-            typeOver(w.selGruppo->lineEdit(), "Rossi");
-            QTest::keyClick(w.selGruppo->lineEdit(), Qt::Key_Return);
-        }, save("actSaveCsvPlain"));
-        run.print(Journal, [](TSelezioneForm& w) {
-            typeOver(w.dadata, typed(w.dadata, QDate(2026, 2, 1)));
-            QTest::keyClick(w.dadata, Qt::Key_Return);
-        }, save("actSaveCsvSheet"));
+        run.print(
+            Cards,
+            [](TSelezioneForm& w) {
+                typeOver(w.selGruppo->lineEdit(), "Rossi");
+                QTest::keyClick(w.selGruppo->lineEdit(), Qt::Key_Return);
+            },
+            save("actSaveCsvPlain"));
+        run.print(
+            Journal,
+            [](TSelezioneForm& w) {
+                typeOver(w.dadata, typed(w.dadata, QDate(2026, 2, 1)));
+                QTest::keyClick(w.dadata, Qt::Key_Return);
+            },
+            save("actSaveCsvSheet"));
         FileDialogs::install(nullptr);
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         const auto lines = [](const QString& path) {
@@ -159,11 +165,12 @@ private slots:
         const QStringList cards = lines(cardsFile);
         QCOMPARE(cards.size(), 4);
         QVERIFY2(cards.at(0).startsWith("Code,Wine name,"), qPrintable(cards.at(0)));
-        QVERIFY(cards.at(1).startsWith(",Barolo,") && cards.at(2).startsWith(",Dolcetto,") &&
-                cards.at(3).startsWith(",Nebbiolo,"));
+        QVERIFY(cards.at(1).startsWith(",Barolo,") && cards.at(2).startsWith(",Dolcetto,")
+                && cards.at(3).startsWith(",Nebbiolo,"));
         const QStringList journal = lines(journalFile);
         QCOMPARE(journal.size(), 4);
-        QVERIFY2(journal.at(1).contains("Load") && journal.at(1).contains("first of February"), qPrintable(journal.at(1)));
+        QVERIFY2(journal.at(1).contains("Load") && journal.at(1).contains("first of February"),
+                 qPrintable(journal.at(1)));
         QVERIFY(!run.main().giornale.filtered() && !run.main().Schede.filtered());
     }
 

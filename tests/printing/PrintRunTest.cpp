@@ -8,9 +8,9 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace printing_test;
 
@@ -18,14 +18,14 @@ namespace {
 
 // Printouts added to the shipped catalogue for these tests.
 enum Printout {
-    FreeOrder = 20,    // "*": the user picks the sort order
-    ByType = 21,       // "3": the third sort order, locked
-    Journal = 22,      // "G"
-    BadSorting = 23,   // "X"
-    NoSuchOrder = 24,  // "9": there are eight sort orders
-    NoTemplate = 25,   // a template file that is not there
-    BadKind = 26,      // "Z"
-    ByPrice = 27,      // "8", a quoted key with its direction; template named without extension
+    FreeOrder = 20,   // "*": the user picks the sort order
+    ByType = 21,      // "3": the third sort order, locked
+    Journal = 22,     // "G"
+    BadSorting = 23,  // "X"
+    NoSuchOrder = 24, // "9": there are eight sort orders
+    NoTemplate = 25,  // a template file that is not there
+    BadKind = 26,     // "Z"
+    ByPrice = 27,     // "8", a quoted key with its direction; template named without extension
 };
 
 void seedCellar(TempDataDir& dir)
@@ -37,8 +37,13 @@ void seedCellar(TempDataDir& dir)
         {"Dolcetto", "Rossi", "Ceretto", "Cantina", "Fermo", QVariant(), 12.0},
     };
     for (const QVariantList& r : rows)
-        addCard(dir, {{"Descrizione", r[0]}, {"Gruppo", r[1]}, {"Produttore", r[2]}, {"Fornitore", r[3]},
-                      {"Tipologia", r[4]}, {"Incarta", r[5]}, {"Prezzo_Ven", r[6]}});
+        addCard(dir, {{"Descrizione", r[0]},
+                      {"Gruppo", r[1]},
+                      {"Produttore", r[2]},
+                      {"Fornitore", r[3]},
+                      {"Tipologia", r[4]},
+                      {"Incarta", r[5]},
+                      {"Prezzo_Ven", r[6]}});
     writeListTemplate(dir, "lista.frf", "Schede");
     writeListTemplate(dir, "diario.frf", "giornale");
     addPrintout(dir, FreeOrder, "lista.frf", "*", "C");
@@ -161,14 +166,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("wineListOnly");
         QTest::addColumn<QStringList>("cards");
-        QTest::newRow("group") << "selGruppo" << "Rossi" << false << QStringList{"Barolo", "Dolcetto"};
-        QTest::newRow("producer") << "selproduttore" << "Ceretto" << false << QStringList{"Arneis", "Dolcetto"};
-        QTest::newRow("supplier") << "selfornitore" << "Enoteca" << false << QStringList{"Barolo", "Champagne"};
-        QTest::newRow("type") << "seltipologia" << "Spumante" << false << QStringList{"Champagne"};
-        QTest::newRow("typed group matching nothing") << "selGruppo" << "rossi" << false << QStringList{};
-        QTest::newRow("wine list only, empty flag left out") << "selGruppo" << "" << true
-                                                             << QStringList{"Barolo", "Champagne"};
-        QTest::newRow("group and wine list") << "selGruppo" << "Rossi" << true << QStringList{"Barolo"};
+        QTest::newRow("group") << "selGruppo"
+                               << "Rossi" << false << QStringList{"Barolo", "Dolcetto"};
+        QTest::newRow("producer") << "selproduttore"
+                                  << "Ceretto" << false << QStringList{"Arneis", "Dolcetto"};
+        QTest::newRow("supplier") << "selfornitore"
+                                  << "Enoteca" << false << QStringList{"Barolo", "Champagne"};
+        QTest::newRow("type") << "seltipologia"
+                              << "Spumante" << false << QStringList{"Champagne"};
+        QTest::newRow("typed group matching nothing") << "selGruppo"
+                                                      << "rossi" << false << QStringList{};
+        QTest::newRow("wine list only, empty flag left out") << "selGruppo"
+                                                             << "" << true << QStringList{"Barolo", "Champagne"};
+        QTest::newRow("group and wine list") << "selGruppo"
+                                             << "Rossi" << true << QStringList{"Barolo"};
     }
     void narrowingListsAndWineListChoice()
     {
@@ -197,12 +208,13 @@ private slots:
         cards.EDITGruppo->addItems({"", "Bianchi", "Bollicine", "Rossi", "Rosati"});
         QString shownText;
         QStringList entries;
-        QCOMPARE(cellar.print(FreeOrder,
-                              [&](TSelezioneForm& w) {
-                                  shownText = w.selGruppo->currentText();
-                                  for (int i = 0; i < w.selGruppo->count(); ++i)
-                                      entries << w.selGruppo->itemText(i);
-                              })
+        QCOMPARE(cellar
+                     .print(FreeOrder,
+                            [&](TSelezioneForm& w) {
+                                shownText = w.selGruppo->currentText();
+                                for (int i = 0; i < w.selGruppo->count(); ++i)
+                                    entries << w.selGruppo->itemText(i);
+                            })
                      .lines,
                  (QStringList{"Barolo", "Dolcetto"}));
         QCOMPARE(shownText, QStringLiteral("Rossi"));
@@ -234,14 +246,18 @@ private slots:
             w.selproduttore->setEditText("Conterno");
             w.incarta->setChecked(true);
         });
-        QCOMPARE(p.lines, (QStringList{"Group: Rossi" + separator + "Producer: Conterno" + separator + "Wine list only", "Barolo"}));
+        QCOMPARE(p.lines, (QStringList{"Group: Rossi" + separator + "Producer: Conterno" + separator + "Wine list only",
+                                       "Barolo"}));
         // A journal printout says only what narrows it: its days.
         const QString from = report::formatValue(QDate(2026, 2, 1)), to = report::formatValue(QDate(2026, 3, 5));
         p = cellar.print(Journal);
         QCOMPARE(p.lines.value(0), from + QString::fromUtf8(" – ") + to);
         p = cellar.print(Journal, [](TSelezioneForm& w) { w.adata->clear(); });
         QCOMPARE(p.lines.value(0), "From date: " + from);
-        p = cellar.print(Journal, [](TSelezioneForm& w) { w.dadata->clear(); w.adata->clear(); });
+        p = cellar.print(Journal, [](TSelezioneForm& w) {
+            w.dadata->clear();
+            w.adata->clear();
+        });
         QCOMPARE(p.lines.value(0), QStringLiteral("second"));
         // The choice kept from the first run is printed again, and nothing once lifted.
         p = cellar.print(FreeOrder, [](TSelezioneForm& w) { w.selproduttore->setEditText(""); });
@@ -312,12 +328,15 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("empty journal: both dates empty") << false << "" << "" << QStringList{};
+        QTest::newRow("empty journal: both dates empty") << false << ""
+                                                         << "" << QStringList{};
         // The preset span runs from the first row as stored to the last one, not from the earliest day.
-        QTest::newRow("preset span") << true << "keep" << "keep" << QStringList{"second", "second again", "last"};
-        QTest::newRow("from equal to to") << true << "2026-02-01" << "2026-02-01"
-                                          << QStringList{"second", "second again"};
-        QTest::newRow("no bounds") << true << "" << "" << QStringList{"second", "first", "second again", "last"};
+        QTest::newRow("preset span") << true << "keep"
+                                     << "keep" << QStringList{"second", "second again", "last"};
+        QTest::newRow("from equal to to") << true << "2026-02-01"
+                                          << "2026-02-01" << QStringList{"second", "second again"};
+        QTest::newRow("no bounds") << true << ""
+                                   << "" << QStringList{"second", "first", "second again", "last"};
     }
     void journalPrintouts()
     {
@@ -407,12 +426,14 @@ private slots:
     // under a new name, is named in a message that says how to mend it.
     void aWindowsTemplateIsNamedAndNotRun_data()
     {
-        QTest::addColumn<QString>("file");    // Tracciato
-        QTest::addColumn<QString>("onDisk");  // the Windows program's file in the data directory
+        QTest::addColumn<QString>("file");   // Tracciato
+        QTest::addColumn<QString>("onDisk"); // the Windows program's file in the data directory
         QTest::addColumn<QString>("message");
-        QTest::newRow("as it is") << "etichette" << "ETICHETTE.FRF"
+        QTest::newRow("as it is") << "etichette"
+                                  << "ETICHETTE.FRF"
                                   << "The report template etichette.frf was made for the Windows program";
-        QTest::newRow("kept") << "etichette.frf" << "etichette.old.frf"
+        QTest::newRow("kept") << "etichette.frf"
+                              << "etichette.old.frf"
                               << "The report template etichette.frf was made for the Windows program and this "
                                  "program cannot read it; it is kept as etichette.old.frf";
     }
@@ -433,7 +454,8 @@ private slots:
         QCOMPARE(cellar.modal.shown.size(), 1); // no preview
         QCOMPARE(cellar.box.texts().size(), 1);
         QVERIFY2(cellar.box.texts().first().startsWith(message), qPrintable(cellar.box.texts().first()));
-        QVERIFY2(cellar.box.texts().first().contains("edraw it in the report designer"), qPrintable(cellar.box.texts().first()));
+        QVERIFY2(cellar.box.texts().first().contains("edraw it in the report designer"),
+                 qPrintable(cellar.box.texts().first()));
         cellar.verifyPutBack("after a Windows template");
     }
 
@@ -446,13 +468,20 @@ private slots:
         QTest::addColumn<QString>("typedOrder"); // text typed into the sort box
         QTest::addColumn<bool>("windowOpens");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("sort setting not *, G or a number") << int(BadSorting) << "" << "" << false << "\"X\"";
-        QTest::newRow("sort setting naming no sort order") << int(NoSuchOrder) << "" << "" << false << "number 9";
-        QTest::newRow("kind neither C nor G") << int(BadKind) << "" << "" << false << "\"Z\"";
-        QTest::newRow("sort key that is no column") << int(FreeOrder) << "Colore,Descrizione" << "" << true << "'Colore'";
-        QTest::newRow("calculated column as a sort key") << int(FreeOrder) << "Pronto" << "" << true << "'Pronto'";
-        QTest::newRow("unquoted key and direction") << int(FreeOrder) << "Prezzo_Ven DESC" << "" << true << "'DESC'";
-        QTest::newRow("sort box text typed, not chosen") << int(FreeOrder) << "" << "By colour" << true << "By colour";
+        QTest::newRow("sort setting not *, G or a number") << int(BadSorting) << ""
+                                                           << "" << false << "\"X\"";
+        QTest::newRow("sort setting naming no sort order") << int(NoSuchOrder) << ""
+                                                           << "" << false << "number 9";
+        QTest::newRow("kind neither C nor G") << int(BadKind) << ""
+                                              << "" << false << "\"Z\"";
+        QTest::newRow("sort key that is no column") << int(FreeOrder) << "Colore,Descrizione"
+                                                    << "" << true << "'Colore'";
+        QTest::newRow("calculated column as a sort key") << int(FreeOrder) << "Pronto"
+                                                         << "" << true << "'Pronto'";
+        QTest::newRow("unquoted key and direction") << int(FreeOrder) << "Prezzo_Ven DESC"
+                                                    << "" << true << "'DESC'";
+        QTest::newRow("sort box text typed, not chosen") << int(FreeOrder) << ""
+                                                         << "By colour" << true << "By colour";
     }
     void unsoundCatalogueRows()
     {

@@ -7,12 +7,12 @@
 #include "report_ui/PreviewWindow.h"
 
 #include <QAction>
-#include <optional>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
+#include <optional>
 
 namespace printing_test {
 
@@ -21,10 +21,11 @@ inline void writeListTemplate(const TempDataDir& dir, const QString& file, const
 {
     QFile f(dir.file(file));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n <page name=\"Page1\">\n"
-                           "  <band name=\"MasterData1\" type=\"masterData\" y=\"10\" height=\"5\" dataSet=\"MainForm.%1\"/>\n"
-                           "  <text name=\"Memo1\" x=\"10\" y=\"10\" width=\"150\" height=\"5\">[%1.Descrizione]</text>\n"
-                           " </page>\n</report>\n")
+    f.write(QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<report version=\"1\">\n <page name=\"Page1\">\n"
+                "  <band name=\"MasterData1\" type=\"masterData\" y=\"10\" height=\"5\" dataSet=\"MainForm.%1\"/>\n"
+                "  <text name=\"Memo1\" x=\"10\" y=\"10\" width=\"150\" height=\"5\">[%1.Descrizione]</text>\n"
+                " </page>\n</report>\n")
                 .arg(dataSet)
                 .toUtf8());
 }
@@ -58,7 +59,7 @@ inline QAction* printEntry(TMainForm& form, int id)
 struct Preview {
     bool shown = false;
     QString caption;
-    QStringList lines; // the text lines of every page, in order
+    QStringList lines;                          // the text lines of every page, in order
     std::optional<data::FilterMode> filterMode; // none: the preview was not shown
     bool cardsFiltered = false;
     bool journalFiltered = false;

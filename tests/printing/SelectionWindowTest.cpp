@@ -16,8 +16,9 @@ namespace {
 // The named widgets of the window in the order of its focus chain, from BitBtn1.
 QStringList focusOrder(TSelezioneForm& w)
 {
-    static const QStringList names{"BitBtn1", "BitBtn2", "incarta", "noincarta", "selOrder", "selGruppo",
-                                   "selproduttore", "selfornitore", "seltipologia", "dadata", "adata"};
+    static const QStringList names{"BitBtn1",      "BitBtn2",   "incarta",       "noincarta",
+                                   "selOrder",     "selGruppo", "selproduttore", "selfornitore",
+                                   "seltipologia", "dadata",    "adata"};
     QStringList order;
     QWidget* at = w.BitBtn1;
     do {
@@ -48,8 +49,8 @@ private slots:
         QCOMPARE(w.Notebook1->widget(1)->objectName(), QStringLiteral("GIORNALE"));
         QCOMPARE(w.activePage(), QStringLiteral("ENOCELL"));
         const QList<std::pair<const char*, const char*>> texts{
-            {"Label1", "Group"}, {"Label2", "Producer"}, {"Label3", "Supplier"}, {"Label4", "Type"},
-            {"Label5", "From date"}, {"Label6", "To date"}, {"Label7", "Sort by"}};
+            {"Label1", "Group"},     {"Label2", "Producer"}, {"Label3", "Supplier"}, {"Label4", "Type"},
+            {"Label5", "From date"}, {"Label6", "To date"},  {"Label7", "Sort by"}};
         for (const auto& [name, text] : texts)
             QCOMPARE(w.findChild<QLabel*>(name)->text(), QString::fromLatin1(text));
         QCOMPARE(w.incarta->text(), QStringLiteral("Wine list only"));

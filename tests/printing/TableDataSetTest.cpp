@@ -2,8 +2,8 @@
 #include "PrintTesting.h"
 #include "TestMain.h"
 
-#include "printing/TableDataSet.h"
 #include "printing/ReportSetup.h"
+#include "printing/TableDataSet.h"
 
 #include <QTest>
 
@@ -14,8 +14,12 @@ private slots:
     void valuesInTheEnginesTypes()
     {
         OpenCellar running([](TempDataDir& dir) {
-            addCard(dir, {{"Descrizione", "Barolo"}, {"Quantita", 6}, {"Prezzo_Acq", 20.5}, {"Incarta", 1},
-                          {"Scadenza", "2030-06-01"}, {"Ultimo_carico", "2026-02-01 10:30:00"}});
+            addCard(dir, {{"Descrizione", "Barolo"},
+                          {"Quantita", 6},
+                          {"Prezzo_Acq", 20.5},
+                          {"Incarta", 1},
+                          {"Scadenza", "2030-06-01"},
+                          {"Ultimo_carico", "2026-02-01 10:30:00"}});
         });
         TableDataSet cards("Schede", running.context.Schede);
         QVERIFY(cards.fieldNames().contains("Pronto"));

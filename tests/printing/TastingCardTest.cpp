@@ -17,8 +17,10 @@ private slots:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("card");
-        QTest::newRow("no search text") << "" << "Dolcetto d'Alba";
-        QTest::newRow("with a search text") << "barbera" << "Barbera d'Asti";
+        QTest::newRow("no search text") << ""
+                                        << "Dolcetto d'Alba";
+        QTest::newRow("with a search text") << "barbera"
+                                            << "Barbera d'Asti";
     }
     void printsTheCardShown()
     {

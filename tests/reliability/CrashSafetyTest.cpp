@@ -3,9 +3,9 @@
 #include "WorkerProcess.h"
 #include "worker/CrashPlan.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
-#include "core/Errors.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,11 +44,11 @@ struct EditedFields {
 
 // What a database holds, read with a connection of its own.
 struct Contents {
-    QHash<QString, double> stock;      // by code
-    QHash<QString, int> copies;        // cards per code
+    QHash<QString, double> stock;        // by code
+    QHash<QString, int> copies;          // cards per code
     QHash<QString, EditedFields> edited; // by code
-    QHash<QString, double> movedSince; // journal rows of the worker's day, by code
-    QMap<qint64, QString> oldRows;     // journal rows from before the worker's day: ID, date
+    QHash<QString, double> movedSince;   // journal rows of the worker's day, by code
+    QMap<qint64, QString> oldRows;       // journal rows from before the worker's day: ID, date
     qint64 workerRows = 0;
     double scores = 0; // the edits, counted in the first score
     int cards = 0;
@@ -171,10 +171,11 @@ private:
     {
         // Journal rows from before the start, for the purges to delete.
         const int days = 365 * (crash_plan::kLastOldYear - crash_plan::kFirstOldYear + 1);
-        m_dir.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                                  "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Quantita\") "
-                                  "SELECT 'C', date(?, '+' || (? * i % ?) || ' days'), printf('C%02d', 1 + i % 30), 1 FROM n"),
-                   {QDate(crash_plan::kFirstOldYear, 1, 1).toString(Qt::ISODate), int(m_random() % 1000) * 2 + 1, days});
+        m_dir.exec(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                           "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Quantita\") "
+                           "SELECT 'C', date(?, '+' || (? * i % ?) || ' days'), printf('C%02d', 1 + i % 30), 1 FROM n"),
+            {QDate(crash_plan::kFirstOldYear, 1, 1).toString(Qt::ISODate), int(m_random() % 1000) * 2 + 1, days});
     }
 
     double startStock(const QString& code) const { return m_start.value(code, 0.0); }
@@ -257,10 +258,11 @@ private:
         };
         const QList<qint64> found = now.oldRows.keys();
         if (found != keptAfter(purgedTo) && found != keptAfter(std::max(purgedTo, purgingTo)))
-            violation(trial, QStringLiteral("the old journal holds %1 rows; purged up to %2 (%3 in hand) it would hold %4")
-                                 .arg(found.size())
-                                 .arg(purgedTo.isEmpty() ? QStringLiteral("nothing") : purgedTo, purgingTo)
-                                 .arg(keptAfter(purgedTo).size()));
+            violation(trial,
+                      QStringLiteral("the old journal holds %1 rows; purged up to %2 (%3 in hand) it would hold %4")
+                          .arg(found.size())
+                          .arg(purgedTo.isEmpty() ? QStringLiteral("nothing") : purgedTo, purgingTo)
+                          .arg(keptAfter(purgedTo).size()));
     }
 
     void runTrial(int trial)
@@ -309,11 +311,13 @@ private:
             return;
         }
         auto storedOf = [&](char letter) {
-            return std::count_if(steps.cbegin(), steps.cend(), [&](const ToldStep& s) { return s.letter == letter && s.stored; });
+            return std::count_if(steps.cbegin(), steps.cend(),
+                                 [&](const ToldStep& s) { return s.letter == letter && s.stored; });
         };
         const Contents now = readContents(copy);
         checkCards(trial, QStringLiteral("enocell.mdb"), now);
-        checkCount(trial, "movements", double(m_last.workerRows), double(now.workerRows), storedOf(crash_plan::step::Movement));
+        checkCount(trial, "movements", double(m_last.workerRows), double(now.workerRows),
+                   storedOf(crash_plan::step::Movement));
         checkCount(trial, "card edits", m_last.scores, now.scores, storedOf(crash_plan::step::Edit));
         checkCount(trial, "new cards", m_last.cards, now.cards, storedOf(crash_plan::step::NewCard));
         checkEffects(trial, steps, now);
@@ -413,7 +417,8 @@ private slots:
                 where << QStringLiteral("%1 %2").arg(stepName(letter)).arg(struck.value(letter));
         qInfo("%d crash trials in %.1f s, killed during: %s; %d left a write to roll back", trials,
               clock.elapsed() / 1000.0, qPrintable(where.join(", ")), unfinishedWrites);
-        QVERIFY2(violations.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) + violations.mid(0, 20).join('\n')));
+        QVERIFY2(violations.isEmpty(),
+                 qPrintable(QStringLiteral("seed %1:\n").arg(seed) + violations.mid(0, 20).join('\n')));
         QCOMPARE(trials, kLanes * kTrialsPerLane);
     }
 };

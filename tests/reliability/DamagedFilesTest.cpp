@@ -2,12 +2,12 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 
-#include "db/Database.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
-#include "shell/Program.h"
+#include "db/Database.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "shell/Program.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,8 +37,9 @@ QMap<QString, QByteArray> listing(const QString& path)
         QByteArray digest = "folder";
         if (!it.fileInfo().isDir()) {
             QFile f(file);
-            digest = f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
-                                                 : QByteArray("unreadable");
+            digest = f.open(QIODevice::ReadOnly)
+                         ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                         : QByteArray("unreadable");
             digest += ' ' + QByteArray::number(int(it.fileInfo().permissions()), 16);
         }
         entries.insert(QDir(path).relativeFilePath(file), digest);
@@ -53,17 +54,13 @@ void damage(TempDataDir& dir, Damage kind, int truncateTo)
     addCard(dir, {{"Descrizione", "Barolo"}, {"Quantita", 6.0}});
     const QString database = dir.databasePath();
     switch (kind) {
-    case Damage::ZeroBytes:
-        writeFile(database, {});
-        break;
+    case Damage::ZeroBytes: writeFile(database, {}); break;
     case Damage::Truncated: {
         const QByteArray whole = readFile(database);
         writeFile(database, whole.left(truncateTo >= 0 ? truncateTo : whole.size() + truncateTo));
         break;
     }
-    case Damage::RandomBytes:
-        writeFile(database, randomBytes(64 * 1024, 13));
-        break;
+    case Damage::RandomBytes: writeFile(database, randomBytes(64 * 1024, 13)); break;
     case Damage::ReadOnly:
         QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         break;
@@ -71,11 +68,8 @@ void damage(TempDataDir& dir, Damage kind, int truncateTo)
         QVERIFY(QFile::remove(database));
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("enocell.mdb/inside")));
         break;
-    case Damage::LockDirectory:
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("enocell.ldb")));
-        break;
-    case Damage::MissingDataDirectory:
-        break;
+    case Damage::LockDirectory: QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("enocell.ldb"))); break;
+    case Damage::MissingDataDirectory: break;
     }
 }
 

@@ -2,8 +2,8 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 
-#include "core/TranslationTable.h"
 #include "core/Errors.h"
+#include "core/TranslationTable.h"
 #include "report/Report.h"
 #include "report/TemplateFile.h"
 
@@ -93,7 +93,9 @@ private slots:
         QTest::newRow("1 MB lines") << repeated("[LONG]=" + longLine + "\r\n" + longLine + "\n", 8) + last << "Final";
         QTest::newRow("1 MB token") << "[" + longLine + "]=v" + last << "Final";
         QTest::newRow("1 MB without a line end") << "[LAST]=" + longLine << QString::fromLatin1(longLine);
-        QTest::newRow("invalid UTF-8") << QByteArray("[A]=\xC3\x28 \xFF\xFE \x80 \xC0\xAF \xED\xA0\x80") + last + "\xE2\x82" << "Final";
+        QTest::newRow("invalid UTF-8") << QByteArray("[A]=\xC3\x28 \xFF\xFE \x80 \xC0\xAF \xED\xA0\x80") + last
+                                              + "\xE2\x82"
+                                       << "Final";
         QTest::newRow("line ends only") << repeated("\r\n\r\r\n\n", 100000) + last << "Final";
     }
     void oddLanguageFilesLoad()
@@ -115,7 +117,8 @@ private slots:
     // as tokens.
     void programStartsOnRandomLanguageFile()
     {
-        RunningProgram running([](TempDataDir& dir) { writeFile(dir.file(QStringLiteral("language.ini")), randomBytes(256 << 10, 9)); });
+        RunningProgram running(
+            [](TempDataDir& dir) { writeFile(dir.file(QStringLiteral("language.ini")), randomBytes(256 << 10, 9)); });
         QVERIFY(running.program->MainForm);
         QVERIFY2(running.startMessages.isEmpty(), qPrintable(running.startMessages.join('\n')));
         QCOMPARE(running.main().traduci(QStringLiteral("[MENU_USCITA]")), QStringLiteral("[MENU_USCITA]"));
@@ -130,26 +133,33 @@ private slots:
         for (quint32 seed : {4u, 5u, 6u})
             QTest::addRow("random markup after the head %u", seed) << kHead + randomMarkup(64 << 10, seed) << "line";
         QTest::newRow("nested pages") << kHead + repeated("<page>", 200000) << "unknown element <page>";
-        QTest::newRow("nested in a band") << kHead + "<band type=\"masterData\">" + repeated("<band>", 200000) << "line 4";
+        QTest::newRow("nested in a band")
+            << kHead + "<band type=\"masterData\">" + repeated("<band>", 200000) << "line 4";
         QTest::newRow("entity expansion")
-            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE report [\n<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE report [\n<!ENTITY a "
+                          "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n")
                    + "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
                    + "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
-                   + "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">\n]>\n"
+                   + "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n<!ENTITY g "
+                     "\"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">\n]>\n"
                    + "<report version=\"1\"><page><text>&g;&g;&g;&g;</text></page></report>"
             << "line";
         QTest::newRow("huge coordinate") << kHead + "<text x=\"1e308\"/>" + kTail << "out of range";
         QTest::newRow("not a number") << kHead + "<text height=\"nan\"/>" + kTail << "not a number";
         QTest::newRow("huge font") << kHead + "<text size=\"100000\"/>" + kTail << "out of range";
         QTest::newRow("huge line width") << kHead + "<line lineWidth=\"1e9\"/>" + kTail << "out of range";
-        QTest::newRow("too many objects") << kHead + repeated("<line/>", report::TemplateFile::maxObjectsPerPage + 1) + kTail
-                                          << "more than 10000 objects";
-        QTest::newRow("text too long") << kHead + "<text>" + QByteArray(report::TemplateFile::maxTextChars + 1, 'x') + "</text>" + kTail
+        QTest::newRow("too many objects")
+            << kHead + repeated("<line/>", report::TemplateFile::maxObjectsPerPage + 1) + kTail
+            << "more than 10000 objects";
+        QTest::newRow("text too long") << kHead + "<text>" + QByteArray(report::TemplateFile::maxTextChars + 1, 'x')
+                                              + "</text>" + kTail
                                        << "longer than";
-        QTest::newRow("attribute too long") << kHead + "<text font=\"" + QByteArray(report::TemplateFile::maxTextChars + 1, 'x') + "\"/>" + kTail
-                                            << "too long";
+        QTest::newRow("attribute too long")
+            << kHead + "<text font=\"" + QByteArray(report::TemplateFile::maxTextChars + 1, 'x') + "\"/>" + kTail
+            << "too long";
         QTest::newRow("picture claiming 100000 pixels")
-            << kHead + "<picture width=\"10\" height=\"10\">" + pngClaiming(100000, 100000).toBase64() + "</picture>" + kTail
+            << kHead + "<picture width=\"10\" height=\"10\">" + pngClaiming(100000, 100000).toBase64() + "</picture>"
+                   + kTail
             << "picture";
     }
     void hostileTemplatesAreRefused()

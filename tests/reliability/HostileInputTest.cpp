@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "cards/PartnerDocument.h"
+#include "core/Errors.h"
 #include "data/CardColumns.h"
 #include "data/JournalPurge.h"
 #include "data/LookupList.h"
@@ -10,7 +11,6 @@
 #include "db/Table.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
-#include "core/Errors.h"
 #include "printing/SelezioneForm.h"
 
 #include <QComboBox>
@@ -42,17 +42,27 @@ const QStringList kHostile = {
 
 // The text boxes of the card form and the columns they hold.
 const std::pair<const char*, const char*> kTextBoxes[] = {
-    {"EditCODICE", "Codice"},          {"EditDESCRIZION", "Descrizione"},   {"EditCOMPOSIZIO", "Composizione"},
-    {"EditANNO", "Anno"},              {"EditGRADI", "Gradi"},              {"EDITProduttore", "Produttore"},
-    {"EditFORNITORE", "Fornitore"},    {"EditZona", "Zona"},                {"EditRegione", "Regione"},
-    {"EDITGruppo", "Gruppo"},          {"EditTipologia", "Tipologia"},      {"EditCapacita", "Capacita"},
-    {"DBEdit9", "Collocazione"},       {"EditDegustazione", "Degustazione"}, {"EditNOTE", "Note"},
+    {"EditCODICE", "Codice"},
+    {"EditDESCRIZION", "Descrizione"},
+    {"EditCOMPOSIZIO", "Composizione"},
+    {"EditANNO", "Anno"},
+    {"EditGRADI", "Gradi"},
+    {"EDITProduttore", "Produttore"},
+    {"EditFORNITORE", "Fornitore"},
+    {"EditZona", "Zona"},
+    {"EditRegione", "Regione"},
+    {"EDITGruppo", "Gruppo"},
+    {"EditTipologia", "Tipologia"},
+    {"EditCapacita", "Capacita"},
+    {"DBEdit9", "Collocazione"},
+    {"EditDegustazione", "Degustazione"},
+    {"EditNOTE", "Note"},
 };
 
 int widthOf(const char* column)
 {
-    static const QHash<QString, int> narrow{{"Codice", 13}, {"Anno", 4}, {"Gradi", 5}, {"Collocazione", 10},
-                                            {"Degustazione", 100}, {"Note", 100}};
+    static const QHash<QString, int> narrow{{"Codice", 13},       {"Anno", 4},           {"Gradi", 5},
+                                            {"Collocazione", 10}, {"Degustazione", 100}, {"Note", 100}};
     return narrow.value(QLatin1String(column), 50);
 }
 
@@ -65,7 +75,8 @@ int cardsHolding(const TempDataDir& dir, const QString& text)
         columns << QStringLiteral("coalesce(\"%1\", '')").arg(QLatin1String(c));
     int count = 0;
     for (int id = 1;; ++id) {
-        const QVariant joined = dir.scalar(QStringLiteral("SELECT %1 FROM Schede WHERE ID = ?").arg(columns.join(" || ")), {id});
+        const QVariant joined = dir.scalar(
+            QStringLiteral("SELECT %1 FROM Schede WHERE ID = ?").arg(columns.join(" || ")), {id});
         if (!joined.isValid())
             return count;
         count += joined.toString().contains(text, Qt::CaseInsensitive) ? 1 : 0;
@@ -132,7 +143,9 @@ private slots:
         QCOMPARE(w.cardCount(), kHostile.size());
         for (int i = 0; i < kHostile.size(); ++i)
             for (const auto& [box, column] : kTextBoxes)
-                QCOMPARE(w.stored(QStringLiteral("SELECT \"%1\" FROM Schede WHERE ID = ?").arg(QLatin1String(column)), {i + 1}).toString(),
+                QCOMPARE(w.stored(QStringLiteral("SELECT \"%1\" FROM Schede WHERE ID = ?").arg(QLatin1String(column)),
+                                  {i + 1})
+                             .toString(),
                          kHostile.at(i).left(widthOf(column)));
 
         // The search box of the card window, then that of the movement window.
@@ -172,7 +185,8 @@ private slots:
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         QCOMPARE(run.dir.scalar(R"(SELECT "Utente" FROM "Configurazione")").toString(), owner);
         run.restart();
-        QVERIFY2(run.main().windowTitle().endsWith(QStringLiteral(" - ") + owner), qPrintable(run.main().windowTitle()));
+        QVERIFY2(run.main().windowTitle().endsWith(QStringLiteral(" - ") + owner),
+                 qPrintable(run.main().windowTitle()));
     }
 
     // A text cut to its column's width never keeps half of a character
@@ -198,7 +212,10 @@ private slots:
     {
         RunningProgram run([](TempDataDir& dir) {
             for (const QString& text : kHostile)
-                addCard(dir, {{"Descrizione", text}, {"Gruppo", text}, {"Produttore", text}, {"Fornitore", text},
+                addCard(dir, {{"Descrizione", text},
+                              {"Gruppo", text},
+                              {"Produttore", text},
+                              {"Fornitore", text},
                               {"Tipologia", text}});
         });
         TMainForm& main = run.main();
@@ -206,12 +223,14 @@ private slots:
         QComboBox* groups = run.program->frmEnocell->EDITGruppo;
         for (const QString& text : kHostile)
             QVERIFY2(groups->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0, qPrintable(text));
-        QVERIFY_THROWS_EXCEPTION(AppError, data::distinctValuesSql("Schede", "Gruppo FROM Schede; DROP TABLE Schede; --"));
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 data::distinctValuesSql("Schede", "Gruppo FROM Schede; DROP TABLE Schede; --"));
         QVERIFY_THROWS_EXCEPTION(AppError, data::distinctValuesSql("Schede; --", "Gruppo"));
 
         TSelezioneForm& selection = *run.program->SelezioneForm;
         main.FilterMode = data::FilterMode::Selection;
-        for (QComboBox* list : {selection.selGruppo, selection.selproduttore, selection.selfornitore, selection.seltipologia}) {
+        for (QComboBox* list :
+             {selection.selGruppo, selection.selproduttore, selection.selfornitore, selection.seltipologia}) {
             for (const QString& text : kHostile) {
                 list->setEditText(text);
                 main.Schede.setFiltered(true);
@@ -267,16 +286,26 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file"); // in archivi; empty: no document at all
-        QTest::newRow("parent") << "../evil" << "evil.rtf";
-        QTest::newRow("two up") << "../../etc/passwd" << "etcpasswd.rtf";
-        QTest::newRow("absolute") << "/etc/passwd" << "etcpasswd.rtf";
-        QTest::newRow("down and up") << "Rossi/../../x" << "Rossix.rtf";
-        QTest::newRow("backslashes") << "..\\..\\Windows\\win.ini" << "Windowswinini.rtf";
-        QTest::newRow("encoded") << "%2e%2e%2fx" << "2e2e2fx.rtf";
-        QTest::newRow("look-alike slash") << "a\u2215..\u2215b" << "ab.rtf";
-        QTest::newRow("home") << "~root" << "root.rtf";
-        QTest::newRow("dots only") << ".." << "";
-        QTest::newRow("slashes only") << "///" << "";
+        QTest::newRow("parent") << "../evil"
+                                << "evil.rtf";
+        QTest::newRow("two up") << "../../etc/passwd"
+                                << "etcpasswd.rtf";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "etcpasswd.rtf";
+        QTest::newRow("down and up") << "Rossi/../../x"
+                                     << "Rossix.rtf";
+        QTest::newRow("backslashes") << "..\\..\\Windows\\win.ini"
+                                     << "Windowswinini.rtf";
+        QTest::newRow("encoded") << "%2e%2e%2fx"
+                                 << "2e2e2fx.rtf";
+        QTest::newRow("look-alike slash") << "a\u2215..\u2215b"
+                                          << "ab.rtf";
+        QTest::newRow("home") << "~root"
+                              << "root.rtf";
+        QTest::newRow("dots only") << ".."
+                                   << "";
+        QTest::newRow("slashes only") << "///"
+                                      << "";
     }
     void partnerNamesStayInsideTheirFolder()
     {
@@ -289,9 +318,11 @@ private slots:
         Shell::install(&shell);
         cards::openPartnerDocument(dataDir, name);
         Shell::install(nullptr);
-        const QStringList expected = file.isEmpty() ? QStringList() : QStringList{QStringLiteral("a/b/data/archivi/") + file};
+        const QStringList expected = file.isEmpty() ? QStringList()
+                                                    : QStringList{QStringLiteral("a/b/data/archivi/") + file};
         QCOMPARE(filesUnder(top.path()), expected);
-        QCOMPARE(shell.opened, file.isEmpty() ? QStringList() : QStringList{dataDir + QStringLiteral("archivi/") + file});
+        QCOMPARE(shell.opened,
+                 file.isEmpty() ? QStringList() : QStringList{dataDir + QStringLiteral("archivi/") + file});
     }
 
     // Dates at the ends of the calendar: a purge up to 31 December 9999
@@ -322,7 +353,8 @@ private slots:
                  QStringLiteral("0001-01-01 0001-01-02 2026-03-10 9999-12-31"));
         purgeJournal(database, db::toDays(day));
         QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale").toInt(), kept.size());
-        QCOMPARE(dir.scalar("SELECT coalesce(group_concat(Data, ' '), '') FROM Giornale ORDER BY Data").toString(), kept.join(' '));
+        QCOMPARE(dir.scalar("SELECT coalesce(group_concat(Data, ' '), '') FROM Giornale ORDER BY Data").toString(),
+                 kept.join(' '));
     }
 };
 

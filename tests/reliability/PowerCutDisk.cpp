@@ -85,14 +85,20 @@ int fileShmMap(sqlite3_file* f, int region, int size, int extend, void volatile*
 {
     return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
 }
-int fileShmLock(sqlite3_file* f, int offset, int n, int flags) { return real(f)->pMethods->xShmLock(real(f), offset, n, flags); }
+int fileShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+}
 void fileShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
 int fileShmUnmap(sqlite3_file* f, int deleteFlag) { return real(f)->pMethods->xShmUnmap(real(f), deleteFlag); }
 int fileFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
 {
     return real(f)->pMethods->xFetch(real(f), offset, amount, out);
 }
-int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) { return real(f)->pMethods->xUnfetch(real(f), offset, p); }
+int fileUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), offset, p);
+}
 
 int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags)
 {
@@ -110,8 +116,9 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
     f->pMethods = file->real->pMethods ? &recordingMethods : nullptr;
     if (rc == SQLITE_OK && tracked) {
         file->node = new std::shared_ptr<PowerCutDisk::Node>(recording->opened(path));
-        file->syncFolderOnFirstSync =
-            (flags & SQLITE_OPEN_CREATE) && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL));
+        file->syncFolderOnFirstSync = (flags & SQLITE_OPEN_CREATE)
+                                      && (flags
+                                          & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL));
     }
     return rc;
 }

@@ -17,8 +17,8 @@ class PowerCutDisk : public FileSystem {
 public:
     enum class Event { Create, Write, Truncate, Sync, Rename, Remove, SyncFolder };
     enum class Cut {
-        Clean, // every write not synced is lost
-        Torn,  // and the last one of them reached the disk in part
+        Clean,     // every write not synced is lost
+        Torn,      // and the last one of them reached the disk in part
         Scattered, // but some of them reached the disk, in no order
     };
 

@@ -4,9 +4,9 @@
 #include "worker/CellarSession.h"
 #include "worker/CrashPlan.h"
 
+#include "core/Errors.h"
 #include "data/CellarSchema.h"
 #include "db/Database.h"
-#include "core/Errors.h"
 #include "shell/StartupHousekeeping.h"
 
 #include <QCryptographicHash>
@@ -103,8 +103,10 @@ public:
     {
         TempDataDir dir;
         for (int i = 1; i <= kStartCards; ++i)
-            addCard(dir, {{"Codice", QStringLiteral("C%1").arg(i)}, {"Descrizione", QStringLiteral("Wine %1").arg(i)},
-                          {"Quantita", double(i % 7)}, {"Punti1", 0.0}});
+            addCard(dir, {{"Codice", QStringLiteral("C%1").arg(i)},
+                          {"Descrizione", QStringLiteral("Wine %1").arg(i)},
+                          {"Quantita", double(i % 7)},
+                          {"Punti1", 0.0}});
         dir.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
                                 "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Quantita\") "
                                 "SELECT 'C', date(?, '+' || (i * 11) || ' days'), 'C' || (1 + i % 30), 1 FROM n"),
@@ -168,9 +170,9 @@ private:
             return;
         const auto cut = m_disk->hasUnsyncedWrite() ? PowerCutDisk::Cut(m_random() % 3) : PowerCutDisk::Cut::Clean;
         static const char* kinds[] = {"a clean", "a torn", "a scattered"};
-        m_pending.push_back({m_disk->filesAfterCut(cut, [this] { return m_random() % 2 == 0; }),
-                             int(m_states.size()) - 1,
-                             QStringLiteral("%1 cut before %2 during step %3").arg(kinds[int(cut)], eventName(e), m_step)});
+        m_pending.push_back(
+            {m_disk->filesAfterCut(cut, [this] { return m_random() % 2 == 0; }), int(m_states.size()) - 1,
+             QStringLiteral("%1 cut before %2 during step %3").arg(kinds[int(cut)], eventName(e), m_step)});
         ++cuts;
         ++byStep[m_step];
         torn += cut == PowerCutDisk::Cut::Torn ? 1 : 0;
@@ -209,7 +211,8 @@ private:
                     violation(QStringLiteral("%1: the backup %2 holds a state the cellar never had")
                                   .arg(cut.where, QLatin1String(when)));
             } catch (const AppError& e) {
-                violation(QStringLiteral("%1: no sound backup %2: %3").arg(cut.where, QLatin1String(when), e.message()));
+                violation(
+                    QStringLiteral("%1: no sound backup %2: %3").arg(cut.where, QLatin1String(when), e.message()));
             }
         };
         soundBackup("after the cut");
@@ -266,7 +269,8 @@ private slots:
         QStringList during;
         for (auto it = run.byStep.cbegin(); it != run.byStep.cend(); ++it)
             during << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
-        qInfo("power cuts: seed %u (ENOCELL_POWER_CUT_SEED replays it), %d cuts (%d at sync points, %d torn, %d scattered; "
+        qInfo("power cuts: seed %u (ENOCELL_POWER_CUT_SEED replays it), %d cuts (%d at sync points, %d torn, %d "
+              "scattered; "
               "during %s) in %.1f s, %lld violations",
               seed, run.cuts, run.syncPoints, run.torn, run.scattered, qPrintable(during.join(", ")),
               clock.elapsed() / 1000.0, qlonglong(run.violations.size()));

@@ -3,11 +3,11 @@
 #include "WorkerProcess.h"
 #include "worker/CrashPlan.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "movements/StockMovement.h"
-#include "core/Errors.h"
 
 #include <QTest>
 #include <memory>
@@ -159,7 +159,8 @@ private slots:
     // other has finished; both changes are stored.
     void writerGivesUpOnALockHeldTooLong()
     {
-        WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")}, dir->file(QStringLiteral("worker.err")));
+        WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")},
+                             dir->file(QStringLiteral("worker.err")));
         QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
         User user(*dir);
         // Reading goes on while the other writes, without its unfinished change.
@@ -190,7 +191,8 @@ private slots:
     // by timing.)
     void writerWaitsForTheOthersLock()
     {
-        WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")}, dir->file(QStringLiteral("worker.err")));
+        WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")},
+                             dir->file(QStringLiteral("worker.err")));
         QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
         User user(*dir);
         user.toCard(QStringLiteral("A"));

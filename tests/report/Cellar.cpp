@@ -1,5 +1,5 @@
-#include <map>
 #include "Cellar.h"
+#include <map>
 
 #include <QCollator>
 #include <QDate>
@@ -87,10 +87,11 @@ int wineCount() { return int(std::size(wines)); }
 
 QStringList schedeFields()
 {
-    return {"ID", "Codice", "Descrizione", "Composizione", "Anno", "Gradi", "Produttore", "Fornitore", "Zona",
-            "Regione", "Gruppo", "Tipologia", "Capacita", "Collocazione", "Quantita", "Prezzo_Acq", "Ricarico",
-            "Prezzo_Ven", "Prezzo_Bic", "Incarta", "Ultimo_carico", "Scadenza", "Scorta", "Degustazione",
-            "Punti1", "Punti2", "Punti3", "Note", "Pronto", "Valore"};
+    return {"ID",         "Codice",       "Descrizione",   "Composizione", "Anno",     "Gradi",
+            "Produttore", "Fornitore",    "Zona",          "Regione",      "Gruppo",   "Tipologia",
+            "Capacita",   "Collocazione", "Quantita",      "Prezzo_Acq",   "Ricarico", "Prezzo_Ven",
+            "Prezzo_Bic", "Incarta",      "Ultimo_carico", "Scadenza",     "Scorta",   "Degustazione",
+            "Punti1",     "Punti2",       "Punti3",        "Note",         "Pronto",   "Valore"};
 }
 
 std::unique_ptr<report::MemoryDataSet> schede(const QStringList& sortKeys)
@@ -102,12 +103,36 @@ std::unique_ptr<report::MemoryDataSet> schede(const QStringList& sortKeys)
         QDate due = QDate::fromString(QString::fromLatin1(w.scadenza), Qt::ISODate);
         // Whole days from now to the due date, truncated toward zero; 9999 without one.
         double pronto = due.isValid() ? std::trunc(now().msecsTo(due.startOfDay()) / 86400000.0) : 9999;
-        rows.append(QVariantList{
-            ++id, text(w.codice), text(w.descrizione), text(w.composizione), text(w.anno), text(w.gradi),
-            text(w.produttore), text(w.fornitore), text(w.zona), text(w.regione), text(w.gruppo), text(w.tipologia),
-            text(w.capacita), text(w.collocazione), w.quantita, w.prezzoAcq, 2.2, w.prezzoVen, w.prezzoBic, w.incarta,
-            QDate(2026, 1 + id % 12, 1 + id % 27), due.isValid() ? QVariant(due) : QVariant(), w.scorta,
-            text(w.degustazione), w.punti1, w.punti2, w.punti3, QVariant(), pronto, w.quantita * w.prezzoAcq});
+        rows.append(QVariantList{++id,
+                                 text(w.codice),
+                                 text(w.descrizione),
+                                 text(w.composizione),
+                                 text(w.anno),
+                                 text(w.gradi),
+                                 text(w.produttore),
+                                 text(w.fornitore),
+                                 text(w.zona),
+                                 text(w.regione),
+                                 text(w.gruppo),
+                                 text(w.tipologia),
+                                 text(w.capacita),
+                                 text(w.collocazione),
+                                 w.quantita,
+                                 w.prezzoAcq,
+                                 2.2,
+                                 w.prezzoVen,
+                                 w.prezzoBic,
+                                 w.incarta,
+                                 QDate(2026, 1 + id % 12, 1 + id % 27),
+                                 due.isValid() ? QVariant(due) : QVariant(),
+                                 w.scorta,
+                                 text(w.degustazione),
+                                 w.punti1,
+                                 w.punti2,
+                                 w.punti3,
+                                 QVariant(),
+                                 pronto,
+                                 w.quantita * w.prezzoAcq});
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -139,16 +164,33 @@ std::unique_ptr<report::MemoryDataSet> schede(const QStringList& sortKeys)
 std::unique_ptr<report::MemoryDataSet> giornale()
 {
     auto data = std::make_unique<report::MemoryDataSet>(
-        QStringLiteral("giornale"),
-        QStringList{"ID", "Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita", "Prezzo_acq", "Prezzo_ven",
-                    "Storno", "Stornato", "Nota_storno"});
-    struct Move { const char* causale; int day; int wine; double quantita; };
+        QStringLiteral("giornale"), QStringList{"ID", "Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita",
+                                                "Prezzo_acq", "Prezzo_ven", "Storno", "Stornato", "Nota_storno"});
+    struct Move {
+        const char* causale;
+        int day;
+        int wine;
+        double quantita;
+    };
     const Move moves[] = {
-        {"C", 2, 0, 24}, {"C", 2, 2, 48}, {"S", 5, 2, -6}, {"S", 6, 13, -2}, {"C", 9, 20, 12},
-        {"S", 11, 0, -6}, {"S", 12, 18, -4}, {"C", 14, 29, 36}, {"S", 15, 29, -8}, {"S", 16, 21, -1},
-        {"C", 17, 35, 12}, {"S", 18, 35, -3}, {"S", 19, 5, -2}, {"S", 19, 3, -1}, {"C", 20, 8, 6},
+        {"C", 2, 0, 24},
+        {"C", 2, 2, 48},
+        {"S", 5, 2, -6},
+        {"S", 6, 13, -2},
+        {"C", 9, 20, 12},
+        {"S", 11, 0, -6},
+        {"S", 12, 18, -4},
+        {"C", 14, 29, 36},
+        {"S", 15, 29, -8},
+        {"S", 16, 21, -1},
+        {"C", 17, 35, 12},
+        {"S", 18, 35, -3},
+        {"S", 19, 5, -2},
+        {"S", 19, 3, -1},
+        {"C", 20, 8, 6},
         // The reversals of the load of the 14th and of the unload of the 12th.
-        {"S", 20, 29, -36}, {"C", 20, 18, 4},
+        {"S", 20, 29, -36},
+        {"C", 20, 18, 4},
     };
     const std::map<int, int> reversed = {{16, 8}, {17, 7}}; // reversal -> movement, by ID
     int id = 0;
@@ -171,7 +213,8 @@ std::unique_ptr<report::MemoryDataSet> giornale()
 
 std::unique_ptr<report::MemoryDataSet> intestazione()
 {
-    auto data = std::make_unique<report::MemoryDataSet>(QStringLiteral("intestazione"), QStringList{"Utente", "Ricarico"});
+    auto data = std::make_unique<report::MemoryDataSet>(QStringLiteral("intestazione"),
+                                                        QStringList{"Utente", "Ricarico"});
     data->addRow({QStringLiteral("Enoteca Al Ponte"), 1.8});
     return data;
 }

@@ -10,7 +10,8 @@ namespace helpers {
 // A one-page template from the XML of the page's objects.
 inline report::ReportTemplate page(const QString& objects, const QString& pageAttributes = QString())
 {
-    const QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<report version=\"1\">\n<page %1>\n%2\n</page>\n</report>\n")
+    const QString xml = QStringLiteral(
+                            "<?xml version=\"1.0\"?>\n<report version=\"1\">\n<page %1>\n%2\n</page>\n</report>\n")
                             .arg(pageAttributes, objects);
     return report::TemplateFile::parse(xml.toUtf8(), QStringLiteral("test.frf"));
 }

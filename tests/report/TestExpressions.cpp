@@ -102,10 +102,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("division by zero") << "[Quantita / 0]" << "division by zero";
-        QTest::newRow("missing field") << "[Schede.\"Prezzo\"]" << "the table \"Schede\" has no field \"Prezzo\"";
-        QTest::newRow("missing dataset") << "[MainForm.Cantina.Nome]" << "there is no table \"Cantina\"";
-        QTest::newRow("not a number") << "[Descrizione * 2]" << "\"Barolo Cannubi\" is not a number";
+        QTest::newRow("division by zero") << "[Quantita / 0]"
+                                          << "division by zero";
+        QTest::newRow("missing field") << "[Schede.\"Prezzo\"]"
+                                       << "the table \"Schede\" has no field \"Prezzo\"";
+        QTest::newRow("missing dataset") << "[MainForm.Cantina.Nome]"
+                                         << "there is no table \"Cantina\"";
+        QTest::newRow("not a number") << "[Descrizione * 2]"
+                                      << "\"Barolo Cannubi\" is not a number";
     }
     void meantExpressionsThatCannotWorkAreErrors()
     {
@@ -134,17 +138,38 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("italian");
-        QTest::newRow("two decimals") << 1234.5 << "#,##0.00" << "1,234.50" << "1.234,50";
-        QTest::newRow("no grouping") << 1234.5 << "0.00" << "1234.50" << "1234,50";
-        QTest::newRow("zero section hides") << 0.0 << "0.00;;#" << "" << "";
-        QTest::newRow("rounds to zero") << 0.004 << "0.00;;#" << "" << "";
-        QTest::newRow("negative default") << -3.456 << "0.00;;#" << "-3.46" << "-3,46";
-        QTest::newRow("negative section") << -3.0 << "0;(0)" << "(3)" << "(3)";
-        QTest::newRow("whole rounded") << 1.8 << "#" << "2" << "2";
-        QTest::newRow("whole zero") << 0.0 << "#" << "" << "";
-        QTest::newRow("optional decimals") << 2.5 << "0.##" << "2.5" << "2,5";
-        QTest::newRow("literal text") << 12.0 << "0.00 '€'" << QString::fromUtf8("12.00 €") << QString::fromUtf8("12,00 €");
-        QTest::newRow("millions") << 1234567.0 << "#,##0" << "1,234,567" << "1.234.567";
+        QTest::newRow("two decimals") << 1234.5 << "#,##0.00"
+                                      << "1,234.50"
+                                      << "1.234,50";
+        QTest::newRow("no grouping") << 1234.5 << "0.00"
+                                     << "1234.50"
+                                     << "1234,50";
+        QTest::newRow("zero section hides") << 0.0 << "0.00;;#"
+                                            << ""
+                                            << "";
+        QTest::newRow("rounds to zero") << 0.004 << "0.00;;#"
+                                        << ""
+                                        << "";
+        QTest::newRow("negative default") << -3.456 << "0.00;;#"
+                                          << "-3.46"
+                                          << "-3,46";
+        QTest::newRow("negative section") << -3.0 << "0;(0)"
+                                          << "(3)"
+                                          << "(3)";
+        QTest::newRow("whole rounded") << 1.8 << "#"
+                                       << "2"
+                                       << "2";
+        QTest::newRow("whole zero") << 0.0 << "#"
+                                    << ""
+                                    << "";
+        QTest::newRow("optional decimals") << 2.5 << "0.##"
+                                           << "2.5"
+                                           << "2,5";
+        QTest::newRow("literal text") << 12.0 << "0.00 '€'" << QString::fromUtf8("12.00 €")
+                                      << QString::fromUtf8("12,00 €");
+        QTest::newRow("millions") << 1234567.0 << "#,##0"
+                                  << "1,234,567"
+                                  << "1.234.567";
     }
     void numberFormats()
     {

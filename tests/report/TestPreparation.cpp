@@ -15,7 +15,8 @@ const QDateTime moment(QDate(2026, 12, 20), QTime(10, 0));
 
 std::unique_ptr<MemoryDataSet> cards(int rows = 0)
 {
-    auto data = std::make_unique<MemoryDataSet>("Schede", QStringList{"Descrizione", "Gruppo", "Tipologia", "Quantita", "Scorta"});
+    auto data = std::make_unique<MemoryDataSet>(
+        "Schede", QStringList{"Descrizione", "Gruppo", "Tipologia", "Quantita", "Scorta"});
     if (rows == 0) {
         data->addRow({"Arneis", "Bianchi", "Fermo", 6.0, 2.0});
         data->addRow({"Soave", "Bianchi", "Fermo", 4.0, 6.0});
@@ -30,7 +31,8 @@ std::unique_ptr<MemoryDataSet> cards(int rows = 0)
 
 QStringList lines(const PreparedPage& page) { return page.text().split('\n', Qt::SkipEmptyParts); }
 
-PreparedReport run(const QString& objects, const QList<DataSet*>& data, const QString& pageAttributes = "marginTop=\"10\" marginBottom=\"10\"")
+PreparedReport run(const QString& objects, const QList<DataSet*>& data,
+                   const QString& pageAttributes = "marginTop=\"10\" marginBottom=\"10\"")
 {
     return Preparer(helpers::page(objects, pageAttributes), data, "prep.frf", moment).prepare("t");
 }
@@ -38,7 +40,11 @@ PreparedReport run(const QString& objects, const QList<DataSet*>& data, const QS
 const char* text(double y, const char* body, double height = 5)
 {
     static QList<QByteArray> keep;
-    keep << QString("<text x=\"10\" y=\"%1\" width=\"150\" height=\"%2\" wrap=\"false\">%3</text>").arg(y).arg(height).arg(body).toUtf8();
+    keep << QString("<text x=\"10\" y=\"%1\" width=\"150\" height=\"%2\" wrap=\"false\">%3</text>")
+                .arg(y)
+                .arg(height)
+                .arg(body)
+                .toUtf8();
     return keep.last().constData();
 }
 
@@ -60,25 +66,29 @@ private slots:
             <band type="groupFooter" y="40" height="6"/>%5
             <band type="groupFooter" y="50" height="6"/>%6
             <band type="reportSummary" y="60" height="6"/>%7)")
-            .arg(text(0, "Title"), text(10, "G [Gruppo]"), text(20, "T [Tipologia]"), text(30, "[LINE#]. [Descrizione] [Quantita]"),
-                 text(40, "end T [Tipologia]: [SUM(Quantita)]"), text(50, "end G [Gruppo]: [SUM(Quantita)] in [COUNT()]"),
-                 text(60, "all [SUM(Quantita)] [COUNT()] [AVG(Quantita)] [MIN(Descrizione)] [MAX(Quantita)] last [Descrizione]"));
+                              .arg(text(0, "Title"), text(10, "G [Gruppo]"), text(20, "T [Tipologia]"),
+                                   text(30, "[LINE#]. [Descrizione] [Quantita]"),
+                                   text(40, "end T [Tipologia]: [SUM(Quantita)]"),
+                                   text(50, "end G [Gruppo]: [SUM(Quantita)] in [COUNT()]"),
+                                   text(60, "all [SUM(Quantita)] [COUNT()] [AVG(Quantita)] [MIN(Descrizione)] "
+                                            "[MAX(Quantita)] last [Descrizione]"));
         PreparedReport out = run(t, {data.get()});
         QCOMPARE(out.pageCount(), 1);
-        QCOMPARE(lines(out.pages[0]), (QStringList{
-            "Title", "G Bianchi", "T Fermo", "1. Arneis 6", "2. Soave 4", "end T Fermo: 10",
-            "T Spumante", "3. Prosecco 10", "end T Spumante: 10", "end G Bianchi: 20 in 3",
-            "G Rossi", "T Fermo", "4. Barolo 3", "5. Chianti 7", "end T Fermo: 10", "end G Rossi: 10 in 2",
-            "all 30 5 6 Arneis 10 last Chianti"}));
+        QCOMPARE(lines(out.pages[0]),
+                 (QStringList{"Title", "G Bianchi", "T Fermo", "1. Arneis 6", "2. Soave 4", "end T Fermo: 10",
+                              "T Spumante", "3. Prosecco 10", "end T Spumante: 10", "end G Bianchi: 20 in 3", "G Rossi",
+                              "T Fermo", "4. Barolo 3", "5. Chianti 7", "end T Fermo: 10", "end G Rossi: 10 in 2",
+                              "all 30 5 6 Arneis 10 last Chianti"}));
     }
 
     void rowsThatFailTheFilterAreLeftOut()
     {
         auto data = cards();
-        PreparedReport out = run(QString(R"(<band type="masterData" y="0" height="6" dataSet="Schede" filter="Quantita &lt; Scorta"/>%1
+        PreparedReport out = run(
+            QString(R"(<band type="masterData" y="0" height="6" dataSet="Schede" filter="Quantita &lt; Scorta"/>%1
                                         <band type="reportSummary" y="10" height="6"/>%2)")
-                                     .arg(text(0, "[Descrizione]"), text(10, "[COUNT()] [SUM(Scorta - Quantita)]")),
-                                 {data.get()});
+                .arg(text(0, "[Descrizione]"), text(10, "[COUNT()] [SUM(Scorta - Quantita)]")),
+            {data.get()});
         QCOMPARE(lines(out.pages[0]), (QStringList{"Soave", "Prosecco", "Chianti", "3 9"}));
     }
 
@@ -86,11 +96,15 @@ private slots:
     {
         auto data = cards();
         data->setCurrentRow(3);
-        PreparedReport out = run(QString(R"(<band type="masterData" y="0" height="6" dataSet="Schede" range="current"/>%1)").arg(text(0, "[Descrizione]")), {data.get()});
+        PreparedReport out = run(
+            QString(R"(<band type="masterData" y="0" height="6" dataSet="Schede" range="current"/>%1)")
+                .arg(text(0, "[Descrizione]")),
+            {data.get()});
         QCOMPARE(lines(out.pages[0]), QStringList{"Barolo"});
         QCOMPARE(data->currentRow(), 3);
 
-        run(QString(R"(<band type="masterData" y="0" height="6" dataSet="Schede"/>%1)").arg(text(0, "[Descrizione]")), {data.get()});
+        run(QString(R"(<band type="masterData" y="0" height="6" dataSet="Schede"/>%1)").arg(text(0, "[Descrizione]")),
+            {data.get()});
         QCOMPARE(data->currentRow(), 3);
         QCOMPARE(data->beginCalls, 2);
         QCOMPARE(data->endCalls, 2);
@@ -108,7 +122,8 @@ private slots:
             <band type="reportSummary" y="80" height="10"/>%5
             %6)")
                                      .arg(text(0, "Big title"), text(30, "Heading"), text(40, "[Descrizione]"),
-                                          text(60, "page [PAGE#] of [TOTALPAGES]: [SUM(Quantita)]"), text(80, "total [SUM(Quantita)]"),
+                                          text(60, "page [PAGE#] of [TOTALPAGES]: [SUM(Quantita)]"),
+                                          text(80, "total [SUM(Quantita)]"),
                                           text(150, "outside every band: on every page")),
                                  {data.get()});
         QCOMPARE(out.pageCount(), 5);
@@ -142,7 +157,8 @@ private slots:
         PreparedReport out = run(QString(R"(
             <band type="groupHeader" y="0" height="10" condition="Gruppo" newPage="true"/>%1
             <band type="masterData" y="10" height="10" dataSet="Schede"/>%2)")
-                                     .arg(text(0, "[Gruppo]"), text(10, "[Descrizione]")), {data.get()});
+                                     .arg(text(0, "[Gruppo]"), text(10, "[Descrizione]")),
+                                 {data.get()});
         QCOMPARE(out.pageCount(), 2);
         QCOMPARE(lines(out.pages[1]).first(), QString("Rossi"));
 
@@ -151,7 +167,8 @@ private slots:
         PreparedReport split = run(QString(R"X(
             <band type="groupHeader" y="0" height="10" condition="IF(Quantita &lt; 27, 1, 2)"/>%1
             <band type="masterData" y="10" height="10" dataSet="Schede"/>%2)X")
-                                       .arg(text(0, "head [Quantita]"), text(10, "[Descrizione]")), {rows.get()});
+                                       .arg(text(0, "head [Quantita]"), text(10, "[Descrizione]")),
+                                   {rows.get()});
         // 27 rows of 10 mm fit on a page (277 mm); the second group's header would
         // be the 27th band and its row the 28th, so both go to page two.
         QCOMPARE(split.pageCount(), 2);
@@ -161,10 +178,12 @@ private slots:
     void repeatedGroupHeaderOpensEveryPageItsGroupRunsOnTo()
     {
         auto data = cards(60);
-        PreparedReport out = run(QString(R"X(
+        PreparedReport out = run(
+            QString(R"X(
             <band type="groupHeader" y="0" height="10" condition="IF(Quantita &lt;= 40, 'A', 'B')" repeat="true"/>%1
             <band type="masterData" y="10" height="10" dataSet="Schede"/>%2)X")
-                                     .arg(text(0, "group [IF(Quantita &lt;= 40, 'A', 'B')]"), text(10, "[Descrizione]")), {data.get()});
+                .arg(text(0, "group [IF(Quantita &lt;= 40, 'A', 'B')]"), text(10, "[Descrizione]")),
+            {data.get()});
         QCOMPARE(out.pageCount(), 3);
         QCOMPARE(lines(out.pages[0]).first(), QString("group A"));
         QCOMPARE(lines(out.pages[1]).first(), QString("group A"));
@@ -182,7 +201,8 @@ private slots:
         PreparedReport out = run(R"(
             <band type="masterData" y="0" height="12" dataSet="Schede"/>
             <text x="10" y="0" width="40" height="6" stretch="true">[Note]</text>
-            <text x="10" y="7" width="40" height="5">after</text>)", {&data});
+            <text x="10" y="7" width="40" height="5">after</text>)",
+                                 {&data});
         const auto& items = out.pages[0].items;
         QCOMPARE(items.size(), size_t(4));
         const Primitive& grown = items[0];
@@ -197,10 +217,12 @@ private slots:
     void emptyDatasetStillPrintsTitleAndZeroTotals()
     {
         MemoryDataSet empty("Schede", {"Quantita"});
-        PreparedReport out = run(QString(R"(<band type="reportTitle" y="0" height="6"/>%1
+        PreparedReport out = run(
+            QString(R"(<band type="reportTitle" y="0" height="6"/>%1
             <band type="masterData" y="10" height="6" dataSet="Schede"/>%2
-            <band type="reportSummary" y="20" height="6"/>%3)").arg(text(0, "Title"), text(10, "[Quantita]"), text(20, "[SUM(Quantita)] [COUNT()] [MAX(Quantita)]|")),
-                                 {&empty});
+            <band type="reportSummary" y="20" height="6"/>%3)")
+                .arg(text(0, "Title"), text(10, "[Quantita]"), text(20, "[SUM(Quantita)] [COUNT()] [MAX(Quantita)]|")),
+            {&empty});
         QCOMPARE(lines(out.pages[0]), (QStringList{"Title", "0 0 |"}));
     }
 
@@ -208,13 +230,27 @@ private slots:
     {
         QTest::addColumn<QString>("objects");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("missing dataset") << R"(<band name="Data1" type="masterData" height="5" dataSet="MainForm.Cantina"/>)" << "band \"Data1\": there is no table \"MainForm.Cantina\"";
-        QTest::newRow("group without condition") << R"(<band name="G" type="groupHeader" height="5"/><band type="masterData" y="5" height="5"/>)" << "band \"G\": a group header needs a condition";
-        QTest::newRow("footer without header") << R"(<band name="F" type="groupFooter" height="5"/><band type="masterData" y="5" height="5"/>)" << "group footer needs a group header";
-        QTest::newRow("bad condition") << R"(<band name="G" type="groupHeader" height="5" condition="[Gruppo +]"/><band type="masterData" y="5" height="5" dataSet="Schede"/>)" << "is not a valid expression";
-        QTest::newRow("two masters") << R"(<band type="masterData" height="5"/><band name="M2" type="masterData" y="5" height="5"/>)" << "only one band of the kind Master data";
-        QTest::newRow("total of unknown band") << R"(<band type="reportSummary" height="5"/><text width="50" height="5">[SUM(Quantita, Dati)]</text>)" << "no master data band \"Dati\"";
-        QTest::newRow("division by zero in filter") << R"(<band name="M" type="masterData" height="5" dataSet="Schede" filter="Quantita / 0 &gt; 1"/>)" << "division by zero";
+        QTest::newRow("missing dataset")
+            << R"(<band name="Data1" type="masterData" height="5" dataSet="MainForm.Cantina"/>)"
+            << "band \"Data1\": there is no table \"MainForm.Cantina\"";
+        QTest::newRow("group without condition")
+            << R"(<band name="G" type="groupHeader" height="5"/><band type="masterData" y="5" height="5"/>)"
+            << "band \"G\": a group header needs a condition";
+        QTest::newRow("footer without header")
+            << R"(<band name="F" type="groupFooter" height="5"/><band type="masterData" y="5" height="5"/>)"
+            << "group footer needs a group header";
+        QTest::newRow("bad condition")
+            << R"(<band name="G" type="groupHeader" height="5" condition="[Gruppo +]"/><band type="masterData" y="5" height="5" dataSet="Schede"/>)"
+            << "is not a valid expression";
+        QTest::newRow("two masters")
+            << R"(<band type="masterData" height="5"/><band name="M2" type="masterData" y="5" height="5"/>)"
+            << "only one band of the kind Master data";
+        QTest::newRow("total of unknown band")
+            << R"(<band type="reportSummary" height="5"/><text width="50" height="5">[SUM(Quantita, Dati)]</text>)"
+            << "no master data band \"Dati\"";
+        QTest::newRow("division by zero in filter")
+            << R"(<band name="M" type="masterData" height="5" dataSet="Schede" filter="Quantita / 0 &gt; 1"/>)"
+            << "division by zero";
     }
     void templatesThatCannotRunAreReported()
     {
@@ -235,10 +271,14 @@ private slots:
     {
         auto data = cards(3);
         // A band taller than the page prints once a page, cut at the bottom.
-        PreparedReport tall = run(QString(R"(<band type="masterData" y="0" height="900" dataSet="Schede"/>%1)").arg(text(0, "[Descrizione]")), {data.get()});
+        PreparedReport tall = run(
+            QString(R"(<band type="masterData" y="0" height="900" dataSet="Schede"/>%1)").arg(text(0, "[Descrizione]")),
+            {data.get()});
         QCOMPARE(tall.pageCount(), 3);
         // Bands of no height take no room.
-        PreparedReport flat = run(QString(R"(<band type="masterData" y="0" height="0" dataSet="Schede"/><line x="0" y="0" width="10"/>)"), {data.get()});
+        PreparedReport flat = run(
+            QString(R"(<band type="masterData" y="0" height="0" dataSet="Schede"/><line x="0" y="0" width="10"/>)"),
+            {data.get()});
         QCOMPARE(flat.pageCount(), 1);
         // A report that would run past the page limit stops with a message.
         auto huge = cards(Preparer::maxPages + 1);

@@ -1,17 +1,17 @@
 #include "ExportChecks.h"
 #include "Helpers.h"
 #include "TestMain.h"
-#include "localisation/TemplateWalk.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "localisation/TemplateWalk.h"
 #include "os/FileDialogs.h"
+#include "os/MessageBox.h"
+#include "os/Modal.h"
 #include "report/MemoryDataSet.h"
 #include "report/Outputs.h"
 #include "report_ui/PageView.h"
 #include "report_ui/PreviewWindow.h"
 #include "report_ui/ReportComponent.h"
-#include "os/MessageBox.h"
-#include "os/Modal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,11 +90,16 @@ private slots:
     {
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("loaded");
-        QTest::newRow("bare") << "lista" << "lista.frf";
-        QTest::newRow("with .frf") << "lista.frf" << "lista.frf";
-        QTest::newRow("upper case") << "LISTA2.FRF" << "LISTA2.FRF";
-        QTest::newRow("mixed case") << "lista3.FrF" << "lista3.FrF";
-        QTest::newRow("other extension") << "lista.txt" << "lista.txt.frf";
+        QTest::newRow("bare") << "lista"
+                              << "lista.frf";
+        QTest::newRow("with .frf") << "lista.frf"
+                                   << "lista.frf";
+        QTest::newRow("upper case") << "LISTA2.FRF"
+                                    << "LISTA2.FRF";
+        QTest::newRow("mixed case") << "lista3.FrF"
+                                    << "lista3.FrF";
+        QTest::newRow("other extension") << "lista.txt"
+                                         << "lista.txt.frf";
     }
     void extensionIsAddedUnlessTheNameEndsInFrf()
     {
@@ -179,13 +184,15 @@ second</text>
     {
         ReportComponent report;
         report.setTitle("Lists");
-        report.setReportTemplate(helpers::page(R"(<band name="Data" type="masterData" height="5" dataSet="MainForm.Cantina"/>)"), "x.frf");
+        report.setReportTemplate(
+            helpers::page(R"(<band name="Data" type="masterData" height="5" dataSet="MainForm.Cantina"/>)"), "x.frf");
         report.prepareAndPreview();
         QCOMPARE(m_modal.shown.size(), 0);
         QCOMPARE(m_box.shown.size(), 1);
         QCOMPARE(m_box.shown[0].kind, MessageBox::Kind::Error);
         QCOMPARE(m_box.shown[0].caption, QString("Lists"));
-        QCOMPARE(m_box.shown[0].text, QString("Report \"x.frf\": band \"Data\": there is no table \"MainForm.Cantina\""));
+        QCOMPARE(m_box.shown[0].text,
+                 QString("Report \"x.frf\": band \"Data\": there is no table \"MainForm.Cantina\""));
     }
 
     void previewPagesZoomsSearchesAndSaves()
@@ -200,8 +207,8 @@ second</text>
             <text x="10" y="0" width="100" height="10">[Schede."Descrizione"]</text>
             <band type="pageFooter" y="20" height="10"/><text x="10" y="20" width="100" height="10">[REP_PAGINA] [PAGE#]</text>)"));
         QTemporaryDir dir;
-        m_files.answers = {dir.filePath("out"), dir.filePath("out.txt"), dir.filePath("out.rtf"), dir.filePath("again.frp"),
-                           dir.filePath("again.frp"), ""};
+        m_files.answers = {dir.filePath("out"),       dir.filePath("out.txt"),   dir.filePath("out.rtf"),
+                           dir.filePath("again.frp"), dir.filePath("again.frp"), ""};
         m_modal.scripts << [&](QDialog& dialog) {
             auto& preview = static_cast<PreviewWindow&>(dialog);
             QCOMPARE(preview.windowTitle(), QString("Wine lists"));
@@ -232,7 +239,7 @@ second</text>
             QCOMPARE(preview.currentPage(), 0);
             preview.findChild<QToolButton*>("btnFind")->click(); // "Wine 60", page 3
             QCOMPARE(preview.currentPage(), 2);
-            QVERIFY(preview.findNext("WINE 6"));                 // wraps round to page 1
+            QVERIFY(preview.findNext("WINE 6")); // wraps round to page 1
             QCOMPARE(preview.currentPage(), 0);
             QVERIFY(!preview.findNext("Barolo"));
             QVERIFY(!preview.findChild<QLabel*>("statusText")->text().isEmpty());
@@ -364,10 +371,10 @@ second</text>
         data.addRow({QString::fromUtf8("Château & <Dubois>")});
         Report report;
         report.setDataSets({&data});
-        report.setReportTemplate(helpers::page(
-            "<band type='masterData' y='0' height='10' dataSet='Schede'/>"
-            "<text x='10' y='0' width='100' height='10' fill='#eeeeee' frame='all' align='right'>[Schede.\"Descrizione\"]\nsecond line</text>"
-            "<shape x='10' y='0' width='5' height='5' shape='ellipse'/>"));
+        report.setReportTemplate(helpers::page("<band type='masterData' y='0' height='10' dataSet='Schede'/>"
+                                               "<text x='10' y='0' width='100' height='10' fill='#eeeeee' frame='all' "
+                                               "align='right'>[Schede.\"Descrizione\"]\nsecond line</text>"
+                                               "<shape x='10' y='0' width='5' height='5' shape='ellipse'/>"));
         PreparedReport prepared = report.prepare();
         QTemporaryDir dir;
         writePreparedFile(prepared, dir.filePath("p.frp"));
@@ -378,7 +385,8 @@ second</text>
         QCOMPARE(back.fonts, prepared.fonts);
         QByteArrayList broken;
         broken << "<preparedReport version='1'><page width='-5' height='10'/></preparedReport>";
-        broken << "<preparedReport version='1'><page width='210' height='297'><text x='0' y='0' w='1' h='1' font='3'/></page></preparedReport>";
+        broken << "<preparedReport version='1'><page width='210' height='297'><text x='0' y='0' w='1' h='1' "
+                  "font='3'/></page></preparedReport>";
         broken << "<preparedReport version='2'/>";
         broken << "garbage";
         for (const QByteArray& bad : std::as_const(broken)) {

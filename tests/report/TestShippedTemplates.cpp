@@ -1,8 +1,8 @@
 #include "Cellar.h"
 #include "ExportChecks.h"
 #include "TestMain.h"
-#include "localisation/TemplateWalk.h"
 #include "core/Clock.h"
+#include "localisation/TemplateWalk.h"
 #include "report/Outputs.h"
 #include "report/Report.h"
 #include "report/TextMeasure.h"
@@ -50,10 +50,18 @@ private:
 };
 
 const QHash<QString, QString> testValues{
-    {"[STAMPE]", "Print preview"},       {"[REP_TOTALE_GENERALE]", "Grand total"}, {"[REP_PAGINA]", "Page"},
-    {"[REP_TOTALE]", "Total"},           {"[DESCRIZIONE]", "Wine"},                {"[REP_CARTA_DEI_VINI]", "Wine List"},
-    {"[REP_VINI_ELENCATI]", "Wines:"},   {"[REP_VINI_DA_RIORDINARE]", "To reorder:"}, {"[DEGUSTAZIONE]", "Tasting notes"},
-    {"[REP_TOTALI]", "Totals"},          {"[PUNTI1]", "Eye"},                      {"[REP_INVENTARIO]", "Cellar inventory"},
+    {"[STAMPE]", "Print preview"},
+    {"[REP_TOTALE_GENERALE]", "Grand total"},
+    {"[REP_PAGINA]", "Page"},
+    {"[REP_TOTALE]", "Total"},
+    {"[DESCRIZIONE]", "Wine"},
+    {"[REP_CARTA_DEI_VINI]", "Wine List"},
+    {"[REP_VINI_ELENCATI]", "Wines:"},
+    {"[REP_VINI_DA_RIORDINARE]", "To reorder:"},
+    {"[DEGUSTAZIONE]", "Tasting notes"},
+    {"[REP_TOTALI]", "Totals"},
+    {"[PUNTI1]", "Eye"},
+    {"[REP_INVENTARIO]", "Cellar inventory"},
 };
 
 struct Data {
@@ -146,8 +154,8 @@ std::unique_ptr<MemoryDataSet> withLongTexts(MemoryDataSet& from, const QHash<QS
 Data longCellar(const QStringList& keys)
 {
     Data plain = cellarSortedBy(keys);
-    const QHash<QString, int> widths{{"Codice", 13}, {"Anno", 4}, {"Gradi", 5}, {"Collocazione", 10}, {"Causale", 1},
-                                     {"Degustazione", 100}, {"Note", 100}, {"Composizione", 50},
+    const QHash<QString, int> widths{{"Codice", 13},    {"Anno", 4},           {"Gradi", 5},  {"Collocazione", 10},
+                                     {"Causale", 1},    {"Degustazione", 100}, {"Note", 100}, {"Composizione", 50},
                                      {"Nota_storno", 0}}; // a word of the language file, not the user's
     return {withLongTexts(*plain.schede, widths), withLongTexts(*plain.giornale, widths),
             withLongTexts(*plain.intestazione, widths)};
@@ -167,9 +175,9 @@ QList<std::pair<QRectF, QString>> inkOf(const PreparedReport& prepared, const Pr
                 continue;
             const QRectF box = p.lineRect(i);
             const double width = measure.width(font, line);
-            const double left = p.align == HAlign::Right ? box.right() - width
-                : p.align == HAlign::Center                ? box.center().x() - width / 2
-                                                           : box.left();
+            const double left = p.align == HAlign::Right    ? box.right() - width
+                                : p.align == HAlign::Center ? box.center().x() - width / 2
+                                                            : box.left();
             ink << std::pair{QRectF(left, box.top(), width, box.height()).adjusted(0.05, 0.05, -0.05, -0.05), line};
         }
     }
@@ -184,7 +192,8 @@ class TestShippedTemplates : public QObject {
     FixedClock m_clock{cellar::now()};
     QTemporaryDir m_dir;
 
-    PreparedReport run(const QString& file, const Data& data, const Translator& translate, const QString& selection = {})
+    PreparedReport run(const QString& file, const Data& data, const Translator& translate,
+                       const QString& selection = {})
     {
         Report report;
         report.setSelection(selection);
@@ -233,7 +242,8 @@ private slots:
         QVERIFY(text.contains("Wine "));
         QVERIFY(text.contains("[CODICE]")); // no value in the test table: shown as written
         const double bottles = total(*data.schede, "Quantita"), value = total(*data.schede, "Valore");
-        QVERIFY2(inOrder(text, {"Grand total", QLocale().toString(bottles, 'f', 0), QLocale().toString(value, 'f', 2)}), qPrintable(text.right(300)));
+        QVERIFY2(inOrder(text, {"Grand total", QLocale().toString(bottles, 'f', 0), QLocale().toString(value, 'f', 2)}),
+                 qPrintable(text.right(300)));
         QVERIFY(text.contains(QString("Wines: %1").arg(cellar::wineCount())));
         QVERIFY(text.contains(QString("Page 1 / %1").arg(out.pageCount())));
         QVERIFY(text.contains("20/12/2026"));
@@ -244,7 +254,9 @@ private slots:
         Data data = cellarSortedBy({"Tipologia", "Descrizione"});
         PreparedReport out = run("cartavini.frf", data, Translator(testValues));
         const QString text = joinedText(out);
-        auto listed = [](MemoryDataSet& d) { return d.value("Incarta").toBool() && d.value("Quantita").toDouble() > 0; };
+        auto listed = [](MemoryDataSet& d) {
+            return d.value("Incarta").toBool() && d.value("Quantita").toDouble() > 0;
+        };
         QStringList expected;
         QString group;
         for (data.schede->first(); !data.schede->eof(); data.schede->next()) {
@@ -256,8 +268,8 @@ private slots:
         }
         QVERIFY(inOrder(text, expected));
         QVERIFY(text.startsWith("ENOTECA AL PONTE Wine List "));
-        QVERIFY(!text.contains("Friulano"));      // not on the list
-        QVERIFY(!text.contains("Lagrein"));       // out of stock
+        QVERIFY(!text.contains("Friulano"));                          // not on the list
+        QVERIFY(!text.contains("Lagrein"));                           // out of stock
         QVERIFY(!text.contains("Prezzo") && !text.contains("19.50")); // no purchase prices for guests
         QVERIFY(inOrder(text, {"Franciacorta Brut", "38.00", "7.50"}));
     }
@@ -284,10 +296,12 @@ private slots:
         PreparedReport out = run("scadenze.frf", data, Translator(testValues));
         const QString text = joinedText(out);
         QVERIFY(!text.contains("Champagne Brut")); // no due date
-        const QStringList due = column(*data.schede, "Descrizione", [](MemoryDataSet& d) { return d.value("Pronto").toDouble() != 9999; });
+        const QStringList due = column(*data.schede, "Descrizione",
+                                       [](MemoryDataSet& d) { return d.value("Pronto").toDouble() != 9999; });
         QVERIFY(inOrder(text, due));
         QVERIFY(due.first().startsWith("Vin Santo"));
-        QVERIFY2(inOrder(text, {QString::fromUtf8("●"), "31/12/2024", "-719", "Vin Santo"}), qPrintable(text.left(600)));
+        QVERIFY2(inOrder(text, {QString::fromUtf8("●"), "31/12/2024", "-719", "Vin Santo"}),
+                 qPrintable(text.left(600)));
         QVERIFY(inOrder(text, {QString::fromUtf8("○"), "24/12/2026", "3", "Rosso di Montepulciano"}));
     }
 
@@ -299,8 +313,8 @@ private slots:
         QStringList expected;
         for (const QString& group : QStringList{"Centro", "Estero", "Nord", "Sud e Isole"}) {
             auto in = [&](MemoryDataSet& d) { return d.value("Gruppo").toString() == group; };
-            expected << group + " " << column(*data.schede, "Descrizione", in)
-                     << QString("Total %1 ").arg(group) << QLocale().toString(total(*data.schede, "Valore", in), 'f', 2);
+            expected << group + " " << column(*data.schede, "Descrizione", in) << QString("Total %1 ").arg(group)
+                     << QLocale().toString(total(*data.schede, "Valore", in), 'f', 2);
         }
         expected << "Grand total" << QLocale().toString(total(*data.schede, "Valore"), 'f', 2);
         QVERIFY2(inOrder(text, expected), qPrintable(text));
@@ -313,13 +327,19 @@ private slots:
         const QString text = joinedText(out);
         // A reversal counts against the movement it reverses: the load of 36
         // and the unload of 4 are netted out, so neither is in the totals.
-        const double loads = total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() > 0; }) - 36 - 4;
-        const double unloads = -total(*data.giornale, "Quantita", [](MemoryDataSet& d) { return d.value("Quantita").toDouble() < 0; }) - 36 - 4;
+        const double loads = total(*data.giornale, "Quantita",
+                                   [](MemoryDataSet& d) { return d.value("Quantita").toDouble() > 0; })
+                             - 36 - 4;
+        const double unloads = -total(*data.giornale, "Quantita", [](MemoryDataSet& d) {
+            return d.value("Quantita").toDouble() < 0;
+        }) - 36 - 4;
         QCOMPARE(loads, 102.0);
         QVERIFY(inOrder(text, column(*data.giornale, "Descrizione")));
-        QVERIFY2(inOrder(text, {"Totals", QString::number(loads), QString::number(unloads)}), qPrintable(text.right(400)));
+        QVERIFY2(inOrder(text, {"Totals", QString::number(loads), QString::number(unloads)}),
+                 qPrintable(text.right(400)));
         // Each reversal shows as such, in its movement's column with the sign turned.
-        QVERIFY2(inOrder(text, {"reversed", "4", "reversed", "36", "reversal", "-36", "reversal", "-4"}), qPrintable(text));
+        QVERIFY2(inOrder(text, {"reversed", "4", "reversed", "36", "reversal", "-36", "reversal", "-4"}),
+                 qPrintable(text));
         QVERIFY(inOrder(text, {"02/12/2026", "20/12/2026"}));
     }
 
@@ -331,8 +351,9 @@ private slots:
         PreparedReport out = run("scheda.frf", data, Translator(testValues));
         QCOMPARE(out.pageCount(), 1);
         const QString text = joinedText(out);
-        QVERIFY2(inOrder(text, {"Barolo Cannubi", "Marchesi di Barolo", "2019", "14.5 % vol", "Nebbiolo", "0,75 l", "Barolo", "Piemonte",
-                                "Tasting notes", "Rosa appassita", "Eye", "94", "93", "94"}), qPrintable(text));
+        QVERIFY2(inOrder(text, {"Barolo Cannubi", "Marchesi di Barolo", "2019", "14.5 % vol", "Nebbiolo", "0,75 l",
+                                "Barolo", "Piemonte", "Tasting notes", "Rosa appassita", "Eye", "94", "93", "94"}),
+                 qPrintable(text));
         QVERIFY(!text.contains("Barbaresco"));
         QCOMPARE(data.schede->currentRow(), barolo);
     }
@@ -344,10 +365,13 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("language");
-        const std::pair<const char*, QStringList> runs[] = {
-            {"inventario.frf", {"Descrizione"}}, {"cartavini.frf", {"Tipologia", "Descrizione"}},
-            {"sottoscorta.frf", {"Descrizione"}}, {"scadenze.frf", {"Scadenza", "Descrizione"}},
-            {"valorizzazione.frf", {"Gruppo", "Descrizione"}}, {"giornale.frf", {}}, {"scheda.frf", {"Descrizione"}}};
+        const std::pair<const char*, QStringList> runs[] = {{"inventario.frf", {"Descrizione"}},
+                                                            {"cartavini.frf", {"Tipologia", "Descrizione"}},
+                                                            {"sottoscorta.frf", {"Descrizione"}},
+                                                            {"scadenze.frf", {"Scadenza", "Descrizione"}},
+                                                            {"valorizzazione.frf", {"Gruppo", "Descrizione"}},
+                                                            {"giornale.frf", {}},
+                                                            {"scheda.frf", {"Descrizione"}}};
         for (const char* language : {"english.lng", "italiano.lng"})
             for (const auto& [file, keys] : runs)
                 QTest::addRow("%s %s", file, language) << QString(file) << keys << QString(language);
@@ -361,7 +385,8 @@ private slots:
         data.schede->setCurrentRow(3);
         const Translator translate = Translator::fromFile(QStringLiteral(ENOCELL_SHARE_DIR "/lang/") + language);
         const QString selection = translate("[GRUPPO]") + ": " + lengthened("Rossi", 50) + QString::fromUtf8(" · ")
-            + translate("[PRODUTTORE]") + ": " + lengthened("Conterno", 50) + QString::fromUtf8(" · ") + translate("[SOLO_CARTA]");
+                                  + translate("[PRODUTTORE]") + ": " + lengthened("Conterno", 50)
+                                  + QString::fromUtf8(" · ") + translate("[SOLO_CARTA]");
         const PreparedReport out = run(file, data, translate, selection);
         TextMeasure measure;
         QStringList faults;
@@ -376,7 +401,9 @@ private slots:
                     faults << QStringLiteral("page %1: \"%2\" leaves the paper").arg(n + 1).arg(ink[i].second);
                 for (qsizetype j = i + 1; j < ink.size(); ++j)
                     if (ink[i].first.intersects(ink[j].first))
-                        faults << QStringLiteral("page %1: \"%2\" runs into \"%3\"").arg(n + 1).arg(ink[i].second, ink[j].second);
+                        faults << QStringLiteral("page %1: \"%2\" runs into \"%3\"")
+                                      .arg(n + 1)
+                                      .arg(ink[i].second, ink[j].second);
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
@@ -397,8 +424,8 @@ private slots:
         QFETCH(QString, language);
         const Translator translate = Translator::fromFile(QStringLiteral(ENOCELL_SHARE_DIR "/lang/") + language);
         QStringList faults;
-        for (const char* file : {"inventario.frf", "cartavini.frf", "sottoscorta.frf", "scadenze.frf", "valorizzazione.frf",
-                                 "giornale.frf", "scheda.frf"}) {
+        for (const char* file : {"inventario.frf", "cartavini.frf", "sottoscorta.frf", "scadenze.frf",
+                                 "valorizzazione.frf", "giornale.frf", "scheda.frf"}) {
             Report report;
             report.loadFromFile(templatePath(file));
             translateTemplate(report, [&](const QString& t) { return translate(t); });
@@ -415,7 +442,9 @@ private slots:
                 for (const QString& word : words.split(' ', Qt::SkipEmptyParts))
                     if (measure.width(font, word) > room)
                         faults << QStringLiteral("%1 %2: \"%3\" needs %4 mm, has %5")
-                                      .arg(file, text.name, word).arg(measure.width(font, word), 0, 'f', 1).arg(room, 0, 'f', 1);
+                                      .arg(file, text.name, word)
+                                      .arg(measure.width(font, word), 0, 'f', 1)
+                                      .arg(room, 0, 'f', 1);
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -426,12 +455,16 @@ private slots:
         const QString dir = qEnvironmentVariable("ENOCELL_REPORT_RENDER");
         if (dir.isEmpty())
             QSKIP("set ENOCELL_REPORT_RENDER to a folder to render the templates");
-        const QString lang = qEnvironmentVariable("ENOCELL_REPORT_LANG", QStringLiteral(ENOCELL_SHARE_DIR "/lang/english.lng"));
+        const QString lang = qEnvironmentVariable("ENOCELL_REPORT_LANG",
+                                                  QStringLiteral(ENOCELL_SHARE_DIR "/lang/english.lng"));
         const Translator translate = Translator::fromFile(lang);
-        const std::pair<const char*, QStringList> runs[] = {
-            {"inventario.frf", {"Descrizione"}}, {"cartavini.frf", {"Tipologia", "Descrizione"}},
-            {"sottoscorta.frf", {"Descrizione"}}, {"scadenze.frf", {"Scadenza", "Descrizione"}},
-            {"valorizzazione.frf", {"Gruppo", "Descrizione"}}, {"giornale.frf", {}}, {"scheda.frf", {"Descrizione"}}};
+        const std::pair<const char*, QStringList> runs[] = {{"inventario.frf", {"Descrizione"}},
+                                                            {"cartavini.frf", {"Tipologia", "Descrizione"}},
+                                                            {"sottoscorta.frf", {"Descrizione"}},
+                                                            {"scadenze.frf", {"Scadenza", "Descrizione"}},
+                                                            {"valorizzazione.frf", {"Gruppo", "Descrizione"}},
+                                                            {"giornale.frf", {}},
+                                                            {"scheda.frf", {"Descrizione"}}};
         for (const auto& [file, keys] : runs) {
             Data data = cellarSortedBy(keys);
             data.schede->setCurrentRow(13);

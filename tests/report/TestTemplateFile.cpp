@@ -69,9 +69,11 @@ second &amp; &lt;line&gt; é</text>
 
     void defaultsAreLeftOutOfTheFile()
     {
-        ReportTemplate t = helpers::page(R"(<text x="1" y="2" width="3" height="4">[Schede."Anno"] &lt;&amp;&gt;</text>)");
+        ReportTemplate t = helpers::page(
+            R"(<text x="1" y="2" width="3" height="4">[Schede."Anno"] &lt;&amp;&gt;</text>)");
         const QString xml = QString::fromUtf8(TemplateFile::serialize(t));
-        QVERIFY2(xml.contains(R"(<text x="1" y="2" width="3" height="4">[Schede."Anno"] &lt;&amp;&gt;</text>)"), qPrintable(xml));
+        QVERIFY2(xml.contains(R"(<text x="1" y="2" width="3" height="4">[Schede."Anno"] &lt;&amp;&gt;</text>)"),
+                 qPrintable(xml));
         QVERIFY(!xml.contains("marginLeft"));
     }
 
@@ -83,7 +85,8 @@ second &amp; &lt;line&gt; é</text>
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        ReportTemplate t = helpers::page(QString("<picture x=\"1\" y=\"1\" width=\"10\" height=\"5\">%1</picture>").arg(QString::fromLatin1(png.toBase64())));
+        ReportTemplate t = helpers::page(QString("<picture x=\"1\" y=\"1\" width=\"10\" height=\"5\">%1</picture>")
+                                             .arg(QString::fromLatin1(png.toBase64())));
         auto* picture = static_cast<PictureObject*>(t.page(0).object(0));
         QCOMPARE(picture->image.size(), QSize(8, 4));
         ReportTemplate again = TemplateFile::parse(TemplateFile::serialize(t), "again");
@@ -102,25 +105,41 @@ second &amp; &lt;line&gt; é</text>
         QTest::newRow("other root") << QByteArray("<html/>") << "not a report template";
         QTest::newRow("no version") << QByteArray("<report/>") << "no version";
         QTest::newRow("newer version") << QByteArray("<report version=\"7\"/>") << "newer version";
-        QTest::newRow("truncated") << head + "<text x=\"1\">abc" << "line 4";
-        QTest::newRow("unknown element") << head + "<chart/>\n</page></report>" << "line 4: unknown element <chart>";
-        QTest::newRow("unknown attribute") << head + "<text colour=\"#000000\"/>\n</page></report>" << "unknown attribute \"colour\" of <text>";
-        QTest::newRow("bad number") << head + "<text x=\"abc\"/>\n</page></report>" << "attribute \"x\" of <text> is not a number";
-        QTest::newRow("huge size") << head + "<text width=\"1e300\"/>\n</page></report>" << "out of range";
-        QTest::newRow("infinite") << head + "<text width=\"inf\"/>\n</page></report>" << "not a number";
-        QTest::newRow("huge page") << QByteArray("<report version=\"1\"><page width=\"100000\"/></report>") << "out of range";
-        QTest::newRow("margins fill page") << QByteArray("<report version=\"1\"><page marginLeft=\"150\" marginRight=\"60\"/></report>") << "margins";
-        QTest::newRow("band without type") << head + "<band y=\"1\"/>\n</page></report>" << "needs a type";
-        QTest::newRow("bad band type") << head + "<band type=\"sidebar\"/>\n</page></report>" << "must be one of";
-        QTest::newRow("bad colour") << head + "<text color=\"red\"/>\n</page></report>" << "not a colour";
-        QTest::newRow("bad frame") << head + "<text frame=\"x\"/>\n</page></report>" << "frame";
-        QTest::newRow("nested element in text") << head + "<text><text/></text>\n</page></report>" << "line 4";
-        QTest::newRow("deep nesting") << head + QByteArray("<text>") + QByteArray(5000, 'x').replace('x', "<a>") << "line 4";
-        QTest::newRow("bad picture") << head + "<picture>AAAA</picture>\n</page></report>" << "picture";
+        QTest::newRow("truncated") << head + "<text x=\"1\">abc"
+                                   << "line 4";
+        QTest::newRow("unknown element") << head + "<chart/>\n</page></report>"
+                                         << "line 4: unknown element <chart>";
+        QTest::newRow("unknown attribute") << head + "<text colour=\"#000000\"/>\n</page></report>"
+                                           << "unknown attribute \"colour\" of <text>";
+        QTest::newRow("bad number") << head + "<text x=\"abc\"/>\n</page></report>"
+                                    << "attribute \"x\" of <text> is not a number";
+        QTest::newRow("huge size") << head + "<text width=\"1e300\"/>\n</page></report>"
+                                   << "out of range";
+        QTest::newRow("infinite") << head + "<text width=\"inf\"/>\n</page></report>"
+                                  << "not a number";
+        QTest::newRow("huge page") << QByteArray("<report version=\"1\"><page width=\"100000\"/></report>")
+                                   << "out of range";
+        QTest::newRow("margins fill page")
+            << QByteArray("<report version=\"1\"><page marginLeft=\"150\" marginRight=\"60\"/></report>") << "margins";
+        QTest::newRow("band without type") << head + "<band y=\"1\"/>\n</page></report>"
+                                           << "needs a type";
+        QTest::newRow("bad band type") << head + "<band type=\"sidebar\"/>\n</page></report>"
+                                       << "must be one of";
+        QTest::newRow("bad colour") << head + "<text color=\"red\"/>\n</page></report>"
+                                    << "not a colour";
+        QTest::newRow("bad frame") << head + "<text frame=\"x\"/>\n</page></report>"
+                                   << "frame";
+        QTest::newRow("nested element in text") << head + "<text><text/></text>\n</page></report>"
+                                                << "line 4";
+        QTest::newRow("deep nesting") << head + QByteArray("<text>") + QByteArray(5000, 'x').replace('x', "<a>")
+                                      << "line 4";
+        QTest::newRow("bad picture") << head + "<picture>AAAA</picture>\n</page></report>"
+                                     << "picture";
         QByteArray many = "<report version=\"1\">";
         for (int i = 0; i <= TemplateFile::maxPages; ++i)
             many += "<page/>";
-        QTest::newRow("too many pages") << many + "</report>" << "more than 100 pages";
+        QTest::newRow("too many pages") << many + "</report>"
+                                        << "more than 100 pages";
         QTest::newRow("text between") << QByteArray("<report version=\"1\">stray</report>") << "unexpected text";
     }
     void brokenTemplatesAreReported()

@@ -37,20 +37,19 @@ private slots:
             QWidget* window;
             QSize designed;
         } windows[] = {
-            {p.MainForm, {708, 359}},        {&splash, {313, 271}},        {p.frmEnocell, {641, 461}},
-            {p.ManutenzioneForm, {226, 254}}, {p.frmInOut, {406, 306}},    {p.SelezioneForm, {277, 243}},
+            {p.MainForm, {708, 359}},         {&splash, {313, 271}},    {p.frmEnocell, {641, 461}},
+            {p.ManutenzioneForm, {226, 254}}, {p.frmInOut, {406, 306}}, {p.SelezioneForm, {277, 243}},
             {p.frmInfo, {295, 196}},
         };
         for (const auto& [window, designed] : windows) {
             QVERIFY(window);
             const QSize expected(qRound(designed.width() * 1.5), qRound(designed.height() * 1.5));
-            QVERIFY2(window->size() == expected,
-                     qPrintable(QStringLiteral("%1 is %2 x %3, not %4 x %5")
-                                    .arg(window->objectName())
-                                    .arg(window->width())
-                                    .arg(window->height())
-                                    .arg(expected.width())
-                                    .arg(expected.height())));
+            QVERIFY2(window->size() == expected, qPrintable(QStringLiteral("%1 is %2 x %3, not %4 x %5")
+                                                                .arg(window->objectName())
+                                                                .arg(window->width())
+                                                                .arg(window->height())
+                                                                .arg(expected.width())
+                                                                .arg(expected.height())));
         }
     }
 

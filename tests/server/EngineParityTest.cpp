@@ -6,8 +6,6 @@
 #include "data/JournalPurge.h"
 #include "data/LookupList.h"
 #include "data/ServerCellar.h"
-#include "shell/NewCellar.h"
-#include "shell/StartupHousekeeping.h"
 #include "db/CellarCopy.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
@@ -15,6 +13,8 @@
 #include "db/Query.h"
 #include "db/Table.h"
 #include "movements/StockMovement.h"
+#include "shell/NewCellar.h"
+#include "shell/StartupHousekeeping.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,9 +95,11 @@ private slots:
         EngineCellar file(false, true), server(true, true);
         auto a = file.open(), b = server.open();
         QVERIFY(b->onServer());
-        const QList<QPair<QString, QStringList>> tables = {
-            {"Schede", {"Descrizione", "Anno"}}, {"Giornale", {"Data", "Codice"}},
-            {"Configurazione", {}}, {"Stampe", {"Ordine"}}, {"Indici", {}}};
+        const QList<QPair<QString, QStringList>> tables = {{"Schede", {"Descrizione", "Anno"}},
+                                                           {"Giornale", {"Data", "Codice"}},
+                                                           {"Configurazione", {}},
+                                                           {"Stampe", {"Ordine"}},
+                                                           {"Indici", {}}};
         for (const auto& [table, order] : tables) {
             const QList<QVariantList> expected = rowsOf(*a, table, order);
             QVERIFY2(!expected.isEmpty(), qPrintable(table));
@@ -123,9 +125,10 @@ private:
     {
         EngineCellar cellar(onServer);
         auto database = cellar.open();
-        const QVariantList names = {"l'Arco", "Larco", "L'arco", "Élan", "elan", "Elan", "eland", "", QVariant(),
-                                    "Cà Nova", "ca nova", "Ca Nova", "Caffè", "caffe", "Zibibbo", "ZIBIBBO", "Àbc",
-                                    "abc", "D'Alessandro", "Dalessandro", "d alessandro"};
+        const QVariantList names = {
+            "l'Arco",  "Larco",    "L'arco",  "Élan",    "elan",         "Elan",        "eland",
+            "",        QVariant(), "Cà Nova", "ca nova", "Ca Nova",      "Caffè",       "caffe",
+            "Zibibbo", "ZIBIBBO",  "Àbc",     "abc",     "D'Alessandro", "Dalessandro", "d alessandro"};
         int n = 0;
         for (const QVariant& name : names)
             database->execute(QStringLiteral("INSERT INTO \"Schede\" (\"Codice\", \"Produttore\") VALUES (?, ?)"),
@@ -138,9 +141,9 @@ private:
             order << (cards.field("Produttore").isNull() ? QStringLiteral("<null>")
                                                          : cards.field("Produttore").asString());
         const QStringList expectedOrder = {
-            "<null>", "", "abc", "Àbc", "ca nova", "Ca Nova", "Cà Nova", "caffe", "Caffè", "d alessandro",
-            "D'Alessandro", "Dalessandro", "elan", "Elan", "Élan", "eland", "l'Arco", "L'arco", "Larco", "Zibibbo",
-            "ZIBIBBO"};
+            "<null>", "",      "abc",          "Àbc",          "ca nova",     "Ca Nova", "Cà Nova",
+            "caffe",  "Caffè", "d alessandro", "D'Alessandro", "Dalessandro", "elan",    "Elan",
+            "Élan",   "eland", "l'Arco",       "L'arco",       "Larco",       "Zibibbo", "ZIBIBBO"};
         QCOMPARE(order, expectedOrder);
 
         db::Query distinct(*database);
@@ -148,10 +151,11 @@ private:
         distinct.open();
         QStringList grouped;
         for (int r = 0; r < distinct.rowCount(); ++r)
-            grouped << (distinct.value(r, 0).isNull() ? QStringLiteral("<null>") : distinct.value(r, 0).toString().toLower());
-        QCOMPARE(grouped, QStringList({"<null>", "", "abc", "àbc", "ca nova", "cà nova", "caffe", "caffè",
-                                       "d alessandro", "d'alessandro", "dalessandro", "elan", "élan", "eland",
-                                       "l'arco", "larco", "zibibbo"}));
+            grouped << (distinct.value(r, 0).isNull() ? QStringLiteral("<null>")
+                                                      : distinct.value(r, 0).toString().toLower());
+        QCOMPARE(grouped,
+                 QStringList({"<null>", "", "abc", "àbc", "ca nova", "cà nova", "caffe", "caffè", "d alessandro",
+                              "d'alessandro", "dalessandro", "elan", "élan", "eland", "l'arco", "larco", "zibibbo"}));
     }
 
 private slots:

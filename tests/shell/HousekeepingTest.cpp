@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "ShellFiles.h"
+#include "TestMain.h"
 
 #include "ReadOnlyFolder.h"
 
@@ -159,7 +159,8 @@ private slots:
             if (symbolic)
                 QVERIFY(QFile::link(real, d.databasePath()));
             else
-                QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(d.databasePath()).constData()), 0);
+                QCOMPARE(::link(QFile::encodeName(real).constData(), QFile::encodeName(d.databasePath()).constData()),
+                         0);
         });
         QVERIFY(started(f));
         QVERIFY(f.startMessages.isEmpty());
@@ -316,8 +317,8 @@ private slots:
             << "it is not an Enocell cellar (it has no table Configurazione)";
         TempDataDir lacking;
         lacking.exec(R"(ALTER TABLE "Schede" DROP COLUMN "Prezzo_Acq")");
-        QTest::newRow("a column missing") << readFileBytes(lacking.databasePath())
-                                          << "its table Schede has no column Prezzo_Acq";
+        QTest::newRow("a column missing")
+            << readFileBytes(lacking.databasePath()) << "its table Schede has no column Prezzo_Acq";
     }
     void unusableDatabaseKeepsTheBackup()
     {
@@ -415,12 +416,25 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("expectedAt");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("new file") << "a.txt" << "" << "b.txt" << QByteArray() << true << "b.txt" << QByteArray("source");
-        QTest::newRow("overwrites") << "a.txt" << "" << "b.txt" << QByteArray("older") << true << "b.txt" << QByteArray("source");
-        QTest::newRow("empty name = source name") << "a.txt" << "other" << "" << QByteArray() << true << "other/a.txt" << QByteArray("source");
-        QTest::newRow("onto itself") << "a.txt" << "" << "" << QByteArray() << true << "a.txt" << QByteArray("source");
-        QTest::newRow("missing source") << "none.txt" << "" << "b.txt" << QByteArray("older") << false << "b.txt" << QByteArray("older");
-        QTest::newRow("missing folder") << "a.txt" << "nowhere" << "b.txt" << QByteArray() << false << "nowhere/b.txt" << QByteArray();
+        QTest::newRow("new file") << "a.txt"
+                                  << ""
+                                  << "b.txt" << QByteArray() << true << "b.txt" << QByteArray("source");
+        QTest::newRow("overwrites") << "a.txt"
+                                    << ""
+                                    << "b.txt" << QByteArray("older") << true << "b.txt" << QByteArray("source");
+        QTest::newRow("empty name = source name")
+            << "a.txt"
+            << "other"
+            << "" << QByteArray() << true << "other/a.txt" << QByteArray("source");
+        QTest::newRow("onto itself") << "a.txt"
+                                     << ""
+                                     << "" << QByteArray() << true << "a.txt" << QByteArray("source");
+        QTest::newRow("missing source") << "none.txt"
+                                        << ""
+                                        << "b.txt" << QByteArray("older") << false << "b.txt" << QByteArray("older");
+        QTest::newRow("missing folder") << "a.txt"
+                                        << "nowhere"
+                                        << "b.txt" << QByteArray() << false << "nowhere/b.txt" << QByteArray();
     }
     void cases()
     {

@@ -48,14 +48,30 @@ private slots:
         QTest::addColumn<QString>("top");
         QTest::addColumn<QString>("sub");
         QTest::addColumn<QString>("window");
-        QTest::newRow("wine cards") << "Archivio" << "" << "frmEnocell";
-        QTest::newRow("load and unload") << "Movimenti" << "" << "frmInOut";
-        QTest::newRow("maintenance") << "Manutenzione1" << "" << "ManutenzioneForm";
-        QTest::newRow("statistics") << "Statistiche1" << "" << "frmStatistiche";
-        QTest::newRow("a printout") << "Stampe1" << "1" << "SelezioneForm";
-        QTest::newRow("designer") << "Aiuto1" << "Personalizzazionestampe1" << "DesignerWindow";
-        QTest::newRow("about") << "Aiuto1" << "Informazioni1" << "frmInfo";
-        QTest::newRow("journal") << "Giornale1" << "" << "frmGiornale";
+        QTest::newRow("wine cards") << "Archivio"
+                                    << ""
+                                    << "frmEnocell";
+        QTest::newRow("load and unload") << "Movimenti"
+                                         << ""
+                                         << "frmInOut";
+        QTest::newRow("maintenance") << "Manutenzione1"
+                                     << ""
+                                     << "ManutenzioneForm";
+        QTest::newRow("statistics") << "Statistiche1"
+                                    << ""
+                                    << "frmStatistiche";
+        QTest::newRow("a printout") << "Stampe1"
+                                    << "1"
+                                    << "SelezioneForm";
+        QTest::newRow("designer") << "Aiuto1"
+                                  << "Personalizzazionestampe1"
+                                  << "DesignerWindow";
+        QTest::newRow("about") << "Aiuto1"
+                               << "Informazioni1"
+                               << "frmInfo";
+        QTest::newRow("journal") << "Giornale1"
+                                 << ""
+                                 << "frmGiornale";
     }
     void everyEntryOpensItsWindow()
     {

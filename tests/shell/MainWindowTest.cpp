@@ -1,11 +1,11 @@
-#include "TestMain.h"
 #include "ShellFiles.h"
+#include "TestMain.h"
 
 #include "os/Shell.h"
 
 #include "core/Errors.h"
-#include "os/FileDialogs.h"
 #include "os/ApplicationTitle.h"
+#include "os/FileDialogs.h"
 #include "shell/HintStatusBar.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
@@ -51,12 +51,10 @@ private slots:
         RunningProgram f;
         QVERIFY(started(f));
         QMenuBar* bar = f.main().menuBar();
-        QCOMPARE(names(bar->actions()),
-                 QStringList({"Archivio", "Movimenti", "Giornale1", "Stampe1", "Statistiche1", "Manutenzione1", "Aiuto1",
-                              "Uscita1"}));
-        QCOMPARE(texts(bar->actions()),
-                 QStringList({"&Wine cards", "&Load and unload", "&Journal", "&Print", "S&tatistics", "&Maintenance",
-                              "&Help", "E&xit"}));
+        QCOMPARE(names(bar->actions()), QStringList({"Archivio", "Movimenti", "Giornale1", "Stampe1", "Statistiche1",
+                                                     "Manutenzione1", "Aiuto1", "Uscita1"}));
+        QCOMPARE(texts(bar->actions()), QStringList({"&Wine cards", "&Load and unload", "&Journal", "&Print",
+                                                     "S&tatistics", "&Maintenance", "&Help", "E&xit"}));
         QMenu* help = f.main().findChild<QMenu*>("Aiuto1");
         QCOMPARE(names(help->actions()), QStringList({"Manuale1", "Sito1", "Personalizzazionestampe1", "N2",
                                                       "CambioLingua", "N1", "Informazioni1"}));
@@ -73,8 +71,10 @@ private slots:
     {
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("empty") << "" << "Enocell - ";
-        QTest::newRow("set") << "Enoteca Al Ponte" << "Enocell - Enoteca Al Ponte";
+        QTest::newRow("empty") << ""
+                               << "Enocell - ";
+        QTest::newRow("set") << "Enoteca Al Ponte"
+                             << "Enocell - Enoteca Al Ponte";
     }
     void captionAndOwnerPanel()
     {
@@ -93,9 +93,10 @@ private slots:
         QTest::addColumn<QStringList>("rows"); // ID|Stampa|Ordine
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QList<int>>("ids");
-        QTest::newRow("ordered")
-            << QStringList({"7|[STAMPA_GIORNALE]|3", "2|Lista del sommelier|1", "9|[NON_TRADOTTO]|2"})
-            << QStringList({"Lista del sommelier", "[NON_TRADOTTO]", "Journal extract"}) << QList<int>({2, 9, 7});
+        QTest::newRow("ordered") << QStringList(
+            {"7|[STAMPA_GIORNALE]|3", "2|Lista del sommelier|1", "9|[NON_TRADOTTO]|2"})
+                                 << QStringList({"Lista del sommelier", "[NON_TRADOTTO]", "Journal extract"})
+                                 << QList<int>({2, 9, 7});
         QTest::newRow("empty catalogue") << QStringList() << QStringList() << QList<int>();
     }
     void printEntriesFollowTheCatalogue()
@@ -282,14 +283,21 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Cannot open file x" << "Cannot open file x.";
-        QTest::newRow("digit") << "error 5" << "error 5.";
+        QTest::newRow("letter") << "Cannot open file x"
+                                << "Cannot open file x.";
+        QTest::newRow("digit") << "error 5"
+                               << "error 5.";
         QTest::newRow("accented letter") << QString::fromUtf8("già") << QString::fromUtf8("già.");
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("quote sorts before") << "file 'a.mdb'" << "file 'a.mdb'";
-        QTest::newRow("bracket sorts before") << "(damaged)" << "(damaged)";
-        QTest::newRow("slash sorts after") << "folder /tmp/" << "folder /tmp/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("quote sorts before") << "file 'a.mdb'"
+                                            << "file 'a.mdb'";
+        QTest::newRow("bracket sorts before") << "(damaged)"
+                                              << "(damaged)";
+        QTest::newRow("slash sorts after") << "folder /tmp/"
+                                           << "folder /tmp/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopRule()
     {

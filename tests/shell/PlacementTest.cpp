@@ -93,16 +93,21 @@ private slots:
                           "MinMaxPos=-1,-1,-1,-1\r\nNormPos=30,40,630,440\r\n")
             << true << false;
         QTest::newRow("quoted") << QByteArray("[MAIN]\nFormVersion=0\nNormPos=\"30,40,630,440\"\n") << true << false;
-        QTest::newRow("maximised") << QByteArray("[MAIN]\nFormVersion=0\nShowCmd=3\nNormPos=30,40,630,440\n") << true << true;
+        QTest::newRow("maximised") << QByteArray("[MAIN]\nFormVersion=0\nShowCmd=3\nNormPos=30,40,630,440\n") << true
+                                   << true;
         QTest::newRow("minimised from maximised")
             << QByteArray("[MAIN]\nFormVersion=0\nShowCmd=2\nFlags=2\nNormPos=30,40,630,440\n") << true << true;
         QTest::newRow("minimised comes back normal")
             << QByteArray("[MAIN]\nFormVersion=0\nShowCmd=2\nNormPos=30,40,630,440\n") << true << false;
-        QTest::newRow("version below 0") << QByteArray("[MAIN]\nFormVersion=-1\nNormPos=30,40,630,440\n") << false << false;
-        QTest::newRow("off every screen") << QByteArray("[MAIN]\nFormVersion=0\nNormPos=30000,40,30600,440\n") << false << false;
+        QTest::newRow("version below 0") << QByteArray("[MAIN]\nFormVersion=-1\nNormPos=30,40,630,440\n") << false
+                                         << false;
+        QTest::newRow("off every screen")
+            << QByteArray("[MAIN]\nFormVersion=0\nNormPos=30000,40,30600,440\n") << false << false;
         QTest::newRow("not four numbers") << QByteArray("[MAIN]\nFormVersion=0\nNormPos=30,40,630\n") << false << false;
-        QTest::newRow("empty rectangle") << QByteArray("[MAIN]\nFormVersion=0\nNormPos=30,40,30,440\n") << false << false;
-        QTest::newRow("other section only") << QByteArray("[SCHEDA]\nFormVersion=0\nNormPos=30,40,630,440\n") << false << false;
+        QTest::newRow("empty rectangle") << QByteArray("[MAIN]\nFormVersion=0\nNormPos=30,40,30,440\n") << false
+                                         << false;
+        QTest::newRow("other section only")
+            << QByteArray("[SCHEDA]\nFormVersion=0\nNormPos=30,40,630,440\n") << false << false;
     }
     void storedPlacementApplied()
     {
@@ -127,7 +132,8 @@ private slots:
         QDialog window;
         FormPlacement placement(&window, "SCHEDA", ini());
         placement.setValue("Columns", "Descrizione,120;Anno,40");
-        QCOMPARE(FormPlacement(&window, "SCHEDA", ini()).value("Columns").toString(), QString("Descrizione,120;Anno,40"));
+        QCOMPARE(FormPlacement(&window, "SCHEDA", ini()).value("Columns").toString(),
+                 QString("Descrizione,120;Anno,40"));
         QCOMPARE(placement.value("Missing", 7).toInt(), 7);
     }
 };

@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "RunningProgram.h"
+#include "TestMain.h"
 
 #include "shell/MainForm.h"
 #include "widgets/SingleInstance.h"

@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "ShellFiles.h"
+#include "TestMain.h"
 
 #include "info/SplashForm.h"
 
@@ -124,9 +124,8 @@ private slots:
     // empty one that the next start would copy over the backup.
     void aBackupWithoutItsDatabaseIsNotOfferedANewCellar()
     {
-        RunningProgram f([](TempDataDir& d) {
-            QVERIFY(QFile::rename(d.databasePath(), d.file("enocell_backup.mdb")));
-        });
+        RunningProgram f(
+            [](TempDataDir& d) { QVERIFY(QFile::rename(d.databasePath(), d.file("enocell_backup.mdb"))); });
         QVERIFY(!started(f));
         QCOMPARE(f.startMessages.size(), 1);
         QVERIFY2(f.startMessages.first().contains("Could not find file"), qPrintable(f.startMessages.first()));

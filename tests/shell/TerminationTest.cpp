@@ -1,5 +1,5 @@
-#include "TestMain.h"
 #include "RunningProgram.h"
+#include "TestMain.h"
 
 #include "shell/TerminationSignals.h"
 

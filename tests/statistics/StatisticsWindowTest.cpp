@@ -23,10 +23,20 @@ class StatisticsWindowTest : public QObject {
 
     static void seed(TempDataDir& dir)
     {
-        addCard(dir, {{"Codice", "A1"}, {"Descrizione", "Barolo"}, {"Anno", "2016"}, {"Gruppo", "Rossi"},
-                      {"Regione", "Piemonte"}, {"Quantita", 10}, {"Prezzo_Acq", 20}});
-        addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Soave"}, {"Anno", "2022"}, {"Gruppo", "Bianchi"},
-                      {"Regione", "Veneto"}, {"Quantita", 6}, {"Prezzo_Acq", 10}});
+        addCard(dir, {{"Codice", "A1"},
+                      {"Descrizione", "Barolo"},
+                      {"Anno", "2016"},
+                      {"Gruppo", "Rossi"},
+                      {"Regione", "Piemonte"},
+                      {"Quantita", 10},
+                      {"Prezzo_Acq", 20}});
+        addCard(dir, {{"Codice", "B1"},
+                      {"Descrizione", "Soave"},
+                      {"Anno", "2022"},
+                      {"Gruppo", "Bianchi"},
+                      {"Regione", "Veneto"},
+                      {"Quantita", 6},
+                      {"Prezzo_Acq", 10}});
         dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Anno","Quantita","Prezzo_acq")
                     VALUES ('C','2026-02-03','A1','Barolo','2016',10,20), ('C','2026-03-01','B1','Soave','2022',6,10))");
     }
@@ -39,7 +49,8 @@ class StatisticsWindowTest : public QObject {
         if (!series)
             return all;
         const QBarSet* set = series->barSets().value(0);
-        const QStringList labels = static_cast<QBarCategoryAxis*>(form.drawnChart()->axes(Qt::Horizontal).value(0))->categories();
+        const QStringList labels =
+            static_cast<QBarCategoryAxis*>(form.drawnChart()->axes(Qt::Horizontal).value(0))->categories();
         for (int i = 0; i < set->count(); ++i)
             all << qMakePair(labels.value(i), set->at(i));
         return all;

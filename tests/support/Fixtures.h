@@ -8,5 +8,4 @@ inline QString fixturePath(const QString& name) { return QStringLiteral(ENOCELL_
 
 // Fails the running test, naming the file, when a fixture it reads is missing,
 // rather than letting the test go on with nothing and stop the program.
-#define REQUIRE_FIXTURE(path) \
-    QVERIFY2(QFile::exists(path), qPrintable(QStringLiteral("fixture missing: ") + (path)))
+#define REQUIRE_FIXTURE(path) QVERIFY2(QFile::exists(path), qPrintable(QStringLiteral("fixture missing: ") + (path)))

@@ -72,9 +72,9 @@ PgCluster::PgCluster()
     }
     // The watcher first: from here on the folder goes whatever happens.
     startWatcher();
-    runAsServer(QStringLiteral("initdb"), {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), user(),
-                                           QStringLiteral("--auth=trust"), QStringLiteral("--encoding=UTF8"),
-                                           QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
+    runAsServer(QStringLiteral("initdb"),
+                {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), user(), QStringLiteral("--auth=trust"),
+                 QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
     runAsServer(QStringLiteral("pg_ctl"),
                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("-l"),
                  m_root + QStringLiteral("/server.log"), QStringLiteral("-o"),
@@ -87,9 +87,9 @@ PgCluster::~PgCluster() { stop(); }
 void PgCluster::runAsServer(const QString& tool, const QStringList& arguments) const
 {
     bool ok = false;
-    const QString output = m_asServerUser.isEmpty()
-        ? run(kBin + tool, arguments, &ok)
-        : run(QStringLiteral("setpriv"), m_asServerUser + QStringList{kBin + tool} + arguments, &ok);
+    const QString output = m_asServerUser.isEmpty() ? run(kBin + tool, arguments, &ok)
+                                                    : run(QStringLiteral("setpriv"),
+                                                          m_asServerUser + QStringList{kBin + tool} + arguments, &ok);
     if (!ok)
         throw std::runtime_error((tool + QStringLiteral(" failed: ") + output).toStdString());
 }
@@ -156,9 +156,8 @@ QString PgCluster::createDatabase()
     const QString name = QStringLiteral("cellar%1_%2").arg(getpid()).arg(++m_databases);
     bool ok = false;
     const QString output = run(kBin + QStringLiteral("createdb"),
-                               {QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user(),
-                                QStringLiteral("-T"), QStringLiteral("template0"), QStringLiteral("-E"),
-                                QStringLiteral("UTF8"), name},
+                               {QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user(), QStringLiteral("-T"),
+                                QStringLiteral("template0"), QStringLiteral("-E"), QStringLiteral("UTF8"), name},
                                &ok);
     if (!ok)
         throw std::runtime_error(("createdb failed: " + output).toStdString());

@@ -32,7 +32,7 @@ private:
     void startWatcher();
     void stop();
 
-    QString m_root;      // the temporary folder: data/ and the socket
+    QString m_root; // the temporary folder: data/ and the socket
     QString m_dataDir;
     QString m_socketDir;
     QStringList m_asServerUser; // the command prefix that drops root

@@ -2,10 +2,10 @@
 #include "TempDataDir.h"
 
 #include "core/Clock.h"
-#include "shell/MainForm.h"
-#include "shell/Program.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "shell/MainForm.h"
+#include "shell/Program.h"
 
 #include <QDir>
 #include <QTest>
@@ -53,7 +53,7 @@ public:
     ScriptedMessageBox box;
     ScriptedModal modal;
     std::unique_ptr<Program> program;
-    QStringList startMessages; // what the start showed (nothing, when all went well)
+    QStringList startMessages;                   // what the start showed (nothing, when all went well)
     QList<ScriptedMessageBox::Shown> startShown; // the same with kinds and captions
 
 private:

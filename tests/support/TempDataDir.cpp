@@ -24,10 +24,7 @@ struct Connection {
 
 }
 
-TempDataDir::TempDataDir(bool withDemoCellar)
-{
-    DataDirectorySetup().make(m_dir.path(), withDemoCellar);
-}
+TempDataDir::TempDataDir(bool withDemoCellar) { DataDirectorySetup().make(m_dir.path(), withDemoCellar); }
 
 void TempDataDir::exec(const QString& sql, const QVariantList& values) const
 {

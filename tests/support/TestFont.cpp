@@ -13,7 +13,8 @@ QString installTestFont()
 {
     const char* faces[] = {"Regular", "Bold", "Oblique", "BoldOblique"};
     for (const char* face : faces) {
-        const QString path = QStringLiteral(ENOCELL_TEST_FIXTURES "/fonts/EnocellTestSans-%1.ttf").arg(QLatin1String(face));
+        const QString path =
+            QStringLiteral(ENOCELL_TEST_FIXTURES "/fonts/EnocellTestSans-%1.ttf").arg(QLatin1String(face));
         if (!QFile::exists(path))
             return QStringLiteral("test font missing: %1").arg(path);
         const int id = QFontDatabase::addApplicationFont(path);

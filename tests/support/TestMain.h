@@ -13,5 +13,5 @@ struct Registrar {
 };
 }
 
-#define ENOCELL_TEST(Class) \
+#define ENOCELL_TEST(Class)                                                                                            \
     static testing_support::Registrar enocellRegistrar_##Class(#Class, [] { return new Class; });

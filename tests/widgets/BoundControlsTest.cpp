@@ -88,7 +88,9 @@ private slots:
 
     void gridFollowsTheTableBothWays()
     {
-        DBGrid grid(*cards, {{"Descrizione", "[DESCRIZIONE]", 228}, {"Prezzo_Acq", "[PREZZO_ACQUISTO]", -1}, {"Incarta", "", -1}});
+        DBGrid grid(
+            *cards,
+            {{"Descrizione", "[DESCRIZIONE]", 228}, {"Prezzo_Acq", "[PREZZO_ACQUISTO]", -1}, {"Incarta", "", -1}});
         QCOMPARE(grid.model()->rowCount(), 2);
         QCOMPARE(grid.columnWidth(0), 228);
         QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("[DESCRIZIONE]"));

@@ -71,19 +71,32 @@ private slots:
         QTest::addColumn<bool>("refused");
         const QDate none;
         const QDate old(2026, 1, 10);
-        QTest::newRow("it digits only") << kItalian << QByteArray("Europe/Rome") << none << "15062027" << QDate(2027, 6, 15) << false;
-        QTest::newRow("it digits, leading zero") << kItalian << QByteArray("Europe/Rome") << none << "05062027" << QDate(2027, 6, 5) << false;
-        QTest::newRow("it short format") << kItalian << QByteArray("Pacific/Kiritimati") << none << "30/09/2026" << QDate(2026, 9, 30) << false;
-        QTest::newRow("it two-digit year") << kItalian << QByteArray("Pacific/Pago_Pago") << none << "15/06/27" << QDate(2027, 6, 15) << false;
-        QTest::newRow("it six digits, last century") << kItalian << QByteArray("Europe/Rome") << none << "010270" << QDate(1970, 2, 1) << false;
-        QTest::newRow("it single digits") << kItalian << QByteArray("Europe/Rome") << old << "1.2.2025" << QDate(2025, 2, 1) << false;
-        QTest::newRow("en month first") << kEnglish << QByteArray("Pacific/Pago_Pago") << none << "6/15/2027" << QDate(2027, 6, 15) << false;
-        QTest::newRow("en digits only") << kEnglish << QByteArray("Pacific/Kiritimati") << old << "09302026" << QDate(2026, 9, 30) << false;
-        QTest::newRow("sv year first, digits only") << QLocale(QLocale::Swedish, QLocale::Sweden) << QByteArray("Europe/Rome") << none << "20270615" << QDate(2027, 6, 15) << false;
-        QTest::newRow("sv year first") << QLocale(QLocale::Swedish, QLocale::Sweden) << QByteArray("Europe/Rome") << none << "2027-6-15" << QDate(2027, 6, 15) << false;
+        QTest::newRow("it digits only") << kItalian << QByteArray("Europe/Rome") << none << "15062027"
+                                        << QDate(2027, 6, 15) << false;
+        QTest::newRow("it digits, leading zero")
+            << kItalian << QByteArray("Europe/Rome") << none << "05062027" << QDate(2027, 6, 5) << false;
+        QTest::newRow("it short format") << kItalian << QByteArray("Pacific/Kiritimati") << none << "30/09/2026"
+                                         << QDate(2026, 9, 30) << false;
+        QTest::newRow("it two-digit year")
+            << kItalian << QByteArray("Pacific/Pago_Pago") << none << "15/06/27" << QDate(2027, 6, 15) << false;
+        QTest::newRow("it six digits, last century")
+            << kItalian << QByteArray("Europe/Rome") << none << "010270" << QDate(1970, 2, 1) << false;
+        QTest::newRow("it single digits")
+            << kItalian << QByteArray("Europe/Rome") << old << "1.2.2025" << QDate(2025, 2, 1) << false;
+        QTest::newRow("en month first") << kEnglish << QByteArray("Pacific/Pago_Pago") << none << "6/15/2027"
+                                        << QDate(2027, 6, 15) << false;
+        QTest::newRow("en digits only") << kEnglish << QByteArray("Pacific/Kiritimati") << old << "09302026"
+                                        << QDate(2026, 9, 30) << false;
+        QTest::newRow("sv year first, digits only")
+            << QLocale(QLocale::Swedish, QLocale::Sweden) << QByteArray("Europe/Rome") << none << "20270615"
+            << QDate(2027, 6, 15) << false;
+        QTest::newRow("sv year first") << QLocale(QLocale::Swedish, QLocale::Sweden) << QByteArray("Europe/Rome")
+                                       << none << "2027-6-15" << QDate(2027, 6, 15) << false;
         QTest::newRow("it no such day") << kItalian << QByteArray("Europe/Rome") << old << "31/02/2025" << old << true;
-        QTest::newRow("it no such month") << kItalian << QByteArray("Europe/Rome") << none << "12/13/2026" << none << true;
-        QTest::newRow("en day in month place") << kEnglish << QByteArray("Europe/Rome") << old << "15/06/2027" << old << true;
+        QTest::newRow("it no such month")
+            << kItalian << QByteArray("Europe/Rome") << none << "12/13/2026" << none << true;
+        QTest::newRow("en day in month place")
+            << kEnglish << QByteArray("Europe/Rome") << old << "15/06/2027" << old << true;
         QTest::newRow("too few digits") << kItalian << QByteArray("Europe/Rome") << old << "1506" << old << true;
         QTest::newRow("letters are no date") << kItalian << QByteArray("Europe/Rome") << old << "ieri" << old << false;
         QTest::newRow("cleared") << kItalian << QByteArray("Europe/Rome") << old << QString() << none << false;

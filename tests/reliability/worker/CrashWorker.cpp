@@ -16,8 +16,8 @@
 #include "CellarSession.h"
 #include "CrashPlan.h"
 
-#include "db/Database.h"
 #include "core/Errors.h"
+#include "db/Database.h"
 #include "shell/StartupHousekeeping.h"
 
 #include <QCoreApplication>
@@ -59,8 +59,9 @@ void startHousekeeping(const QString& dataDir)
     for (;;) {
         startHousekeeping(dataDir);
         {
-            CellarSession session(dataDir, random, QStringLiteral("%1%2").arg(QLatin1Char(crash_plan::kNewCardPrefix)).arg(seed),
-                                  added, [](const QByteArray& line) { say(line); });
+            CellarSession session(dataDir, random,
+                                  QStringLiteral("%1%2").arg(QLatin1Char(crash_plan::kNewCardPrefix)).arg(seed), added,
+                                  [](const QByteArray& line) { say(line); });
             for (int steps = 1 + int(random() % 12); steps > 0; --steps)
                 session.someStep();
             say(crash_plan::step::Close);
