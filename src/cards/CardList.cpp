@@ -1,5 +1,6 @@
 #include "cards/CardList.h"
 
+#include "data/CardColumns.h"
 #include "db/Table.h"
 
 #include <QDate>
@@ -11,36 +12,15 @@ namespace {
 
 QVector<TableModel::Column> cardColumns()
 {
+    // The tasting notes and the notes get a wide column, the rest the grid's default.
     constexpr int kLongText = 304;
-    return {
-        {"Codice", "[CODICE]"},
-        {"Descrizione", "[DESCRIZIONE]"},
-        {"Composizione", "[VITIGNO]"},
-        {"Anno", "[ANNO]"},
-        {"Gradi", "[GRADI]"},
-        {"Produttore", "[PRODUTTORE]"},
-        {"Fornitore", "[FORNITORE]"},
-        {"Zona", "[ZONA]"},
-        {"Regione", "[REGIONE]"},
-        {"Gruppo", "[GRUPPO]"},
-        {"Tipologia", "[TIPOLOGIA]"},
-        {"Capacita", "[CONTENITORE]"},
-        {"Collocazione", "[POSIZIONE]"},
-        {"Quantita", "[QUANTITA]"},
-        {"Prezzo_Acq", "[PREZZO_ACQUISTO]"},
-        {"Ricarico", "[RICARICO]"},
-        {"Prezzo_Ven", "[PREZZO_VENDITA]"},
-        {"Prezzo_Bic", "[BICCHIERE]"},
-        {"Incarta", "[CARTA_VINI]"},
-        {"Ultimo_carico", "[DATA_UCARICO]"},
-        {"Scadenza", "[SCADENZA]"},
-        {"Scorta", "[SOTTOSCORTA]"},
-        {"Degustazione", "[DEGUSTAZIONE]", kLongText},
-        {"Punti1", "[PUNTI1]"},
-        {"Punti2", "[PUNTI2]"},
-        {"Punti3", "[PUNTI3]"},
-        {"Note", "[ANNOTAZIONI]", kLongText},
-    };
+    QVector<TableModel::Column> columns;
+    for (const data::ColumnCaption& c : data::kCardCaptions) {
+        const QString field = QLatin1String(c.column);
+        const bool longText = field == QLatin1String("Degustazione") || field == QLatin1String("Note");
+        columns.push_back({field, QLatin1String(c.token), longText ? kLongText : -1});
+    }
+    return columns;
 }
 
 }

@@ -12,6 +12,7 @@
 #include "report_ui/DesignerProperties.h"
 #include "report_ui/DesignerSettings.h"
 #include "report_ui/ReportComponent.h"
+#include "report_ui/ZoomSteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,19 +293,8 @@ void DesignerWindow::buildViewMenu(QMenuBar* bar)
 
 void DesignerWindow::zoomByStep(int direction)
 {
-    int chosen = direction > 0 ? zoomSteps[std::size(zoomSteps) - 1] : zoomSteps[0];
-    const double current = m_canvas->zoom();
-    for (int percent : zoomSteps)
-        if (direction > 0 && percent > current + 1) {
-            chosen = percent;
-            break;
-        }
-    if (direction < 0)
-        for (int percent : zoomSteps)
-            if (percent < current - 1)
-                chosen = percent;
     m_fitted = false;
-    m_canvas->setZoom(chosen);
+    m_canvas->setZoom(nextZoomStep(zoomSteps, m_canvas->zoom(), direction));
     showZoom();
 }
 

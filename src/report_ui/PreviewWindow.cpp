@@ -9,6 +9,7 @@
 #include "report/Outputs.h"
 #include "report_ui/PageView.h"
 #include "report_ui/PrintDialog.h"
+#include "report_ui/ZoomSteps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -161,17 +162,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     });
     auto step = [this](int direction) {
         const int current = int(std::lround(m_scale / (logicalDpiX() / 25.4) * 100));
-        int chosen = direction > 0 ? zoomSteps[std::size(zoomSteps) - 1] : zoomSteps[0];
-        for (int percent : zoomSteps)
-            if (direction > 0 && percent > current + 1) {
-                chosen = percent;
-                break;
-            }
-        if (direction < 0)
-            for (int percent : zoomSteps)
-                if (percent < current - 1)
-                    chosen = percent;
-        setZoom(ZoomMode::Percent, chosen);
+        setZoom(ZoomMode::Percent, nextZoomStep(zoomSteps, current, direction));
     };
     connect(zoomIn, &QToolButton::clicked, this, [step] { step(1); });
     connect(zoomOut, &QToolButton::clicked, this, [step] { step(-1); });
