@@ -1,5 +1,5 @@
+#include "EngineCellar.h"
 #include "PgCluster.h"
-#include "ServerCellar.h"
 #include "TestMain.h"
 
 #include "core/Errors.h"

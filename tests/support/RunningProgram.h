@@ -1,4 +1,5 @@
 #pragma once
+#include "EngineCellar.h"
 #include "TempDataDir.h"
 
 #include "core/Clock.h"
@@ -15,14 +16,18 @@
 // The program started in a temporary data directory (its current directory),
 // with a fixed clock, a scripted message box and scripted modal windows;
 // `seed` fills the database before the start, `answers` answer the questions
-// the start asks. Every window exists, none is shown.
+// the start asks; `onServer` moves the seeded cellar to a database of the
+// tests' own server first. Every window exists, none is shown.
 class RunningProgram {
 public:
-    explicit RunningProgram(const std::function<void(TempDataDir&)>& seed = {}, const QList<bool>& answers = {})
+    explicit RunningProgram(const std::function<void(TempDataDir&)>& seed = {}, const QList<bool>& answers = {},
+                            bool onServer = false)
         : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
     {
         if (seed)
             seed(dir);
+        if (onServer)
+            moveToServer(dir);
         box.answers = answers;
         QDir::setCurrent(dir.path());
         Clock::install(&clock);

@@ -1,4 +1,4 @@
-#include "ServerCellar.h"
+#include "EngineCellar.h"
 #include "PgCluster.h"
 
 #include "db/CellarCopy.h"
@@ -17,20 +17,28 @@ QByteArray shippedFile(const QString& relativePath)
     return f.readAll();
 }
 
-EngineCellar::EngineCellar(bool onServer, bool withDemoCellar) : m_dir(withDemoCellar)
+EngineCellar::EngineCellar(bool onServer, bool withDemoCellar, const std::function<void(const TempDataDir&)>& seed)
+    : m_dir(withDemoCellar)
 {
-    if (!onServer)
-        return;
-    m_connection = PgCluster::shared().createDatabase();
+    if (seed)
+        seed(m_dir);
+    if (onServer)
+        m_connection = moveToServer(m_dir);
+}
+
+QString moveToServer(const TempDataDir& dir)
+{
+    const QString connection = PgCluster::shared().createDatabase();
     {
-        db::PgEngine server(m_connection);
-        db::copyToServer(m_dir.databasePath(), server, shippedFile(QStringLiteral("db/server-schema.sql")));
+        db::PgEngine server(connection);
+        db::copyToServer(dir.databasePath(), server, shippedFile(QStringLiteral("db/server-schema.sql")));
     }
-    QFile file(db::Database::serverFileFor(m_dir.databasePath()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_connection.toUtf8() + '\n') < 0)
+    QFile file(db::Database::serverFileFor(dir.databasePath()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(connection.toUtf8() + '\n') < 0)
         throw std::runtime_error("cannot write the connection file");
     file.close();
-    QFile::remove(m_dir.databasePath());
+    QFile::remove(dir.databasePath());
+    return connection;
 }
 
 std::unique_ptr<db::Database> EngineCellar::open() const

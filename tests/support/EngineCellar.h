@@ -3,14 +3,17 @@
 
 #include "db/Database.h"
 
+#include <functional>
 #include <memory>
 
 // A data directory whose cellar is on one engine: the shipped embedded file,
 // or a copy of it in a new database of the tests' own server, named by the
-// connection file that takes the embedded file's place.
+// connection file that takes the embedded file's place. `seed` fills the
+// embedded file first, so that both engines start from the same rows.
 class EngineCellar {
 public:
-    explicit EngineCellar(bool onServer, bool withDemoCellar = false);
+    explicit EngineCellar(bool onServer, bool withDemoCellar = false,
+                          const std::function<void(const TempDataDir&)>& seed = {});
     bool onServer() const { return !m_connection.isEmpty(); }
     QString connection() const { return m_connection; }
     const TempDataDir& dir() const { return m_dir; }
@@ -21,6 +24,11 @@ private:
     TempDataDir m_dir;
     QString m_connection;
 };
+
+// Copies the data directory's embedded cellar into a new database of the
+// tests' own server and puts the connection file in its place; returns the
+// connection.
+QString moveToServer(const TempDataDir& dir);
 
 QByteArray shippedFile(const QString& relativePath);
 
