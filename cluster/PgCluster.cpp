@@ -43,20 +43,20 @@ void stopAtExit() { instance().reset(); }
 PgCluster& PgCluster::shared()
 {
     if (!instance()) {
-        instance().reset(new PgCluster);
+        instance().reset(new PgCluster(Writes::Unsynced));
         std::atexit(stopAtExit);
     }
     return *instance();
 }
 
-PgCluster::PgCluster()
+PgCluster::PgCluster(Writes writes)
 {
     if (!QFile::exists(kBin + QStringLiteral("initdb")))
         throw std::runtime_error("PostgreSQL 15 is not installed (scripts/deps installs it)");
     // A short folder name: a socket's path may not exceed 107 bytes.
     char pattern[] = "/tmp/enocell-pg-XXXXXX";
     if (!mkdtemp(pattern))
-        throw std::runtime_error("cannot make a folder for the test server");
+        throw std::runtime_error("cannot make a folder for the private server");
     m_root = QString::fromLocal8Bit(pattern);
     m_dataDir = m_root + QStringLiteral("/data");
     m_socketDir = m_root;
@@ -78,7 +78,8 @@ PgCluster::PgCluster()
     runAsServer(QStringLiteral("pg_ctl"),
                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("-l"),
                  m_root + QStringLiteral("/server.log"), QStringLiteral("-o"),
-                 QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off -c max_connections=40").arg(m_socketDir),
+                 QStringLiteral("-c listen_addresses='' -k %1 -c max_connections=40%2")
+                     .arg(m_socketDir, writes == Writes::Durable ? QString() : QStringLiteral(" -c fsync=off")),
                  QStringLiteral("start")});
 }
 
@@ -151,15 +152,29 @@ QString PgCluster::connectionFor(const QString& database) const
     return QStringLiteral("host=%1 user=%2 dbname=%3").arg(m_socketDir, user(), database);
 }
 
+void PgCluster::runClient(const QString& tool, const QStringList& arguments) const
+{
+    bool ok = false;
+    const QString output =
+        run(kBin + tool, QStringList{QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user()} + arguments, &ok);
+    if (!ok)
+        throw std::runtime_error((tool + QStringLiteral(" failed: ") + output).toStdString());
+}
+
 QString PgCluster::createDatabase()
 {
     const QString name = QStringLiteral("cellar%1_%2").arg(getpid()).arg(++m_databases);
-    bool ok = false;
-    const QString output = run(kBin + QStringLiteral("createdb"),
-                               {QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user(), QStringLiteral("-T"),
-                                QStringLiteral("template0"), QStringLiteral("-E"), QStringLiteral("UTF8"), name},
-                               &ok);
-    if (!ok)
-        throw std::runtime_error(("createdb failed: " + output).toStdString());
+    return copyDatabase(QStringLiteral("template0"), name);
+}
+
+QString PgCluster::copyDatabase(const QString& from, const QString& name)
+{
+    runClient(QStringLiteral("createdb"),
+              {QStringLiteral("-T"), from, QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--"), name});
     return connectionFor(name);
+}
+
+void PgCluster::dropDatabase(const QString& name)
+{
+    runClient(QStringLiteral("dropdb"), {QStringLiteral("--force"), QStringLiteral("--"), name});
 }
