@@ -78,6 +78,15 @@ void Results::add(Result r)
     m_rows.push_back(std::move(r));
 }
 
+void Results::add(EngineResult r)
+{
+    std::printf("  => %s %s [%s]: server %s, embedded %s, ratio %.2f%s\n", qPrintable(r.item), qPrintable(r.operation),
+                qPrintable(r.size), qPrintable(number(r.server, QStringLiteral("ms"))),
+                qPrintable(number(r.embedded, QStringLiteral("ms"))), r.ratio(), r.met() ? " met" : " NOT MET");
+    std::fflush(stdout);
+    m_serverRows.push_back(std::move(r));
+}
+
 void Results::addScaling(const QString& smaller, const QString& larger)
 {
     for (const Result& big : m_rows) {
@@ -172,6 +181,23 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
         md += QStringLiteral(
             "| # | Operation | 100,000 cards | 300,000 cards | Factor | Within 3× |\n|---|---|---:|---:|---:|---|\n");
         md += m_scaling.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    if (!m_serverRows.empty()) {
+        md += QStringLiteral("\n## On a PostgreSQL server\n\n");
+        if (!m_serverNote.isEmpty())
+            md += m_serverNote + QStringLiteral("\n\n");
+        md += QStringLiteral("| # | Operation | Cellar | Server | Embedded | Ratio | Target | Met | Runs |\n"
+                             "|---|---|---|---:|---:|---:|---|---|---|\n");
+        for (const EngineResult& r : m_serverRows) {
+            QString target = QStringLiteral("≤ %1×").arg(EngineResult::kRatioAtMost);
+            if (!std::isnan(r.below))
+                target += QStringLiteral(", < %1").arg(number(r.below, QStringLiteral("ms")).replace(
+                                                          QStringLiteral(".00"), QString()));
+            md += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6× | %7 | %8 | %9 |\n")
+                      .arg(r.item, r.operation, r.size, number(r.server, QStringLiteral("ms")),
+                           number(r.embedded, QStringLiteral("ms")), QString::number(r.ratio(), 'f', 2), target,
+                           r.met() ? QStringLiteral("met") : QStringLiteral("**not met**"), r.runs);
+        }
     }
     if (!m_notes.isEmpty()) {
         md += QStringLiteral("\n## Measured details\n\n");

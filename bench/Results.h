@@ -27,9 +27,28 @@ struct Result {
     QString targetText() const;
 };
 
+// One operation of the program on a PostgreSQL server beside the same
+// operation of the program on the embedded engine, taken in turn in one run.
+struct EngineResult {
+    QString item; // the operation's number in the table
+    QString operation;
+    QString size;
+    double server = 0;    // ms
+    double embedded = 0;  // ms
+    double below = NAN;   // a limit of its own besides the ratio, when it has one
+    QString runs;
+    static constexpr double kRatioAtMost = 2.0;
+
+    double ratio() const { return embedded > 0 ? server / embedded : NAN; }
+    bool met() const { return ratio() <= kRatioAtMost && (std::isnan(below) || server < below); }
+};
+
 class Results {
 public:
     void add(Result r);
+    void add(EngineResult r);
+    // What ran on the server's side, written above its table.
+    void setServerNote(const QString& text) { m_serverNote = text; }
     void addProblem(const QString& text) { m_problems << text; }
     // A measured detail worth reading beside the table.
     void addNote(const QString& text) { m_notes << text; }
@@ -45,6 +64,8 @@ public:
 
 private:
     std::vector<Result> m_rows;
+    std::vector<EngineResult> m_serverRows;
+    QString m_serverNote;
     QStringList m_problems;
     QStringList m_notes;
     QStringList m_scaling;

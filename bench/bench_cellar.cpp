@@ -3,7 +3,7 @@
 // baseline doing the same work in the same run, written as a table.
 //
 //   bench_cellar [--markdown FILE] [--quick] [--only N,N...] [--cards N,N...]
-//                [--cellars DIR] [--keep]
+//                [--cellars DIR] [--keep] [--server]
 //
 // --quick runs on a tenth of the sizes, to try the benchmark itself out;
 // --only runs the operations of those numbers alone, for profiling one;
@@ -12,8 +12,12 @@
 // --cellars keeps the generated cellars in DIR and takes them from there
 // when they are already made (generating them takes longer than most runs;
 // empty DIR after changing a generator);
-// --keep leaves the generated cellars and data directories behind.
+// --keep leaves the generated cellars and data directories behind;
+// --server runs the operations of 1 to 5 on a PostgreSQL server too, beside
+// the embedded engine (a few minutes more: its own section of the table);
+// "--only S" runs that comparison alone.
 #include "Scenarios.h"
+#include "ServerCellars.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -111,6 +115,12 @@ int main(int argc, char** argv)
     if (wanted("8")) {
         std::printf("\n8. Peak memory\n");
         bench::benchPeakMemory(large, dir, QCoreApplication::applicationFilePath(), results);
+    }
+    if (only.contains(QLatin1String("S")) || (only.isEmpty() && args.contains(QStringLiteral("--server")))) {
+        std::printf("\nS. On a PostgreSQL server, beside the embedded engine\n");
+        bench::ServerCellars server(results);
+        for (const Cellar* c : on({&large}))
+            bench::benchOnServer(*c, dir, server, 3, results);
     }
     results.addScaling(large.size(), huge.size());
 
