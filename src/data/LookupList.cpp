@@ -67,7 +67,9 @@ std::vector<QStringList> readLookupLists(db::Database& database)
     QStringList columns;
     for (const char* name : kLookupFields)
         columns << QStringLiteral("\"%1\"").arg(QLatin1String(name));
-    db::Statement st(database, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid")
+    // In the cards' order of entry: the embedded engine's rowid is the ID,
+    // and a server's table has no rowid.
+    db::Statement st(database, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"ID\"")
                                    .arg(columns.join(QLatin1Char(',')), QLatin1String(kCardTable)));
     // Each stored spelling once, compared as bytes before anything is
     // decoded: a cellar repeats a few thousand values over every card.

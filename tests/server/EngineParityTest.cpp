@@ -105,6 +105,10 @@ private slots:
             QVERIFY2(!expected.isEmpty(), qPrintable(table));
             QCOMPARE(rowsOf(*b, table, order), expected);
         }
+        // The card window's lookup lists, each value in the spelling of its first card.
+        const std::vector<QStringList> lists = data::readLookupLists(*a);
+        QVERIFY(!lists.empty() && !lists.front().isEmpty());
+        QCOMPARE(data::readLookupLists(*b), lists);
     }
 
     // Case is ignored, accents decide only between otherwise equal names,
