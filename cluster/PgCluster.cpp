@@ -169,8 +169,13 @@ QString PgCluster::createDatabase()
 
 QString PgCluster::copyDatabase(const QString& from, const QString& name)
 {
-    runClient(QStringLiteral("createdb"),
-              {QStringLiteral("-T"), from, QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--"), name});
+    QStringList options = {QStringLiteral("-T"), from, QStringLiteral("-E"), QStringLiteral("UTF8")};
+    // A locale that knows accented letters, as a server's usually does (the
+    // cluster's own is C), so that nothing relies on the server's case
+    // rules. Every Debian system has this one; a copy keeps its source's.
+    if (from == QLatin1String("template0"))
+        options << QStringLiteral("--locale=C.UTF-8");
+    runClient(QStringLiteral("createdb"), options + QStringList{QStringLiteral("--"), name});
     return connectionFor(name);
 }
 

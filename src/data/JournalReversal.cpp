@@ -83,9 +83,16 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
     // The stock is corrected by the difference, not set to what was read:
     // on a server another terminal may have moved the same wine meanwhile,
     // and a load is taken back only while the bottles are still there.
-    const QString correction = QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = coalesce(\"Quantita\", 0) - ? "
-                                              "WHERE \"ID\" = ? AND (? <= 0 OR coalesce(\"Quantita\", 0) >= ?)");
-    if (database.execute(correction, {quantity, cardId, quantity, quantity}) != 1)
+    // The test is written only for a load: a value compared with a bare 0
+    // would be taken for a whole number by the server.
+    QString correction = QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = coalesce(\"Quantita\", 0) - ? "
+                                        "WHERE \"ID\" = ?");
+    QVariantList values{quantity, cardId};
+    if (quantity > 0) {
+        correction += QStringLiteral(" AND coalesce(\"Quantita\", 0) >= ?");
+        values << quantity;
+    }
+    if (database.execute(correction, values) != 1)
         throw loadNoLongerInStock(stock, quantity);
     transaction.commit();
     database.noteWrite(QStringLiteral("Giornale"));

@@ -11,9 +11,7 @@ namespace data {
 
 namespace {
 
-// Stored dates are ISO text, which sorts as the days do: a day's rows, at
-// whatever time, lie from the day itself up to the day followed by "~".
-QString dayText(double day) { return db::fromDays(db::dayOnly(day)).date().toString(QStringLiteral("yyyy-MM-dd")); }
+QDate dateOf(double day) { return db::fromDays(db::dayOnly(day)).date(); }
 
 const char* orderKey(JournalView::Column column)
 {
@@ -39,23 +37,24 @@ bool isText(JournalView::Column column)
 
 }
 
-QString JournalCriteria::where(QVariantList* values) const
+QString JournalCriteria::where(const db::Engine& engine, QVariantList* values) const
 {
     QStringList terms;
     // As the journal's date filter has it: a row without a date passes a
-    // range with only a to-date and fails one with a from-date.
+    // range with only a to-date and fails one with a from-date. The first
+    // day starts at its midnight, which both engines read from the ISO day.
     if (days.from != 0) {
         terms << QStringLiteral("\"Data\" >= ?");
-        *values << dayText(days.from);
+        *values << dateOf(days.from).toString(QStringLiteral("yyyy-MM-dd"));
     }
     if (days.to != 0) {
         terms << QStringLiteral("(\"Data\" IS NULL OR \"Data\" < ?)");
-        *values << dayText(days.to) + QLatin1Char('~');
+        *values << engine.afterDay(dateOf(days.to));
     }
     if (!search.isEmpty()) {
-        // upper() changes the ASCII letters only, as the card searches fold.
-        terms << QStringLiteral("instr(upper(coalesce(\"Codice\", '') || coalesce(\"Descrizione\", '') "
-                                "|| coalesce(\"Anno\", '')), upper(?)) > 0");
+        // ASCII letters in either case, as the card searches fold.
+        terms << engine.containsIgnoringCaseSql(QStringLiteral(
+            "coalesce(\"Codice\", '') || coalesce(\"Descrizione\", '') || coalesce(\"Anno\", '')"));
         *values << search;
     }
     if (card) {
@@ -76,14 +75,17 @@ void JournalView::reload()
 {
     m_pages.clear();
     m_ids.clear();
+    db::Engine& engine = m_database.engine();
     QVariantList values;
     const QString direction = m_descending ? QStringLiteral(" DESC") : QString();
     QString order = QLatin1String(orderKey(m_order));
     if (isText(m_order))
         order += QStringLiteral(" COLLATE ") + QLatin1String(db::kCollation);
-    const QString sql = QStringLiteral("SELECT \"ID\" FROM \"Giornale\"") + m_criteria.where(&values)
-                        + QStringLiteral(" ORDER BY ") + order + direction + QStringLiteral(", \"ID\"") + direction;
-    const auto st = m_database.engine().prepare(sql);
+    // A movement without a value lists first, as the embedded engine has it.
+    const QString sql = QStringLiteral("SELECT \"ID\" FROM \"Giornale\"") + m_criteria.where(engine, &values)
+                        + QStringLiteral(" ORDER BY ") + order + direction + engine.nullsInOrder(m_descending)
+                        + QStringLiteral(", \"ID\"") + direction;
+    const auto st = engine.prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         st->bind(i + 1, values.at(i));
     while (st->step())

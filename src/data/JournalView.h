@@ -10,6 +10,7 @@
 
 namespace db {
 class Database;
+class Engine;
 }
 
 namespace data {
@@ -24,8 +25,9 @@ struct JournalCriteria {
     };
     std::optional<Card> card;
 
-    // The condition and its bound values, for any statement over "Giornale".
-    QString where(QVariantList* values) const;
+    // The condition and its bound values, for any statement over "Giornale"
+    // in the engine's words.
+    QString where(const db::Engine& engine, QVariantList* values) const;
 };
 
 struct JournalRow {

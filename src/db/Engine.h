@@ -66,6 +66,10 @@ public:
     // A value that every stored date of `day`, whatever its time, and of the
     // days before sorts below, and no later date.
     virtual QVariant afterDay(const QDate& day) const = 0;
+    // A condition true when the text `expression` holds the text bound to
+    // its one "?" mark, ASCII letters matching in either case and every
+    // other character only itself.
+    virtual QString containsIgnoringCaseSql(const QString& expression) const = 0;
     // Around a write over many rows (a purge): the engine may prepare for it.
     virtual void largeWrite(bool starts) { Q_UNUSED(starts); }
 };

@@ -450,4 +450,13 @@ QString PgEngine::nullsInOrder(bool descending) const
     return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
 }
 
+// The server's upper() follows its locale and changes accented letters
+// too; translate() changes the ASCII letters alone, as the embedded engine.
+QString PgEngine::containsIgnoringCaseSql(const QString& expression) const
+{
+    static const QString fold =
+        QStringLiteral("translate(%1, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')");
+    return QStringLiteral("strpos(%1, %2) > 0").arg(fold.arg(expression), fold.arg(QStringLiteral("?")));
+}
+
 }

@@ -80,6 +80,7 @@ public:
     QString lockingReadClause() const override;
     QString nullsInOrder(bool descending) const override;
     QVariant afterDay(const QDate& day) const override;
+    QString containsIgnoringCaseSql(const QString& expression) const override;
 
     // Runs a statement without values, throwing the server's refusal.
     void run(const char* sql);

@@ -195,4 +195,10 @@ void SqliteEngine::largeWrite(bool starts)
     }
 }
 
+// upper() changes the ASCII letters only.
+QString SqliteEngine::containsIgnoringCaseSql(const QString& expression) const
+{
+    return QStringLiteral("instr(upper(%1), upper(?)) > 0").arg(expression);
+}
+
 }

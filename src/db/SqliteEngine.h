@@ -48,6 +48,7 @@ public:
     QString lockingReadClause() const override;
     QString nullsInOrder(bool descending) const override;
     QVariant afterDay(const QDate& day) const override;
+    QString containsIgnoringCaseSql(const QString& expression) const override;
     void largeWrite(bool starts) override;
 
 private:

@@ -1,4 +1,4 @@
-#include "TempDataDir.h"
+#include "EngineCellar.h"
 #include "TestMain.h"
 
 #include "data/CellarStatistics.h"
@@ -97,18 +97,25 @@ class CellarStatisticsTest : public QObject {
         return s;
     }
 
-    TempDataDir m_dir;
-    db::Database m_database;
+    const bool m_onServer;
+    std::unique_ptr<EngineCellar> m_cellar;
+    std::unique_ptr<db::Database> m_database;
     const QDate m_today{2026, 3, 10};
+
+public:
+    explicit CellarStatisticsTest(bool onServer) : m_onServer(onServer) {}
 
 private slots:
     void initTestCase()
     {
-        seed(m_dir);
-        m_database.setFileName(m_dir.databasePath());
-        m_database.open();
+        m_cellar = std::make_unique<EngineCellar>(m_onServer, false, seed);
+        m_database = m_cellar->open();
     }
-    void cleanupTestCase() { m_database.close(); }
+    void cleanupTestCase()
+    {
+        m_database.reset();
+        m_cellar.reset();
+    }
 
     void stockFigures_data()
     {
@@ -144,7 +151,7 @@ private slots:
         QFETCH(int, chart);
         QFETCH(data::CardSelection, selection);
         QFETCH(Points, expected);
-        const data::CellarStatistics statistics(m_database);
+        const data::CellarStatistics statistics(*m_database);
         const data::ChartFigures figures[] = {
             statistics.stockValueByGroup(selection), statistics.bottlesByRegion(selection),
             statistics.bottlesByType(selection), statistics.winesDuePerYear(selection)};
@@ -153,7 +160,7 @@ private slots:
 
     void movementsPerMonthCoverTwoYearsAndNetOutReversals()
     {
-        const data::CellarStatistics statistics(m_database);
+        const data::CellarStatistics statistics(*m_database);
         const data::ChartFigures all = statistics.movementsPerMonth({}, m_today);
         QCOMPARE(all.labels.size(), 24);
         QCOMPARE(all.labels.first(), "2024-04");
@@ -173,7 +180,7 @@ private slots:
 
     void valueOverTimeWorksBackFromTheStock()
     {
-        const data::CellarStatistics statistics(m_database);
+        const data::CellarStatistics statistics(*m_database);
         const data::ChartFigures all = statistics.valueOverTime({}, m_today);
         QCOMPARE(all.labels.size(), 24); // 2024-04 to 2026-03
         const auto at = [&all](const char* month) {
@@ -197,7 +204,7 @@ private slots:
 
     void anEmptyJournalGivesTheStockForThisMonth()
     {
-        const data::CellarStatistics statistics(m_database);
+        const data::CellarStatistics statistics(*m_database);
         const data::ChartFigures none = statistics.valueOverTime(only("gruppo", "Dolci"), m_today);
         QCOMPARE(none.labels.size(), 24);
         QCOMPARE(std::set<double>(none.series[0].begin(), none.series[0].end()), std::set<double>{7.0});
@@ -208,10 +215,10 @@ private slots:
 
     void aQuoteInACriterionIsOnlyAText()
     {
-        const data::CellarStatistics statistics(m_database);
+        const data::CellarStatistics statistics(*m_database);
         QCOMPARE(points(statistics.bottlesByRegion(only("gruppo", "x' OR 1=1 --"))), Points{});
     }
 };
 
-ENOCELL_TEST(CellarStatisticsTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(CellarStatisticsTest)
 #include "CellarStatisticsTest.moc"

@@ -1,4 +1,4 @@
-#include "TempDataDir.h"
+#include "EngineCellar.h"
 #include "TestMain.h"
 
 #include "core/Errors.h"
@@ -7,6 +7,7 @@
 #include "data/SchemaUpgrade.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Query.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ class JournalReversalTest : public QObject {
             R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Anno","Quantita","Prezzo_acq","Prezzo_ven")
                     VALUES (?, '2026-11-02', ?, ?, ?, ?, 10.5, 23))",
             {kind, code, name, vintage, quantity});
-        return dir.scalar("SELECT max(ID) FROM Giornale").toLongLong();
+        return dir.scalar(R"(SELECT max("ID") FROM "Giornale")").toLongLong();
     }
     static qint64 addBarolo(const TempDataDir& dir, double stock)
     {
@@ -34,15 +35,36 @@ class JournalReversalTest : public QObject {
                              {"Prezzo_Ven", 25.0},
                              {"Ultimo_carico", "2026-11-02"}});
     }
+    // Every value of the rows a query reads, "-" for NULL.
+    static QString rows(const TempDataDir& dir, const QString& sql)
+    {
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        db::Query q(database);
+        q.setSql(sql);
+        q.open();
+        QStringList all;
+        for (int r = 0; r < q.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < q.columnCount(); ++c)
+                cells << (q.value(r, c).isNull() ? QStringLiteral("-") : q.text(r, c));
+            all << cells.join(' ');
+        }
+        return all.join(" | ");
+    }
     static QString journal(const TempDataDir& dir)
     {
-        return dir
-            .scalar(R"(SELECT group_concat(row, ' | ') FROM (SELECT ID || ' ' || Causale || ' ' || Data || ' '
-                             || Quantita || ' ' || Prezzo_acq || ' ' || Prezzo_ven || ' s=' || ifnull(Storno, '-')
-                             || ' r=' || ifnull(Stornato, '-') AS row FROM Giornale ORDER BY ID))")
-            .toString();
+        return rows(dir, R"(SELECT "ID", "Causale", "Data", "Quantita", "Prezzo_acq", "Prezzo_ven", "Storno",
+                            "Stornato" FROM "Giornale" ORDER BY "ID")");
     }
+
     static double today() { return db::toDays(QDate(2026, 12, 21)); }
+
+    const bool m_onServer;
+
+public:
+    explicit JournalReversalTest(bool onServer) : m_onServer(onServer) {}
 
 private slots:
     void writesTheOppositeAndMarksThePair_data()
@@ -56,6 +78,7 @@ private slots:
         QTest::newRow("load of all the stock") << "C" << 12.0 << 12.0 << "S" << 0.0;
         QTest::newRow("unload") << "S" << -3.0 << 5.0 << "C" << 8.0;
         QTest::newRow("load of minus 2") << "C" << -2.0 << 0.0 << "S" << 2.0;
+        QTest::newRow("load of a half") << "C" << 0.5 << 0.5 << "S" << 0.0;
     }
     void writesTheOppositeAndMarksThePair()
     {
@@ -64,7 +87,8 @@ private slots:
         QFETCH(double, stockBefore);
         QFETCH(QString, reversalKind);
         QFETCH(double, stockAfter);
-        TempDataDir dir;
+        const EngineCellar cellar(m_onServer);
+        const TempDataDir& dir = cellar.dir();
         const qint64 card = addBarolo(dir, stockBefore);
         const qint64 movement = addMovement(dir, qPrintable(kind), quantity);
         db::Database database;
@@ -73,26 +97,22 @@ private slots:
         const qint64 reversal = data::reverseMovement(database, movement, today() + 0.75);
         database.close();
 
-        QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale").toInt(), 2);
-        QCOMPARE(
-            dir.scalar("SELECT Causale || Data || Codice || Descrizione || Anno FROM Giornale WHERE ID = ?", {reversal})
-                .toString(),
-            reversalKind + "2026-12-21BAR-16Barolo2016");
-        QCOMPARE(dir.scalar("SELECT Quantita FROM Giornale WHERE ID = ?", {reversal}).toDouble(), -quantity);
-        QCOMPARE(dir.scalar("SELECT Prezzo_acq || '/' || Prezzo_ven FROM Giornale WHERE ID = ?", {reversal}).toString(),
-                 "10.5/23.0");
-        QCOMPARE(dir.scalar("SELECT Storno FROM Giornale WHERE ID = ?", {reversal}).toLongLong(), movement);
-        QCOMPARE(dir.scalar("SELECT Stornato FROM Giornale WHERE ID = ?", {movement}).toLongLong(), reversal);
-        QVERIFY(dir.scalar("SELECT Stornato IS NULL AND Storno IS NOT NULL FROM Giornale WHERE ID = ?", {reversal})
-                    .toBool());
+        QCOMPARE(dir.scalar(R"(SELECT count(*) FROM "Giornale")").toInt(), 2);
+        QCOMPARE(rows(dir, QStringLiteral(R"(SELECT "Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita",
+                                             "Prezzo_acq", "Prezzo_ven", "Storno", "Stornato" FROM "Giornale"
+                                             WHERE "ID" = %1)")
+                               .arg(reversal)),
+                 QStringList({reversalKind, "2026-12-21", "BAR-16", "Barolo", "2016", QString::number(-quantity),
+                              "10.5", "23", QString::number(movement), "-"})
+                     .join(' '));
+        QCOMPARE(dir.scalar(R"(SELECT "Stornato" FROM "Giornale" WHERE "ID" = ?)", {movement}).toLongLong(), reversal);
         // Stock = journal: the pair adds up to nothing.
-        QCOMPARE(dir.scalar("SELECT sum(Quantita) FROM Giornale").toDouble(), 0.0);
-        QCOMPARE(dir.scalar("SELECT Quantita FROM Schede WHERE ID = ?", {card}).toDouble(), stockAfter);
+        QCOMPARE(dir.scalar(R"(SELECT sum("Quantita") FROM "Giornale")").toDouble(), 0.0);
         // Only the stock is corrected.
-        QCOMPARE(dir.scalar("SELECT Prezzo_Acq || '/' || Prezzo_Ven || '/' || Ultimo_carico FROM Schede WHERE ID = ?",
-                            {card})
-                     .toString(),
-                 "11.0/25.0/2026-11-02");
+        QCOMPARE(rows(dir, QStringLiteral(R"(SELECT "Quantita", "Prezzo_Acq", "Prezzo_Ven", "Ultimo_carico"
+                                             FROM "Schede" WHERE "ID" = %1)")
+                               .arg(card)),
+                 QString::number(stockAfter) + " 11 25 2026-11-02");
     }
 
     void refusalsStoreNothing_data()
@@ -110,7 +130,8 @@ private slots:
     {
         QFETCH(int, situation);
         QFETCH(QString, token);
-        TempDataDir dir;
+        const EngineCellar cellar(m_onServer);
+        const TempDataDir& dir = cellar.dir();
         addBarolo(dir, situation == 4 ? 5 : 20);
         qint64 target = addMovement(dir, "C", 12);
         db::Database database;
@@ -119,12 +140,12 @@ private slots:
         switch (situation) {
         case 0: data::reverseMovement(database, target, today()); break;
         case 1: target = data::reverseMovement(database, target, today()); break;
-        case 2: dir.exec("UPDATE Schede SET Anno = '2017'"); break;
+        case 2: dir.exec(R"(UPDATE "Schede" SET "Anno" = '2017')"); break;
         case 3: addBarolo(dir, 20); break;
-        case 5: dir.exec("DELETE FROM Giornale"); break;
+        case 5: dir.exec(R"(DELETE FROM "Giornale")"); break;
         }
         const QString journalBefore = journal(dir);
-        const QString stockBefore = dir.scalar("SELECT group_concat(Quantita) FROM Schede").toString();
+        const QString stockBefore = rows(dir, R"(SELECT "Quantita" FROM "Schede" ORDER BY "ID")");
         try {
             data::reverseMovement(database, target, today());
             QFAIL("the reversal was not refused");
@@ -134,22 +155,24 @@ private slots:
         QVERIFY(!database.inTransaction());
         database.close();
         QCOMPARE(journal(dir), journalBefore);
-        QCOMPARE(dir.scalar("SELECT group_concat(Quantita) FROM Schede").toString(), stockBefore);
+        QCOMPARE(rows(dir, R"(SELECT "Quantita" FROM "Schede" ORDER BY "ID")"), stockBefore);
     }
 
     void theEngineRefusesASecondReversalOfOneMovement()
     {
-        TempDataDir dir;
+        const EngineCellar cellar(m_onServer);
+        const TempDataDir& dir = cellar.dir();
         addBarolo(dir, 20);
         const qint64 movement = addMovement(dir, "C", 12);
-        dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement});
-        QVERIFY_THROWS_EXCEPTION(
-            AppError, dir.exec("INSERT INTO Giornale (Causale, Quantita, Storno) VALUES ('S', -12, ?)", {movement}));
+        const char* reversal = R"(INSERT INTO "Giornale" ("Causale", "Quantita", "Storno") VALUES ('S', -12, ?))";
+        dir.exec(reversal, {movement});
+        QVERIFY_THROWS_EXCEPTION(AppError, dir.exec(reversal, {movement}));
     }
 
     void anOlderCellarIsUpgradedAndKeepsItsRows()
     {
-        TempDataDir dir;
+        const EngineCellar cellar(m_onServer);
+        const TempDataDir& dir = cellar.dir();
         addBarolo(dir, 20);
         addMovement(dir, "C", 12);
         addMovement(dir, "S", -2);
@@ -158,24 +181,26 @@ private slots:
         dir.exec(R"(DROP INDEX "Giornale_Stornato")");
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Storno")");
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Stornato")");
-        const QString before = dir.scalar("SELECT group_concat(ID || Causale || Quantita) FROM Giornale").toString();
+        const char* const kRows = R"(SELECT "ID", "Causale", "Quantita" FROM "Giornale" ORDER BY "ID")";
+        const QString before = rows(dir, kRows);
 
         db::Database database;
         database.setFileName(dir.databasePath());
         database.open();
         data::upgradeCellar(database);
         data::upgradeCellar(database); // a second start finds nothing to do
-        QCOMPARE(dir.scalar("SELECT group_concat(ID || Causale || Quantita) FROM Giornale").toString(), before);
-        const qint64 first = dir.scalar("SELECT min(ID) FROM Giornale").toLongLong();
+        QCOMPARE(rows(dir, kRows), before);
+        const qint64 first = dir.scalar(R"(SELECT min("ID") FROM "Giornale")").toLongLong();
         data::reverseMovement(database, first, today());
+        // The marks are unique again: a second reversal is refused.
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, dir.exec(R"(INSERT INTO "Giornale" ("Causale", "Quantita", "Storno") VALUES ('S', -12, ?))",
+                               {first}));
         // The purge takes the pair like any other rows.
         QCOMPARE(purgeJournal(database, today()), 3);
         database.close();
-        QCOMPARE(dir.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('Giornale_Storno', 'Giornale_Stornato')")
-                     .toInt(),
-                 2);
     }
 };
 
-ENOCELL_TEST(JournalReversalTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(JournalReversalTest)
 #include "JournalReversalTest.moc"

@@ -28,7 +28,7 @@ class JournalWindowTest : public QObject {
                                  {"S", "2026-03-05", "BAR-16", "Barolo", "-2"}};
         for (const auto& r : rows)
             d.exec(
-                R"(INSERT INTO Giornale (Causale, Data, Codice, Descrizione, Anno, Quantita, Prezzo_acq, Prezzo_ven)
+                R"(INSERT INTO "Giornale" ("Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita", "Prezzo_acq", "Prezzo_ven")
                       VALUES (?, ?, ?, ?, ?, ?, 10, 20))",
                 {r[0], r[1], r[2], r[3], QString(r[2]).right(2) == "16" ? "2016" : "2020", QString(r[4]).toDouble()});
     }
@@ -63,13 +63,18 @@ class JournalWindowTest : public QObject {
             QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
     }
 
+    const bool m_onServer;
+
+public:
+    explicit JournalWindowTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
 
     void listsNarrowsAndSorts()
     {
-        MovementSession s(seed);
+        MovementSession s(seed, {}, m_onServer);
         open(s, [](TfrmGiornale& w) {
             QCOMPARE(w.windowTitle(), QString("Movement journal"));
             QCOMPARE(column(w, data::JournalView::Name), QStringList({"Barolo", "Chianti", "Chianti", "Barolo"}));
@@ -105,7 +110,7 @@ private slots:
 
     void reversesTheMovementClickedAfterTheQuestion()
     {
-        MovementSession s(seed);
+        MovementSession s(seed, {}, m_onServer);
         s.box.answers = {false, true};
         open(s, [&](TfrmGiornale& w) {
             clickRow(w, 0); // the load of 12 Barolo
@@ -137,10 +142,12 @@ private slots:
 
     void aRefusedReversalIsExplainedAndChangesNothing()
     {
-        MovementSession s([](TempDataDir& d) {
-            seed(d);
-            d.exec("UPDATE Schede SET Quantita = 5 WHERE Codice = 'BAR-16'"); // bottles sold since the load
-        });
+        MovementSession s(
+            [](TempDataDir& d) {
+                seed(d);
+                d.exec(R"(UPDATE "Schede" SET "Quantita" = 5 WHERE "Codice" = 'BAR-16')"); // bottles sold since the load
+            },
+            {}, m_onServer);
         s.box.answers = {true};
         open(s, [&](TfrmGiornale& w) {
             clickRow(w, 0);
@@ -154,7 +161,7 @@ private slots:
 
     void byKeyboardAlone()
     {
-        MovementSession s(seed);
+        MovementSession s(seed, {}, m_onServer);
         s.box.answers = {true};
         open(s, [&](TfrmGiornale& w) {
             QVERIFY(w.DBGrid1->hasFocus());
@@ -174,7 +181,7 @@ private slots:
 
     void theCardWindowOpensItsWinesMovements()
     {
-        MovementSession s(seed);
+        MovementSession s(seed, {}, m_onServer);
         QStringList listed;
         s.modal.scripts << [](QDialog& cards) {
             // The first card in name order is the Barolo.
@@ -192,7 +199,7 @@ private slots:
 
     void oneWinesMovementsThenAll()
     {
-        MovementSession s(seed);
+        MovementSession s(seed, {}, m_onServer);
         s.program->frmGiornale->showMovementsOf({"CHI-20", "Chianti", "2020"});
         s.modal.scripts << [](QDialog& shown) {
             auto& w = static_cast<TfrmGiornale&>(shown);
@@ -206,5 +213,5 @@ private slots:
     }
 };
 
-ENOCELL_TEST(JournalWindowTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(JournalWindowTest)
 #include "JournalWindowTest.moc"

@@ -19,7 +19,7 @@ void MovementSession::openWindow(const std::function<void(TfrmInOut&)>& script)
 QVariant MovementSession::journal(const QString& column, int row) const
 {
     return dir.scalar(
-        QStringLiteral("SELECT \"%1\" FROM \"Giornale\" ORDER BY ID LIMIT 1 OFFSET %2").arg(column).arg(row));
+        QStringLiteral("SELECT \"%1\" FROM \"Giornale\" ORDER BY \"ID\" LIMIT 1 OFFSET %2").arg(column).arg(row));
 }
 
 int MovementSession::journalRows() const
@@ -29,7 +29,7 @@ int MovementSession::journalRows() const
 
 QVariant MovementSession::card(qint64 id, const QString& column) const
 {
-    return dir.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schede\" WHERE ID = ?").arg(column), {id});
+    return dir.scalar(QStringLiteral("SELECT \"%1\" FROM \"Schede\" WHERE \"ID\" = ?").arg(column), {id});
 }
 
 QStringList MovementSession::errors() const

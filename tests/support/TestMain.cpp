@@ -48,6 +48,11 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && only != QLatin1String(name))
             continue;
         std::unique_ptr<QObject> test(make());
+        // Qt Test names the class only; a second run of it says which it is.
+        if (QLatin1String(name) != QLatin1String(test->metaObject()->className())) {
+            std::printf("********* %s *********\n", name);
+            std::fflush(stdout);
+        }
         // Qt Test reports an exception that escapes a test function and throws
         // it on; the class has failed, the classes after it still run.
         try {

@@ -15,3 +15,9 @@ struct Registrar {
 
 #define ENOCELL_TEST(Class)                                                                                            \
     static testing_support::Registrar enocellRegistrar_##Class(#Class, [] { return new Class; });
+
+// A class that runs once on each engine: made with false for the embedded
+// file, with true for a database of the tests' own server.
+#define ENOCELL_TEST_ON_BOTH_ENGINES(Class)                                                                            \
+    static testing_support::Registrar enocellRegistrar_##Class(#Class, [] { return new Class(false); });               \
+    static testing_support::Registrar enocellServerRegistrar_##Class(#Class ":server", [] { return new Class(true); });
