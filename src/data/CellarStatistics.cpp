@@ -5,6 +5,7 @@
 #include "db/Engine.h"
 #include "db/Query.h"
 
+#include <algorithm>
 #include <map>
 
 namespace data {
@@ -16,17 +17,6 @@ const char* const kCountsAsLoad = "((g.\"Causale\" = 'C') = (g.\"Storno\" IS NUL
 
 QString monthOf(QDate day) { return day.toString(QStringLiteral("yyyy-MM")); }
 
-ChartFigures oneSeries(const db::Query& rows)
-{
-    ChartFigures figures;
-    figures.series.resize(1);
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        figures.labels << rows.text(row, 0);
-        figures.series[0].push_back(rows.value(row, 1).toDouble());
-    }
-    return figures;
-}
-
 }
 
 ChartFigures CellarStatistics::stockPerColumn(const char* column, const QString& measure,
@@ -35,12 +25,39 @@ ChartFigures CellarStatistics::stockPerColumn(const char* column, const QString&
     QVariantList values;
     const QString condition = selection.sqlCondition(values);
     db::Query rows(m_database);
-    rows.setSql(QStringLiteral("SELECT coalesce(\"%1\", '') COLLATE %4, sum(%2) FROM \"Schede\" WHERE %3 "
-                               "GROUP BY 1 HAVING sum(%2) <> 0 ORDER BY 1")
-                    .arg(QLatin1String(column), measure, condition, QLatin1String(db::kCollation)),
+    // Grouped by the exact spelling, which both engines compare alike; the
+    // spellings that the cellar's text order holds equal (differing only in
+    // case) are one group here, named as its first card spells it.
+    rows.setSql(QStringLiteral("SELECT coalesce(\"%1\", ''), sum(%2), min(\"ID\") FROM \"Schede\" WHERE %3 "
+                               "GROUP BY 1")
+                    .arg(QLatin1String(column), measure, condition),
                 values);
     rows.open();
-    return oneSeries(rows);
+    struct Group {
+        QString label;
+        double sum;
+        qint64 firstCard;
+    };
+    std::vector<Group> groups;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        groups.push_back({rows.text(row, 0), rows.value(row, 1).toDouble(), rows.value(row, 2).toLongLong()});
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        const int order = db::compareText(a.label, b.label);
+        return order != 0 ? order < 0 : a.firstCard < b.firstCard;
+    });
+    ChartFigures figures;
+    figures.series.resize(1);
+    for (size_t i = 0; i < groups.size();) {
+        const Group& first = groups[i];
+        double sum = 0;
+        for (; i < groups.size() && db::compareText(groups[i].label, first.label) == 0; ++i)
+            sum += groups[i].sum;
+        if (sum != 0) {
+            figures.labels << first.label;
+            figures.series[0].push_back(sum);
+        }
+    }
+    return figures;
 }
 
 ChartFigures CellarStatistics::stockValueByGroup(const CardSelection& selection) const

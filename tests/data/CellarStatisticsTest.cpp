@@ -213,6 +213,42 @@ private slots:
         QCOMPARE(nonZero(moves, 1), Points{});
     }
 
+    // Names that differ only in case are one group, labelled as its first
+    // card spells it; an accent makes another group; empty and missing are
+    // one. Movements count by the month of their stored day, at any time.
+    void trickyTextsAndTimesGiveTheSameFigures()
+    {
+        const auto seedTricky = [](const TempDataDir& dir) {
+            const QList<QPair<QVariant, double>> groups = {
+                {"ROSSI", 1}, {"rossi", 2}, {"Rossi", 4}, {"Rossi", 8}, {"Rossì", 16}, {"", 32}, {{}, 64},
+                {"l'Uva", 128}, {"L'uva", 256}, {"Luva", 512}, {"Vuoto", 0}};
+            int n = 0;
+            for (const auto& [group, bottles] : groups)
+                addCard(dir, {{"Codice", QString("T%1").arg(++n)}, {"Gruppo", group}, {"Quantita", bottles},
+                              {"Prezzo_Acq", 1.0}});
+            const char* days[] = {"2026-01-31 23:59:59", "2026-02-01", "2026-02-01 00:00:00", "2026-02-28 23:59",
+                                  "2026-03-01 00:00:01", "2026-03-31 23:59:59", "2026-04-01"};
+            double quantity = 1;
+            for (const char* day : days) {
+                dir.exec(R"(INSERT INTO "Giornale" ("Causale", "Data", "Codice", "Quantita", "Prezzo_acq")
+                            VALUES ('C', ?, 'T1', ?, 1))",
+                         {day, quantity});
+                quantity *= 2;
+            }
+        };
+        EngineCellar cellar(m_onServer, false, seedTricky);
+        const auto database = cellar.open();
+        const data::CellarStatistics statistics(*database);
+        QCOMPARE(points(statistics.stockValueByGroup({})),
+                 (Points{{"", 96}, {"l'Uva", 384}, {"Luva", 512}, {"ROSSI", 15}, {"Rossì", 16}}));
+        const data::ChartFigures moves = statistics.movementsPerMonth({}, QDate(2026, 3, 31), 3);
+        QCOMPARE(points(moves), (Points{{"2026-01", 1}, {"2026-02", 14}, {"2026-03", 48}}));
+        // The value at the end of each month: the stock (1023), less what
+        // came after.
+        QCOMPARE(points(statistics.valueOverTime({}, QDate(2026, 3, 31), 3)),
+                 (Points{{"2026-01", 1023 - 64 - 48 - 14}, {"2026-02", 1023 - 64 - 48}, {"2026-03", 1023 - 64}}));
+    }
+
     void aQuoteInACriterionIsOnlyAText()
     {
         const data::CellarStatistics statistics(*m_database);

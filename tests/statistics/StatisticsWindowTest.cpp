@@ -56,10 +56,15 @@ class StatisticsWindowTest : public QObject {
         return all;
     }
 
+    const bool m_onServer;
+
+public:
+    explicit StatisticsWindowTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void opensByTheMenuSwitchesChartsAndSavesAPicture()
     {
-        RunningProgram run(seed);
+        RunningProgram run(seed, {}, m_onServer);
         run.main().show();
         run.main().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&run.main()));
@@ -117,7 +122,7 @@ private slots:
 
     void aFileThatCannotBeWrittenIsSaidAndNothingElseChanges()
     {
-        RunningProgram run(seed);
+        RunningProgram run(seed, {}, m_onServer);
         ScriptedFileDialogs dialogs;
         dialogs.answers << run.dir.file("no-such-folder/chart.png");
         FileDialogs::install(&dialogs);
@@ -135,5 +140,5 @@ private slots:
     }
 };
 
-ENOCELL_TEST(StatisticsWindowTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(StatisticsWindowTest)
 #include "StatisticsWindowTest.moc"
