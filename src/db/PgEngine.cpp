@@ -89,7 +89,7 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql) : m_engine(engine
 PgStatement::~PgStatement()
 {
     PQclear(m_result);
-    if (!m_name.isEmpty() && PQstatus(m_engine.connection()) == CONNECTION_OK)
+    if (!m_name.isEmpty() && m_session == m_engine.session() && PQstatus(m_engine.connection()) == CONNECTION_OK)
         PQclear(PQexec(m_engine.connection(), "DEALLOCATE \"" + m_name + '"'));
 }
 
@@ -118,7 +118,12 @@ void PgStatement::bind(int index, const QVariant& value)
 
 void PgStatement::run()
 {
+    m_engine.reconnectIfLost(m_sql);
     PGconn* conn = m_engine.connection();
+    if (m_session != m_engine.session()) {
+        m_name.clear();
+        m_session = m_engine.session();
+    }
     std::vector<const char*> values(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i)
         values[i] = m_bound[i] ? m_values[i].constData() : nullptr;
@@ -134,6 +139,7 @@ void PgStatement::run()
     }
     m_result = m_name.isEmpty() ? PQexecParams(conn, m_sql.constData(), n, nullptr, values.data(), nullptr, nullptr, 0)
                                 : PQexecPrepared(conn, m_name.constData(), n, values.data(), nullptr, nullptr, 0);
+    m_engine.noteTransactionState();
     const ExecStatusType status = PQresultStatus(m_result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         PGresult* failed = m_result;
@@ -335,15 +341,8 @@ PgEngine::PgEngine(const QString& connection) : m_serverName(serverNameOf(connec
         throw AppError(UserText("[ERR_SERVER_IRRAGGIUNGIBILE]", "The database server %1 cannot be reached: %2",
                                 {m_serverName, detail}));
     }
-    m_backendPid = PQbackendPID(m_conn);
     try {
-        // A writer waits this long for another terminal's lock, as the
-        // embedded engine waits for its file.
-        run("SET lock_timeout = '5s'");
-        run("SET client_encoding = 'UTF8'");
-        run("SET DateStyle = 'ISO, YMD'");
-        run("SET extra_float_digits = 3");
-        run("LISTEN enocell_changes");
+        startSession();
     } catch (...) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -351,11 +350,53 @@ PgEngine::PgEngine(const QString& connection) : m_serverName(serverNameOf(connec
     }
 }
 
+void PgEngine::startSession()
+{
+    m_backendPid = PQbackendPID(m_conn);
+    m_inTransaction = false;
+    // A writer waits this long for another terminal's lock, as the
+    // embedded engine waits for its file.
+    run("SET lock_timeout = '5s'");
+    run("SET client_encoding = 'UTF8'");
+    run("SET DateStyle = 'ISO, YMD'");
+    run("SET extra_float_digits = 3");
+    run("LISTEN enocell_changes");
+}
+
+void PgEngine::reconnectIfLost(const QByteArray& sql)
+{
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    if (m_inTransaction) {
+        if (sql == "ROLLBACK")
+            m_inTransaction = false;
+        throw AppError(serverMessage(m_serverName, "08006", QString::fromUtf8(PQerrorMessage(m_conn)).simplified()));
+    }
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw AppError(serverMessage(m_serverName, "08006", QString::fromUtf8(PQerrorMessage(m_conn)).simplified()));
+    ++m_session;
+    startSession();
+    // What the other terminals stored meanwhile was never notified: every
+    // table reads the cellar anew.
+    ++m_notices;
+}
+
+void PgEngine::noteTransactionState()
+{
+    const PGTransactionStatusType state = PQtransactionStatus(m_conn);
+    // Unknown once the connection is lost: the last known state holds.
+    if (state != PQTRANS_UNKNOWN)
+        m_inTransaction = state != PQTRANS_IDLE;
+}
+
 PgEngine::~PgEngine() { PQfinish(m_conn); }
 
 void PgEngine::run(const char* sql)
 {
+    reconnectIfLost(QByteArray(sql));
     PGresult* result = PQexec(m_conn, sql);
+    noteTransactionState();
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         fail(result);

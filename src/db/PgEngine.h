@@ -43,6 +43,7 @@ private:
     PgEngine& m_engine;
     QByteArray m_sql;
     QByteArray m_name; // once prepared on the server
+    int m_session = 0;  // the engine's session it was prepared in
     int m_runs = 0;
     std::vector<QByteArray> m_values;
     std::vector<bool> m_bound;
@@ -87,9 +88,24 @@ public:
     [[noreturn]] void fail(pg_result* result);
     QByteArray nextStatementName();
 
+    // Before each statement: a connection the server dropped is made anew,
+    // unless a transaction was open on it. That transaction is gone with
+    // all it wrote, so nothing runs until it is rolled back; `sql` is the
+    // statement about to run.
+    void reconnectIfLost(const QByteArray& sql);
+    // After each statement: whether a transaction is open now.
+    void noteTransactionState();
+    // One more each time the connection is made anew; what was prepared in
+    // an earlier session is gone from the server.
+    int session() const { return m_session; }
+
 private:
+    void startSession();
+
     pg_conn* m_conn = nullptr;
     QString m_serverName;
+    bool m_inTransaction = false;
+    int m_session = 0;
     quint64 m_notices = 0;
     int m_backendPid = 0;
     quint64 m_statements = 0;

@@ -1,0 +1,128 @@
+#include "../cards/CardWindow.h"
+#include "EngineCellar.h"
+#include "TestMain.h"
+
+#include "core/Errors.h"
+#include "widgets/DBNavigator.h"
+
+#include <QToolButton>
+
+namespace {
+
+void twoCards(TempDataDir& dir)
+{
+    addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Collocazione", "A01"}, {"Quantita", 6}});
+    addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Collocazione", "B02"}, {"Quantita", 12}});
+}
+
+std::unique_ptr<db::Database> openCellarOf(const TempDataDir& dir)
+{
+    auto database = std::make_unique<db::Database>();
+    database->setFileName(dir.databasePath());
+    database->open();
+    return database;
+}
+
+// The seed of a running program on one engine: the embedded file as made, or
+// its rows moved onto the tests' server.
+std::function<void(TempDataDir&)> onEngine(bool onServer, const std::function<void(TempDataDir&)>& seed)
+{
+    return [onServer, seed](TempDataDir& dir) {
+        if (seed)
+            seed(dir);
+        if (onServer)
+            moveToServer(dir);
+    };
+}
+
+// The server drops every other connection to the cellar's database, as it
+// does when it is restarted.
+void dropOtherConnections(const TempDataDir& dir)
+{
+    QVERIFY(dir.scalar(QStringLiteral("SELECT bool_or(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                      "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+                .toBool());
+}
+
+}
+
+// The windows on a cellar held by a server behave as on the embedded file:
+// each case runs on both.
+class ServerWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void engines_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("embedded") << false;
+        QTest::newRow("server") << true;
+    }
+
+    // A card another terminal changed shows its stored values once the
+    // window goes back to the first card.
+    void anotherTerminalsEditReachesTheCardWindow_data() { engines_data(); }
+    void anotherTerminalsEditReachesTheCardWindow()
+    {
+        QFETCH(bool, onServer);
+        CardWindow w(onEngine(onServer, twoCards));
+        w.open([&](TfrmEnocell&) {
+            QCOMPARE(w.text("EditCODICE"), QStringLiteral("B1"));
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("A01"));
+            w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Collocazione" = 'Z99' WHERE "Codice" = 'B1')"));
+            awaitOthersNotice(w.run.main().Schede.database());
+            QTest::mouseClick(w.find("DBNav")->findChild<QToolButton*>(QStringLiteral("Next")), Qt::LeftButton);
+            QTest::mouseClick(w.find("DBNav")->findChild<QToolButton*>(QStringLiteral("First")), Qt::LeftButton);
+            QCOMPARE(w.text("EditCODICE"), QStringLiteral("B1"));
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("Z99"));
+        });
+        QCOMPARE(w.errors(), QStringList());
+        QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Z99");
+    }
+
+    // A card confirmed while the server is away keeps what was typed and
+    // says so; confirmed again once the server is back, it is stored.
+    void anEditOutlivesALostConnection()
+    {
+        CardWindow w(onEngine(true, twoCards));
+        w.open([&](TfrmEnocell&) {
+            w.click("btnModify");
+            w.type("DBEdit9", "Q11");
+            dropOtherConnections(w.run.dir);
+            w.click("btnConferma");
+            QCOMPARE(w.errors().size(), 1);
+            QVERIFY2(w.errors().first().contains(QLatin1String("database server")), qPrintable(w.errors().first()));
+            QVERIFY(w.find("btnConferma")->isVisible());
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("Q11"));
+            w.run.box.shown.clear();
+            w.click("btnConferma");
+            QCOMPARE(w.errors(), QStringList());
+            QVERIFY(!w.find("btnConferma")->isVisible());
+        });
+        QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Q11");
+    }
+
+    // A transaction whose connection was lost is not carried on over a new
+    // one: what it wrote before is gone, so the rest is refused until it is
+    // rolled back, and the next one runs on a new connection.
+    void aLostTransactionIsNeverContinuedOnANewConnection()
+    {
+        TempDataDir dir;
+        twoCards(dir);
+        moveToServer(dir);
+        auto terminal = openCellarOf(dir);
+        const QString stock = QStringLiteral(R"(UPDATE "Schede" SET "Quantita" = "Quantita" + 1 WHERE "Codice" = 'B1')");
+        {
+            db::Transaction movement(*terminal);
+            terminal->execute(stock);
+            dropOtherConnections(dir);
+            QVERIFY_THROWS_EXCEPTION(AppError, terminal->execute(stock));
+            QVERIFY_THROWS_EXCEPTION(AppError, terminal->execute(stock));
+        }
+        QCOMPARE(dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 6.0);
+        terminal->execute(stock);
+        QCOMPARE(dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 7.0);
+    }
+};
+ENOCELL_TEST(ServerWindowsTest)
+
+#include "ServerWindowsTest.moc"
