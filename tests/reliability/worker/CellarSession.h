@@ -6,6 +6,7 @@
 // naming the step and what it will write when it starts, and a line with its
 // lower-case letter once it is stored.
 #include "CrashPlan.h"
+#include "RandomMovement.h"
 
 #include "data/JournalPurge.h"
 #include "db/Database.h"
@@ -68,14 +69,7 @@ private:
     void movement()
     {
         const QString code = toSomeCard();
-        StockMovement movement;
-        movement.quantity = 1 + pick(6);
-        movement.kind = pick(2) == 0 && m_cards.field("Quantita").asFloat() >= movement.quantity
-                            ? StockMovement::Kind::Unload
-                            : StockMovement::Kind::Load;
-        movement.purchasePrice = pick(5000) / 100.0;
-        movement.salePrice = movement.purchasePrice * 1.5;
-        movement.day = db::toDays(crash_plan::kWorkerDay);
+        const StockMovement movement = randomMovement(m_random, m_cards.field("Quantita").asFloat());
         told(crash_plan::step::Movement, {code, QString::number(movement.journalQuantity())});
         movement.record(m_cards, m_journal);
         told('m');

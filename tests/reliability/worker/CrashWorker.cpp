@@ -11,10 +11,16 @@
 //     opens DIR, changes the note of the card CODE inside a write transaction,
 //     writes "R" and holds the transaction until its standard input closes,
 //     then commits: another user writing meanwhile has to wait for it.
+//   enocell_test_worker terminal DIR SEED SECONDS REPORT [journal|card N]
+//     one terminal of a shared cellar (TerminalSession.h) for SECONDS,
+//     writing what it stored to REPORT; with "journal" or "card" its N-th
+//     movement holds inside its transaction, after the journal row or after
+//     the card too, until its standard input closes (TerminalPlan.h).
 //
 // A failure is written on the standard error and ends the process with 3.
 #include "CellarSession.h"
 #include "CrashPlan.h"
+#include "TerminalSession.h"
 
 #include "core/Errors.h"
 #include "db/Database.h"
@@ -83,6 +89,17 @@ void holdWriteTransaction(const QString& dataDir, const QString& code)
     transaction.commit();
 }
 
+void runTerminal(const QStringList& args)
+{
+    TerminalSession session(args.at(0), args.at(1).toUInt(), args.at(3), [](const QByteArray& line) { say(line); });
+    if (args.size() == 6)
+        session.holdIn(args.at(4) == QLatin1String("card") ? terminal_plan::HoldPoint::AfterCard
+                                                           : terminal_plan::HoldPoint::AfterJournalRow,
+                       args.at(5).toInt());
+    say(terminal_plan::kReady);
+    session.run(args.at(2).toInt());
+}
+
 }
 
 int main(int argc, char** argv)
@@ -96,7 +113,13 @@ int main(int argc, char** argv)
             holdWriteTransaction(args.at(2), args.at(3));
             return 0;
         }
-        std::fprintf(stderr, "usage: %s crash DIR SEED | hold DIR CODE\n", argv[0]);
+        if ((args.size() == 6 || args.size() == 8) && args.at(1) == QLatin1String("terminal")) {
+            runTerminal(args.mid(2));
+            return 0;
+        }
+        std::fprintf(stderr,
+                     "usage: %s crash DIR SEED | hold DIR CODE | terminal DIR SEED SECONDS REPORT [journal|card N]\n",
+                     argv[0]);
         return 2;
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
