@@ -19,16 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
-
-// A number of bottles as the user reads it: whole numbers without decimals.
-QString bottles(double count) { return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2); }
 
 template <typename T>
 T* named(T* widget, const char* name)
@@ -309,10 +304,8 @@ void TfrmInOut::recordMovement(StockMovement::Kind kind)
     const double stock = cards.field("Quantita").asFloat();
     if (!isLoad && movement.quantity > stock) {
         // The user is told how far the stock falls short, not only that it does.
-        const UserText counts("[ERR_INSUFFICIENTI_GIACENZA]", "Bottles in stock: %1; to unload: %2.",
-                              {bottles(stock), bottles(movement.quantity)});
-        const QString shortage = main.traduci(QStringLiteral("   [ERR_INSUFFICIENTI]")) + QLatin1Char(' ')
-                                 + main.traduci(counts) + QStringLiteral("   ");
+        const QString shortage = QStringLiteral("   ") + main.traduci(movement.shortfall(stock))
+                                 + QStringLiteral("   ");
         main.Mymsg.warning(shortage, this);
         ckdescrizione->clear();
         ckdescrizione->setFocus();

@@ -1,9 +1,28 @@
 #include "movements/StockMovement.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/Table.h"
 
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// A number of bottles as the user reads it: whole numbers without decimals.
+QString bottles(double count) { return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2); }
+
+}
+
 double StockMovement::stockAfter(double stockBefore) const { return stockBefore + journalQuantity(); }
+
+UserText StockMovement::shortfall(double stock) const
+{
+    return UserText::joined("%1 %2",
+                            {UserText("[ERR_INSUFFICIENTI]", "There are not enough bottles in stock for this unload."),
+                             UserText("[ERR_INSUFFICIENTI_GIACENZA]", "Bottles in stock: %1; to unload: %2.",
+                                      {bottles(stock), bottles(quantity)})});
+}
 
 void StockMovement::record(db::Table& cards, db::Table& journal) const
 {
@@ -11,6 +30,13 @@ void StockMovement::record(db::Table& cards, db::Table& journal) const
     // have left their edits: they then re-read what the database holds.
     db::Transaction transaction(cards.database());
     try {
+        // The card first: inside the transaction it is read as stored and
+        // stays so until the end, so the journal row names it as it is.
+        cards.edit();
+        const double stock = cards.field("Quantita").asFloat();
+        if (kind == Kind::Unload && quantity > stock)
+            throw AppError(shortfall(stock));
+
         journal.append();
         journal.field("Causale").setAsString(kind == Kind::Load ? QStringLiteral("C") : QStringLiteral("S"));
         journal.field("Data").setAsDateTime(day);
@@ -22,8 +48,7 @@ void StockMovement::record(db::Table& cards, db::Table& journal) const
         journal.field("Prezzo_ven").setAsFloat(salePrice);
         journal.post();
 
-        cards.edit();
-        cards.field("Quantita").setAsFloat(stockAfter(cards.field("Quantita").asFloat()));
+        cards.field("Quantita").setAsFloat(stockAfter(stock));
         cards.field("Ultimo_carico").setAsDateTime(day);
         cards.field("Prezzo_Acq").setAsFloat(purchasePrice);
         cards.field("Prezzo_Ven").setAsFloat(salePrice);

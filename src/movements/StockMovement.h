@@ -1,4 +1,5 @@
 #pragma once
+#include "core/UserText.h"
 
 namespace db {
 class Table;
@@ -22,9 +23,15 @@ struct StockMovement {
     // What the journal row's quantity records: bottles in are positive, out negative.
     double journalQuantity() const { return kind == Kind::Load ? quantity : -quantity; }
 
-    // Writes the journal row, then updates the card through the card table (so
-    // the card rules run), in one transaction of the tables' database. On a
-    // failure nothing is stored, both tables are left browsing and the error
-    // goes on to the caller. Needs a current card.
+    // Why this unload cannot come out of a stock of `stock` bottles.
+    UserText shortfall(double stock) const;
+
+    // Reads the card afresh under its lock, writes the journal row from it,
+    // then updates the card through the card table (so the card rules run),
+    // in one transaction of the tables' database. An unload of more than the
+    // stock so read is refused with the shortfall: another terminal may have
+    // taken the bottles since the caller looked. On a failure nothing is
+    // stored, both tables are left browsing and the error goes on to the
+    // caller. Needs a current card.
     void record(db::Table& cards, db::Table& journal) const;
 };

@@ -125,6 +125,35 @@ private slots:
         QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 2);
     }
 
+    // Both users see the four bottles of B; the first sells three, then the
+    // second, on a view still showing four, tries to sell two: refused, as
+    // only one is left, and nothing of it is stored. The journal row of a
+    // movement names the card as stored, not as the stale view shows it.
+    void movementGoesByTheCardAsStored()
+    {
+        User first(*dir), second(*dir);
+        first.toCard(QStringLiteral("B"));
+        second.toCard(QStringLiteral("B"));
+        QCOMPARE(second.cards.field("Quantita").asFloat(), 4.0);
+        first.cards.edit();
+        first.cards.field("Descrizione").setAsString(QStringLiteral("Arneis Riserva"));
+        first.cards.post();
+        movement(StockMovement::Kind::Unload, 3).record(first.cards, first.journal);
+
+        const QString refused = errorOf(
+            [&] { movement(StockMovement::Kind::Unload, 2).record(second.cards, second.journal); });
+        QCOMPARE(refused,
+                 QStringLiteral(
+                     "There are not enough bottles in stock for this unload. Bottles in stock: 1; to unload: 2."));
+        QCOMPARE(second.cards.state(), db::TableState::Browse);
+        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'B'").toDouble(), 1.0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 1);
+
+        movement(StockMovement::Kind::Unload, 1).record(second.cards, second.journal);
+        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'B'").toDouble(), 0.0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale WHERE Descrizione = 'Arneis Riserva'").toInt(), 2);
+    }
+
     void cardDeletedByTheOtherIsNotWrittenBack()
     {
         User first(*dir), second(*dir);

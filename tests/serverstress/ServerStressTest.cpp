@@ -49,7 +49,8 @@ struct Stored {
 
 // One terminal's figures, for the test's output.
 struct Figures {
-    int movements = 0, reversals = 0, edits = 0, newCards = 0, retries = 0, busy = 0, refused = 0;
+    int movements = 0, reversals = 0, edits = 0, newCards = 0, retries = 0, busy = 0, reversalsRefused = 0,
+        unloadsRefused = 0;
     qint64 lastMovement = 0; // the journal ID of its last movement
     bool finished = false;
 };
@@ -88,7 +89,8 @@ Figures readReport(const QString& path, Stored& stored)
         case terminal_plan::line::Figures:
             f.retries = field.at(2).toInt();
             f.busy = field.at(3).toInt();
-            f.refused = field.at(4).toInt();
+            f.reversalsRefused = field.at(4).toInt();
+            f.unloadsRefused = field.at(5).toInt();
             f.finished = true;
             break;
         }
@@ -169,6 +171,9 @@ void verifyCellar(db::Database& database, const Stored& stored)
                                 .arg(cards.value(r, 1).toDouble())
                                 .arg(start)
                                 .arg(moved.value(code))));
+        // Every unload came out of bottles that were there, however stale
+        // the view it was typed on.
+        QVERIFY2(cards.value(r, 1).toDouble() >= 0, qPrintable(code + QStringLiteral(" below zero")));
         // Each stored edit added one to the score read afresh: a lost one
         // shows as a score told twice.
         QList<Edit> edits = stored.edits.value(code);
@@ -187,17 +192,18 @@ void verifyCellar(db::Database& database, const Stored& stored)
 
 QString figuresLine(int terminal, const Figures& f)
 {
-    return QStringLiteral("terminal %1: %2 movements, %3 reversals (%4 refused), %5 edits, %6 new cards, "
-                          "%7 edits retried, %8 busy%9")
-        .arg(terminal)
-        .arg(f.movements)
-        .arg(f.reversals)
-        .arg(f.refused)
-        .arg(f.edits)
-        .arg(f.newCards)
-        .arg(f.retries)
-        .arg(f.busy)
-        .arg(f.finished ? QString() : QStringLiteral(", killed"));
+    return QStringLiteral("terminal %1: %2 movements (%3 unloads refused), %4 reversals (%5 refused), %6 edits, "
+                          "%7 new cards, %8 edits retried, %9 busy")
+               .arg(terminal)
+               .arg(f.movements)
+               .arg(f.unloadsRefused)
+               .arg(f.reversals)
+               .arg(f.reversalsRefused)
+               .arg(f.edits)
+               .arg(f.newCards)
+               .arg(f.retries)
+               .arg(f.busy)
+           + (f.finished ? QString() : QStringLiteral(", killed"));
 }
 
 }

@@ -7,7 +7,8 @@ namespace terminal_plan {
 // The few cards every terminal moves and edits; the tests make them.
 inline const QStringList kSharedCards{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
                                       QStringLiteral("T4")};
-constexpr double kStartStock = 1000;
+// Few bottles, so that unloads often reach for the last ones.
+constexpr double kStartStock = 12;
 
 // A terminal's report file holds one line per stored step, its fields
 // separated by tabs, written once the step is committed:
@@ -16,10 +17,11 @@ constexpr double kStartStock = 1000;
 //   e  CODE  SCORE  GLASS  NOTE            an edit of the card
 //   n  CODE  DESCRIPTION                   a new card
 // and, at the end of a run that was not killed,
-//   F  MOVEMENTS  RETRIES  BUSY  REFUSED
+//   F  MOVEMENTS  RETRIES  BUSY  REVERSALS_REFUSED  UNLOADS_REFUSED
 // where RETRIES counts edits written again after another terminal changed
-// the card, BUSY the "database busy" refusals (each retried) and REFUSED the
-// reversals refused for want of stock.
+// the card, BUSY the "database busy" refusals (each retried), and the last
+// two the reversals and unloads refused for want of stock, which another
+// terminal had taken since this one looked.
 namespace line {
 constexpr char Movement = 'm';
 constexpr char Reversal = 'r';

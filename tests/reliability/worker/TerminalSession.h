@@ -64,8 +64,9 @@ public:
         while (clock.elapsed() < m_deadlineMs)
             someStep();
         m_clock = nullptr;
-        report(terminal_plan::line::Figures, {QString::number(m_movements), QString::number(m_retries),
-                                              QString::number(m_busy), QString::number(m_refused)});
+        report(terminal_plan::line::Figures,
+               {QString::number(m_movements), QString::number(m_retries), QString::number(m_busy),
+                QString::number(m_reversalsRefused), QString::number(m_unloadsRefused)});
     }
 
 private:
@@ -86,7 +87,7 @@ private:
     {
         const int roll = pick(100);
         if (roll < 55 || (roll >= 88 && m_unreversed.empty()))
-            attempt([this] { movement(); });
+            movement();
         else if (roll < 80)
             attempt([this] { editCard(); }, Changed::Retry);
         else if (roll < 88)
@@ -136,7 +137,27 @@ private:
         return m_cards.field("Codice").asString();
     }
 
+    // An unload the stale view allowed is refused once the card is read
+    // afresh, when another terminal took the bottles meanwhile.
     void movement()
+    {
+        try {
+            attempt([this] { moveSomeCard(); });
+        } catch (const AppError& e) {
+            if (firstToken(e) != QLatin1String("[ERR_INSUFFICIENTI]"))
+                throw;
+            ++m_unloadsRefused;
+        }
+    }
+
+    // The refusal's token, or that of its first part when it is made of several.
+    static QString firstToken(const AppError& e)
+    {
+        return e.text().token().isEmpty() && !e.text().arguments().isEmpty() ? e.text().arguments().first().token()
+                                                                             : e.text().token();
+    }
+
+    void moveSomeCard()
     {
         const QString code = toSomeCard();
         const StockMovement movement = randomMovement(m_random, m_cards.field("Quantita").asFloat());
@@ -182,7 +203,7 @@ private:
             // A load whose bottles have since been unloaded stays as it is.
             if (e.text().token() != QLatin1String("[GIO_ERR_GIACENZA]"))
                 throw;
-            ++m_refused;
+            ++m_reversalsRefused;
             return;
         }
         report(terminal_plan::line::Reversal, {QString::number(movementId), QString::number(reversalId)});
@@ -243,7 +264,8 @@ private:
     int m_movements = 0;
     int m_retries = 0;
     int m_busy = 0;
-    int m_refused = 0;
+    int m_reversalsRefused = 0;
+    int m_unloadsRefused = 0;
     QElapsedTimer* m_clock = nullptr;
     qint64 m_deadlineMs = 0;
 };
