@@ -80,7 +80,10 @@ TranslationTable languageOf(const QString& dir, const QString& file)
 // others stored in one transaction.
 int importCsv(const QString& file, const QString& dir, data::ExistingCards existing)
 {
-    if (!QFile::exists(QDir(dir).filePath(QStringLiteral("enocell.mdb"))))
+    // The cellar the program opens there: the file, or the server the
+    // connection file names.
+    const QString cellar = QDir(dir).filePath(QStringLiteral("enocell.mdb"));
+    if (!QFile::exists(cellar) && !QFile::exists(db::Database::serverFileFor(cellar)))
         DataDirectorySetup().make(dir, false);
     const TranslationTable language = languageOf(dir, QStringLiteral("language.ini"));
     const auto translate = [&language](const QString& text) { return language.translate(text); };
@@ -92,7 +95,7 @@ int importCsv(const QString& file, const QString& dir, data::ExistingCards exist
     const data::CsvText text = data::readCsvText(file);
     const data::CsvTable table = data::parseCsvTable(text.text, data::guessCsvSeparator(text.text));
     db::Database database;
-    database.setFileName(QDir(dir).filePath(QStringLiteral("enocell.mdb")));
+    database.setFileName(cellar);
     database.open();
     data::CardImport import(database);
     const std::optional<data::CardImportPlan> plan = import.plan(

@@ -4,6 +4,7 @@
 #include "core/WindowsTemplate.h"
 #include "data/CommaText.h"
 #include "db/Database.h"
+#include "db/Engine.h"
 #include "db/Statement.h"
 
 #include <QDir>
@@ -137,8 +138,10 @@ QString sortOrderFor(db::Database& database, const Shipped& shipped, const QStri
     const qint64 id = largest(database, "Indici", "ID") + 1;
     if (id > kLastNamedSortOrder)
         return QStringLiteral("*"); // the user picks the order instead
+    // The ID is the key the catalogue names the sort order by.
     database.execute(QStringLiteral("INSERT INTO \"Indici\" (\"ID\", \"Indice\", \"Ordine\") VALUES (?, ?, ?)"),
                      {id, order->indice, order->ordine});
+    database.engine().counterPastIds(QStringLiteral("Indici"), QStringLiteral("ID"));
     *added << order->indice;
     return QString::number(id);
 }

@@ -202,14 +202,8 @@ qint64 copyTableToServer(sqlite3* embedded, PgEngine& server, const QString& tab
         PQclear(more);
     // The next counter the server gives comes after every ID copied.
     for (const CopiedColumn& c : columns)
-        if (c.counter) {
-            PgStatement counter(server, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                                       "coalesce(max(%1), 0) + 1, false) FROM %2")
-                                            .arg(quoted(c.name), quoted(table)));
-            counter.bind(1, quoted(table));
-            counter.bind(2, c.name);
-            counter.step();
-        }
+        if (c.counter)
+            server.counterPastIds(table, c.name);
     return count;
 }
 

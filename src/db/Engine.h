@@ -70,6 +70,9 @@ public:
     // its one "?" mark, ASCII letters matching in either case and every
     // other character only itself.
     virtual QString containsIgnoringCaseSql(const QString& expression) const = 0;
+    // After rows were written with IDs of their own: the counter of `table`
+    // gives the next after the largest ID stored.
+    virtual void counterPastIds(const QString& table, const QString& counterColumn) = 0;
     // Around a write over many rows (a purge): the engine may prepare for it.
     virtual void largeWrite(bool starts) { Q_UNUSED(starts); }
 };

@@ -1,6 +1,7 @@
 #include "db/PgEngine.h"
 
 #include "core/Errors.h"
+#include "db/Identifier.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -498,6 +499,16 @@ QString PgEngine::containsIgnoringCaseSql(const QString& expression) const
     static const QString fold =
         QStringLiteral("translate(%1, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')");
     return QStringLiteral("strpos(%1, %2) > 0").arg(fold.arg(expression), fold.arg(QStringLiteral("?")));
+}
+
+void PgEngine::counterPastIds(const QString& table, const QString& counterColumn)
+{
+    PgStatement counter(*this, QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                              "coalesce(max(%1), 0) + 1, false) FROM %2")
+                                   .arg(quoted(counterColumn), quoted(table)));
+    counter.bind(1, quoted(table));
+    counter.bind(2, counterColumn);
+    counter.step();
 }
 
 }

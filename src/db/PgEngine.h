@@ -82,6 +82,7 @@ public:
     QString nullsInOrder(bool descending) const override;
     QVariant afterDay(const QDate& day) const override;
     QString containsIgnoringCaseSql(const QString& expression) const override;
+    void counterPastIds(const QString& table, const QString& counterColumn) override;
 
     // Runs a statement without values, throwing the server's refusal.
     void run(const char* sql);

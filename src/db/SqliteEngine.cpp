@@ -201,4 +201,7 @@ QString SqliteEngine::containsIgnoringCaseSql(const QString& expression) const
     return QStringLiteral("instr(upper(%1), upper(?)) > 0").arg(expression);
 }
 
+// Each insert with a larger ID moves the file's own counter past it.
+void SqliteEngine::counterPastIds(const QString&, const QString&) {}
+
 }

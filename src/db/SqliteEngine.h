@@ -49,6 +49,7 @@ public:
     QString nullsInOrder(bool descending) const override;
     QVariant afterDay(const QDate& day) const override;
     QString containsIgnoringCaseSql(const QString& expression) const override;
+    void counterPastIds(const QString& table, const QString& counterColumn) override;
     void largeWrite(bool starts) override;
 
 private:

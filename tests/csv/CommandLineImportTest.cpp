@@ -1,4 +1,4 @@
-#include "TempDataDir.h"
+#include "EngineCellar.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -43,6 +43,23 @@ private slots:
         QCOMPARE(run({"--import-csv", dir + "/enocell.mdb", dir}, &out), 1);
         QVERIFY2(out.contains("not a text file"), qPrintable(out));
         QCOMPARE(run({"--import-csv", csv, dir, "--demo"}), 2);
+    }
+
+    // A data directory whose cellar is on a server is imported into there.
+    void importsIntoACellarOnAServer()
+    {
+        const EngineCellar cellar(true);
+        const QString csv = cellar.dir().file("cards.csv");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Code;Wine;Vintage;Quantity;Price;Wine list\nB1;Barolo;2016;6;38,5;yes\n");
+        file.close();
+        QString out;
+        QCOMPARE(run({"--import-csv", csv, cellar.dir().path()}, &out), 0);
+        QVERIFY2(out.contains("New cards: 1, updated: 0"), qPrintable(out));
+        QVERIFY(!QFile::exists(cellar.dir().databasePath()));
+        QCOMPARE(cellar.dir().scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 6.0);
+        QCOMPARE(cellar.dir().scalar(R"(SELECT count(*) FROM "Giornale" WHERE "Codice" = 'B1')").toInt(), 1);
     }
 };
 

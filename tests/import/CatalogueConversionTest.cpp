@@ -1,4 +1,5 @@
 #include "../printing/PrintTesting.h"
+#include "EngineCellar.h"
 #include "ImportFiles.h"
 #include "TestMain.h"
 
@@ -248,6 +249,29 @@ private slots:
                  QStringLiteral("Scadenza,Descrizione"));
         QCOMPARE(c.dir.scalar("SELECT COUNT(*) FROM Indici").toInt(), 9);
         QCOMPARE(c.catalogue.result().addedSortOrders, QStringList{"[ORD_SCADENZA]"});
+    }
+
+    // The sort orders added keep the IDs the catalogue names them by, and
+    // a sort order added afterwards takes the next free ID, on both engines.
+    void addedSortOrdersLeaveTheCounterPastThem_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("embedded") << false;
+        QTest::newRow("server") << true;
+    }
+    void addedSortOrdersLeaveTheCounterPastThem()
+    {
+        QFETCH(bool, onServer);
+        ConvertedCatalogue c;
+        for (int id = 1; id <= 3; ++id)
+            c.dir.exec(R"(INSERT INTO "Indici" ("ID", "Indice", "Ordine") VALUES (?, 'Altro', 'Codice'))", {id});
+        if (onServer)
+            moveToServer(c.dir);
+        c.convert();
+        QCOMPARE(c.catalogue.result().addedSortOrders.size(), 3);
+        QCOMPARE(c.dir.scalar(R"(SELECT max("ID") FROM "Indici")").toLongLong(), 6);
+        c.dir.exec(R"(INSERT INTO "Indici" ("Indice", "Ordine") VALUES ('Mine', 'Zona'))");
+        QCOMPARE(c.dir.scalar(R"(SELECT "ID" FROM "Indici" WHERE "Indice" = 'Mine')").toLongLong(), 7);
     }
 };
 
