@@ -63,6 +63,7 @@ void TranslationTable::load(const QString& name)
     if (nul >= 0)
         bytes.truncate(nul);
     m_lines = splitLines(decodeUtf8OrWindows1252(bytes));
+    m_filled.clear();
     rebuildIndex();
 }
 
@@ -73,7 +74,30 @@ void TranslationTable::save(const QString& name) const
     writeFileSafely(path, joinLinesCrLf(m_lines).toUtf8());
 }
 
-QString TranslationTable::valueOf(const QString& name) const { return m_firstValue.value(foldName(name)); }
+QString TranslationTable::valueOf(const QString& name) const
+{
+    const QString key = foldName(name);
+    const auto own = m_firstValue.constFind(key);
+    return own != m_firstValue.cend() ? *own : m_filled.value(key);
+}
+
+void TranslationTable::fillMissingFrom(const TranslationTable& other)
+{
+    for (auto it = other.m_firstValue.cbegin(); it != other.m_firstValue.cend(); ++it)
+        if (!m_firstValue.contains(it.key()) && !m_filled.contains(it.key()))
+            m_filled.insert(it.key(), it.value());
+}
+
+int TranslationTable::sharedValues(const TranslationTable& other) const
+{
+    int shared = 0;
+    for (auto it = m_firstValue.cbegin(); it != m_firstValue.cend(); ++it) {
+        const auto theirs = other.m_firstValue.constFind(it.key());
+        if (theirs != other.m_firstValue.cend() && !it.value().isEmpty() && *theirs == it.value())
+            ++shared;
+    }
+    return shared;
+}
 
 QString TranslationTable::translate(const QString& text) const
 {

@@ -10,7 +10,8 @@ public:
     TranslationTable() = default;
     explicit TranslationTable(QStringList lines);
 
-    // Replaces the whole content with the lines of the file. Lines end at CR,
+    // Replaces the whole content with the lines of the file, dropping any
+    // texts filled in by fillMissingFrom. Lines end at CR,
     // LF or CR LF; a NUL byte ends the text; UTF-8 when valid, otherwise
     // Windows-1252. A name missing as spelt is looked for in any case
     // (FileNames::resolveCase). Throws AppError("Cannot open file <path>"),
@@ -33,8 +34,18 @@ public:
     const QStringList& lines() const { return m_lines; }
     bool isEmpty() const { return m_lines.isEmpty(); }
 
-    // The value of the first line named `name` (case ignored); empty if none.
+    // The value of the first line named `name` (case ignored), else the value
+    // filled in for it; empty if none.
     QString valueOf(const QString& name) const;
+
+    // Gives every name that no line of this table carries the value `other`
+    // has for it, so a file made before a text existed still shows it. Only
+    // absent names are filled: a line the file has, even with an empty value,
+    // stays the file's. The lines, and so what save() writes, are unchanged.
+    void fillMissingFrom(const TranslationTable& other);
+
+    // How many names both tables carry with the same value.
+    int sharedValues(const TranslationTable& other) const;
 
 private:
     void rebuildIndex();
@@ -43,4 +54,6 @@ private:
     // Case-folded name -> value of its first line: the same answer as scanning
     // the lines in order, without the scan.
     QHash<QString, QString> m_firstValue;
+    // Case-folded name -> value taken from another table for a name no line has.
+    QHash<QString, QString> m_filled;
 };

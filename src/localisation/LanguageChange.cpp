@@ -1,5 +1,6 @@
 #include "localisation/LanguageChange.h"
 
+#include "core/ShippedLanguage.h"
 #include "core/TranslationTable.h"
 #include "os/ApplicationTitle.h"
 #include "os/FileDialogs.h"
@@ -10,7 +11,8 @@
 // "*" rather than "*.*": on this platform "*.*" would hide files without a dot.
 const char* const kLanguageFileFilter = "files lng (*.lng);;all files (*)";
 
-bool changeLanguage(QWidget* parent, TranslationTable& table, const QString& dataDir)
+bool changeLanguage(QWidget* parent, TranslationTable& table, const QString& dataDir,
+                    const QString& shippedLanguageFolder)
 {
     // Empty caption: the dialog's own "Open" title.
     const QString chosen = FileDialogs::current().openFile(parent, QString(), dataDir,
@@ -22,6 +24,7 @@ bool changeLanguage(QWidget* parent, TranslationTable& table, const QString& dat
     // current language in place.
     TranslationTable chosenLanguage;
     chosenLanguage.load(chosen);
+    fillFromShippedLanguage(chosenLanguage, shippedLanguageFolder);
     table = chosenLanguage;
 
     // From the data directory, wherever the dialog left the current directory.

@@ -1,6 +1,8 @@
 #include "shell/MainForm.h"
 
 #include "core/Errors.h"
+#include "core/ShippedLanguage.h"
+#include "data/DataDirectorySetup.h"
 #include "data/SchemaUpgrade.h"
 #include "info/SplashForm.h"
 #include "localisation/WindowWalk.h"
@@ -125,7 +127,10 @@ void TMainForm::enterDataDirectory()
         // Read first, so every message of the start carries the program's
         // title. Without it the program still works, its texts left as raw
         // tokens: the failure is shown and the creation goes on.
-        guard::run([this] { translationTable.load(QStringLiteral("language.ini")); });
+        guard::run([this] {
+            translationTable.load(QStringLiteral("language.ini"));
+            fillFromShippedLanguage(translationTable, shippedLanguageFolder());
+        });
     }
     setApplicationTitle(traduci(applicationTitle()));
     if (!dataDirExists)
@@ -136,6 +141,11 @@ void TMainForm::enterDataDirectory()
                                                     "The data directory %1 does not exist: start Enocell in the folder "
                                                     "of your cellar",
                                                     {current}));
+}
+
+QString TMainForm::shippedLanguageFolder()
+{
+    return DataDirectorySetup::shippedDataDirectory() + QStringLiteral("/lang");
 }
 
 StartStepReport TMainForm::showSplash()

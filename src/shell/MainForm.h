@@ -104,6 +104,7 @@ private:
     // DataDir from the current directory, a new cellar offered when it has
     // none, the language file read and the title translated.
     void enterDataDirectory();
+    static QString shippedLanguageFolder();
     // The splash translated and shown; the report names each step on it.
     StartStepReport showSplash();
     // Conversion, housekeeping, then the database, the print menu, the menus'

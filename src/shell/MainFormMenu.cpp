@@ -58,6 +58,9 @@ void TMainForm::Image1Click() { openVendorSite(); }
 
 void TMainForm::openVendorSite() { Shell::current().open(QStringLiteral(ENOCELL_VENDOR_URL)); }
 
-void TMainForm::CambioLinguaClick() { changeLanguage(this, translationTable, DataDir); }
+void TMainForm::CambioLinguaClick()
+{
+    changeLanguage(this, translationTable, DataDir, shippedLanguageFolder());
+}
 
 void TMainForm::Informazioni1Click() { Modal::run(*m_program.frmInfo); }

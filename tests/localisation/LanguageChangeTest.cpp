@@ -28,6 +28,8 @@ private:
     TranslationTable m_table;
 
     QString dataIni() const { return m_dataDir + "language.ini"; }
+    // No shipped files unless a test writes some.
+    QString shippedFolder() const { return m_root->filePath("shipped"); }
 
 private slots:
     void init()
@@ -54,7 +56,7 @@ private slots:
     void cancelChangesNothing()
     {
         m_dialogs.answers = {""};
-        QVERIFY(!changeLanguage(nullptr, m_table, m_dataDir));
+        QVERIFY(!changeLanguage(nullptr, m_table, m_dataDir, shippedFolder()));
         QCOMPARE(m_dialogs.openCalls, 1);
         QCOMPARE(m_table.translate("[TITOLO]"), QString("Enocell"));
         QCOMPARE(readAll(dataIni()), kEnglishIni);
@@ -67,7 +69,7 @@ private slots:
               "[TITOLO]=Enocell IT\n[CARICO_LINGUA]=Lingua caricata\n[QUANTITA]=Quantit\xe0\n");
         m_dialogs.answers = {m_elsewhere + "italiano.lng"};
 
-        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir));
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir, shippedFolder()));
 
         QVERIFY(m_dialogs.lastFilter.startsWith("files lng (*.lng);;all files"));
         QCOMPARE(m_dialogs.lastDir, m_dataDir);
@@ -87,9 +89,25 @@ private slots:
     {
         write(dataIni(), "[TITOLO]=Enocell\n[CARICO_LINGUA]=Reloaded\r[X]=1");
         m_dialogs.answers = {dataIni()};
-        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir));
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir, shippedFolder()));
         QCOMPARE(readAll(dataIni()), QByteArray("[TITOLO]=Enocell\r\n[CARICO_LINGUA]=Reloaded\r\n[X]=1\r\n"));
         QCOMPARE(m_box.texts(), QStringList{"Reloaded"});
+    }
+
+    // An old copy of a language, chosen from the data directory, shows the
+    // texts added since from the shipped file; the copy kept is the file.
+    void chosenOldFileGetsTheNewShippedTexts()
+    {
+        QDir(m_root->path()).mkdir("shipped");
+        write(shippedFolder() + "/italiano.lng",
+              "[CARICO_LINGUA]=Lingua caricata\r\n[CARICO]=Carico\r\n[MENU_GIORNALE]=&Giornale\r\n");
+        const QByteArray old = "[CARICO_LINGUA]=Lingua caricata\r\n[CARICO]=Carico\r\n";
+        write(m_dataDir + "italiano.lng", old);
+        m_dialogs.answers = {m_dataDir + "italiano.lng"};
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir, shippedFolder()));
+        QCOMPARE(m_table.translate("[MENU_GIORNALE]"), QString("&Giornale"));
+        QCOMPARE(readAll(dataIni()), old);
+        QCOMPARE(readAll(m_dataDir + "italiano.lng"), old);
     }
 
     void unreadableChoiceKeepsTheLanguage()
@@ -97,7 +115,7 @@ private slots:
         const QString missing = m_elsewhere + "missing.lng";
         m_dialogs.answers = {missing};
         try {
-            changeLanguage(nullptr, m_table, m_dataDir);
+            changeLanguage(nullptr, m_table, m_dataDir, shippedFolder());
             QFAIL("no error");
         } catch (const AppError& e) {
             QCOMPARE(e.message(), "Cannot open file " + missing);
@@ -114,7 +132,7 @@ private slots:
         QVERIFY(QDir(m_dataDir).mkdir("language.ini")); // root ignores permissions; a folder does not
         m_dialogs.answers = {m_elsewhere + "italiano.lng"};
         try {
-            changeLanguage(nullptr, m_table, m_dataDir);
+            changeLanguage(nullptr, m_table, m_dataDir, shippedFolder());
             QFAIL("no error");
         } catch (const AppError& e) {
             QCOMPARE(e.message(), "Cannot create file " + dataIni());

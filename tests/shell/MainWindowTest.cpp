@@ -179,9 +179,11 @@ private slots:
         }
     }
 
-    void manualWithoutItsTokenTriesTheToken()
+    // An empty value is the file's own: no shipped text takes its place.
+    void manualWithoutItsValueTriesTheToken()
     {
-        RunningProgram f([](TempDataDir& d) { writeFile(d.file("language.ini"), "[TITOLO]=Enocell\r\n"); });
+        RunningProgram f(
+            [](TempDataDir& d) { writeFile(d.file("language.ini"), "[TITOLO]=Enocell\r\n[MANUALE]=\r\n"); });
         RecordingShell shell;
         Shell::install(&shell);
         entry(f.main(), "Manuale1")->trigger();
@@ -197,6 +199,28 @@ private slots:
         entry(f.main(), "Manuale1")->trigger();
         Shell::install(nullptr);
         QCOMPARE(shell.opened, QStringList({f.dir.dataDir() + "MANUAL.HTML"}));
+    }
+
+    // A data directory made before the journal and the statistics existed:
+    // its Italian file lacks their menu texts, which come from the shipped
+    // Italian file; the file itself is left as it was.
+    void oldLanguageFileShowsTheNewMenusInItsLanguage()
+    {
+        QByteArray old;
+        RunningProgram f([&old](TempDataDir& d) {
+            QFile italian(d.file("italiano.lng"));
+            QVERIFY(italian.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : italian.readAll().split('\n'))
+                if (!line.startsWith("[MENU_GIORNALE]") && !line.startsWith("[MENU_STATISTICHE]"))
+                    old += line + '\n';
+            old.chop(1);
+            writeFile(d.file("language.ini"), old);
+        });
+        QVERIFY(started(f));
+        QCOMPARE(entry(f.main(), "Giornale1")->text(), QString("&Giornale"));
+        QCOMPARE(entry(f.main(), "Statistiche1")->text(), QString("Stat&istiche"));
+        QCOMPARE(entry(f.main(), "Archivio")->text(), QString("&Schede vini"));
+        QCOMPARE(fileDigest(f.dir.file("language.ini")), QCryptographicHash::hash(old, QCryptographicHash::Sha256));
     }
 
     // The language file is not needed to work: its failure is shown and the
