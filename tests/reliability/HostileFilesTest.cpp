@@ -113,15 +113,15 @@ private slots:
         table.translate(QStringLiteral("[") + QString(1 << 20, u'y') + QStringLiteral("] and more"));
     }
 
-    // The program starts on a language file of random bytes, its texts left
-    // as tokens.
+    // The program starts on a language file of random bytes; sharing no text
+    // with a shipped language, it shows the English ones.
     void programStartsOnRandomLanguageFile()
     {
         RunningProgram running(
             [](TempDataDir& dir) { writeFile(dir.file(QStringLiteral("language.ini")), randomBytes(256 << 10, 9)); });
         QVERIFY(running.program->MainForm);
         QVERIFY2(running.startMessages.isEmpty(), qPrintable(running.startMessages.join('\n')));
-        QCOMPARE(running.main().traduci(QStringLiteral("[MENU_USCITA]")), QStringLiteral("[MENU_USCITA]"));
+        QCOMPARE(running.main().traduci(QStringLiteral("[MENU_USCITA]")), QStringLiteral("E&xit"));
     }
 
     void hostileTemplatesAreRefused_data()
