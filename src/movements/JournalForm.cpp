@@ -6,9 +6,11 @@
 #include "data/JournalReversal.h"
 #include "db/DateValue.h"
 #include "localisation/WindowWalk.h"
+#include "movements/JournalColumns.h"
 #include "movements/JournalModel.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
+#include "widgets/ElidingHeader.h"
 #include "widgets/ErrorGuard.h"
 
 #include <QGridLayout>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,11 +56,18 @@ TfrmGiornale::TfrmGiornale(CellarContext& context, QWidget* parent) : QDialog(pa
         .caption()
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
-    // Each column at least as wide as its translated title.
-    QHeaderView* header = DBGrid1->horizontalHeader();
-    for (int c = 0; c < data::JournalView::ColumnCount; ++c)
-        if (c != data::JournalView::Name) // it takes what the others leave
-            DBGrid1->setColumnWidth(c, std::max(DBGrid1->columnWidth(c), header->sectionSizeHint(c) + 4));
+    fitColumns();
+}
+
+void TfrmGiornale::fitColumns()
+{
+    const auto* columns = new JournalColumns(DBGrid1, *m_model);
+    // Opened wide enough for long names, never wider than the screen.
+    const int around = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    const QScreen* screen = this->screen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+    setMinimumWidth(std::min(std::max(minimumWidth(), columns->widthWithNameAtLeast() + around), screenWidth));
+    resize(std::min(std::max(width(), columns->widthWithRoomyName() + around), screenWidth), height());
 }
 
 QString TfrmGiornale::tr(const QString& token) const { return m_context.traduci(token); }
@@ -82,6 +92,8 @@ void TfrmGiornale::buildComponents()
     btnTutti->hide();
 
     DBGrid1 = named(new QTableView(this), "DBGrid1");
+    DBGrid1->setHorizontalHeader(new ElidingHeader(Qt::Horizontal, DBGrid1));
+    DBGrid1->horizontalHeader()->setSectionsClickable(true); // a click on a title sorts
     DBGrid1->setModel(m_model);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,10 +108,6 @@ void TfrmGiornale::buildComponents()
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     DBGrid1->setTabKeyNavigation(false);
-    const int widths[] = {90, 150, 90, 260, 60, 70, 90, 90};
-    for (int c = 0; c < data::JournalView::ColumnCount; ++c)
-        DBGrid1->setColumnWidth(c, widths[c]);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(data::JournalView::Name, QHeaderView::Stretch);
 
     lblConteggio = named(new QLabel(this), "lblConteggio");
     btnStorna = named(new QPushButton(QStringLiteral("[GIO_STORNA]"), this), "btnStorna");

@@ -51,6 +51,7 @@ protected:
 
 private:
     void buildComponents();
+    void fitColumns();
     QString tr(const QString& token) const;
     QString tr(const UserText& text) const;
     // Reads the list again and selects `id` when listed, else the last row.

@@ -10,6 +10,11 @@
 #include <QPalette>
 #include <cmath>
 
+namespace {
+// The width of the card's code field.
+constexpr int kCodeLength = 13;
+}
+
 JournalModel::JournalModel(db::Database& database, const Translate& translate, QObject* parent)
     : QAbstractTableModel(parent), m_view(database)
 {
@@ -45,6 +50,33 @@ QString JournalModel::kindText(const data::JournalRow& row) const
     if (row.reversedBy != 0)
         return kind + QLatin1Char(' ') + m_reversed;
     return kind;
+}
+
+QStringList JournalModel::widestTexts(int column) const
+{
+    data::JournalRow sample;
+    switch (column) {
+    case data::JournalView::Day: sample.day = db::toDays(QDate(2026, 12, 28)); break;
+    case data::JournalView::Kind: {
+        QStringList kinds;
+        for (const char* kind : {"C", "S"}) {
+            sample.kind = QLatin1String(kind);
+            for (const auto& [reverses, reversedBy] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
+                sample.reverses = reverses;
+                sample.reversedBy = reversedBy;
+                kinds << kindText(sample);
+            }
+        }
+        return kinds;
+    }
+    case data::JournalView::Code: sample.code = QString(kCodeLength, u'0'); break;
+    case data::JournalView::Vintage: sample.vintage = QStringLiteral("0000"); break;
+    case data::JournalView::Quantity: sample.quantity = -999.5; break;
+    case data::JournalView::PurchasePrice: sample.purchasePrice = 99999.99; break;
+    case data::JournalView::SalePrice: sample.salePrice = 99999.99; break;
+    default: return {};
+    }
+    return {text(sample, column)};
 }
 
 QString JournalModel::text(const data::JournalRow& row, int column) const

@@ -27,6 +27,11 @@ public:
     // The kind of a movement as the grid names it.
     QString kindText(const data::JournalRow& row) const;
 
+    // Texts as wide as the column's widest, whatever rows are listed: every
+    // kind, a date, a code of the card's full length, numbers at their usual
+    // largest. Empty for the name, which takes the room the others leave.
+    QStringList widestTexts(int column) const;
+
 private:
     QString text(const data::JournalRow& row, int column) const;
 

@@ -72,6 +72,37 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
 
+    // The wine's name takes the room the others leave at any width: the
+    // others keep their titles whole while there is room for both, and give
+    // up the room beyond their texts before the name drops below 30
+    // characters. No column is pushed out of sight.
+    void nameColumnTakesTheRoom()
+    {
+        MovementSession s(seed);
+        open(s, [](TfrmGiornale& w) {
+            QHeaderView* header = w.DBGrid1->horizontalHeader();
+            const int nameLeast = 30 * w.DBGrid1->fontMetrics().averageCharWidth();
+            for (int width : {900, 1100, 1600}) {
+                w.resize(width, w.height());
+                QCoreApplication::processEvents();
+                const QString at = QString::number(width);
+                QVERIFY2(header->sectionSize(data::JournalView::Name) >= nameLeast, qPrintable(at));
+                QVERIFY2(header->length() <= w.DBGrid1->viewport()->width(), qPrintable(at));
+                for (int c = 0; c < data::JournalView::ColumnCount; ++c) {
+                    if (c == data::JournalView::Name)
+                        continue;
+                    QVERIFY2(header->sectionSize(c) < header->sectionSize(data::JournalView::Name), qPrintable(at));
+                    // Every kind, the longest codes and dates whole.
+                    for (const QString& text : w.model()->widestTexts(c))
+                        QVERIFY2(w.DBGrid1->fontMetrics().horizontalAdvance(text) < header->sectionSize(c),
+                                 qPrintable(at + " " + text));
+                    if (width == 1600)
+                        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(at));
+                }
+            }
+        });
+    }
+
     void listsNarrowsAndSorts()
     {
         MovementSession s(seed, {}, m_onServer);

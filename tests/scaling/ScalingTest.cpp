@@ -6,10 +6,14 @@
 #include "info/SplashForm.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "movements/JournalForm.h"
+#include "movements/JournalModel.h"
 #include "printing/SelezioneForm.h"
 #include "widgets/CommonCreation.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -51,6 +55,29 @@ private slots:
                                                                 .arg(expected.width())
                                                                 .arg(expected.height())));
         }
+    }
+
+    // The journal's columns follow the larger font: the codes, kinds and
+    // prices whole, and the name the widest, at the width it opens with.
+    void journalColumnsFollowTheFont()
+    {
+        RunningProgram run;
+        TfrmGiornale& journal = *run.program->frmGiornale;
+        journal.show();
+        QCoreApplication::processEvents();
+        const QHeaderView* header = journal.DBGrid1->horizontalHeader();
+        const QFontMetrics metrics = journal.DBGrid1->fontMetrics();
+        const int name = header->sectionSize(data::JournalView::Name);
+        QVERIFY(name >= 45 * metrics.averageCharWidth());
+        for (int c = 0; c < data::JournalView::ColumnCount; ++c) {
+            if (c == data::JournalView::Name)
+                continue;
+            QVERIFY(header->sectionSize(c) < name);
+            QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
+            for (const QString& text : journal.model()->widestTexts(c))
+                QVERIFY2(metrics.horizontalAdvance(text) < header->sectionSize(c), qPrintable(text));
+        }
+        journal.close();
     }
 
     // Controls placed by position, not by a layout, move and grow with it.
