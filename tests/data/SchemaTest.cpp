@@ -88,6 +88,26 @@ private slots:
         QVERIFY(dir.scalar("SELECT julianday(max(Data)) - julianday(min(Data)) FROM Giornale").toDouble() > 60);
     }
 
+    // Its journal tells how each card's stock came about: loads less
+    // unloads give the stock, no card is ever below none on any day, and
+    // every movement belongs to a card.
+    void demoJournalAddsUpToTheStock()
+    {
+        TempDataDir dir(true);
+        QCOMPARE(dir.scalar(R"(SELECT count(*) FROM Schede s WHERE s.Quantita <>
+                                   (SELECT coalesce(sum(g.Quantita), 0) FROM Giornale g WHERE g.Codice = s.Codice))")
+                     .toInt(),
+                 0);
+        QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale WHERE Codice NOT IN (SELECT Codice FROM Schede)").toInt(), 0);
+        QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale WHERE (Causale = 'C') <> (Quantita > 0)").toInt(), 0);
+        // The stock at the end of each day, loads and unloads of that day taken together.
+        QCOMPARE(dir.scalar(R"(SELECT count(*) FROM (SELECT DISTINCT Codice, Data FROM Giornale) d
+                               WHERE (SELECT sum(g.Quantita) FROM Giornale g
+                                      WHERE g.Codice = d.Codice AND g.Data <= d.Data) < 0)")
+                     .toInt(),
+                 0);
+    }
+
     void setupRefusesAnExistingDatabase()
     {
         TempDataDir dir;
