@@ -175,6 +175,8 @@ QString PgCluster::copyDatabase(const QString& from, const QString& name)
     // rules. Every Debian system has this one; a copy keeps its source's.
     if (from == QLatin1String("template0"))
         options << QStringLiteral("--locale=C.UTF-8");
+    else
+        options << QStringLiteral("--strategy=FILE_COPY"); // the files copied: faster than through the log
     runClient(QStringLiteral("createdb"), options + QStringList{QStringLiteral("--"), name});
     return connectionFor(name);
 }

@@ -1,3 +1,4 @@
+#include "EngineCellar.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 
@@ -27,14 +28,18 @@ QStringList names(Table& t, const char* column = "Descrizione")
 class TableTest : public QObject {
     Q_OBJECT
 
+    const bool m_onServer;
     std::unique_ptr<TempDataDir> dir;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<Table> cards;
 
+public:
+    explicit TableTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void init()
     {
-        dir = std::make_unique<TempDataDir>();
+        dir = std::make_unique<TempDataDir>(false, m_onServer);
         for (const char* name : {"Zibibbo", "àrneis", "Arneis", "barolo", "Barbera", "Élite", "etna"})
             addCard(*dir, {{"Descrizione", QString::fromUtf8(name)}, {"Quantita", 0}});
         database = std::make_unique<db::Database>();
@@ -96,7 +101,9 @@ private slots:
     void rowsReadLaterStayCurrent()
     {
         QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Arneis"));
-        dir->exec("UPDATE Schede SET Descrizione = 'Aglianico' WHERE Descrizione = 'Zibibbo'"); // another user
+        dir->execSeenBy(
+            *database,
+            "UPDATE \"Schede\" SET \"Descrizione\" = 'Aglianico' WHERE \"Descrizione\" = 'Zibibbo'"); // another user
         cards->setSortedBy({QStringLiteral("Descrizione")});
         QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("Aglianico"));
         cards->setRecordFilter(
@@ -109,7 +116,7 @@ private slots:
         cards->post();
         cards->setSortedBy({QStringLiteral("Descrizione DESC")});
         QCOMPARE(names(*cards), QStringList({"Arneis", "Ansonica"}));
-        dir->exec("UPDATE Schede SET Descrizione = 'Albana' WHERE Descrizione = 'Arneis'");
+        dir->execSeenBy(*database, "UPDATE \"Schede\" SET \"Descrizione\" = 'Albana' WHERE \"Descrizione\" = 'Arneis'");
         cards->first();
         QCOMPARE(names(*cards), QStringList({"Ansonica", "Albana"}));
         cards->setFiltered(false);
@@ -140,8 +147,8 @@ private slots:
         cards->field("Descrizione").setAsString(QString(60, QLatin1Char('x')));
         cards->field("Note").setAsString(QString(120, QLatin1Char('n')));
         cards->post();
-        QCOMPARE(dir->scalar("SELECT length(Descrizione) FROM Schede WHERE Note LIKE 'n%'").toInt(), 50);
-        QCOMPARE(dir->scalar("SELECT length(Note) FROM Schede WHERE Note LIKE 'n%'").toInt(), 100);
+        QCOMPARE(dir->scalar("SELECT length(\"Descrizione\") FROM \"Schede\" WHERE \"Note\" LIKE 'n%'").toInt(), 50);
+        QCOMPARE(dir->scalar("SELECT length(\"Note\") FROM \"Schede\" WHERE \"Note\" LIKE 'n%'").toInt(), 100);
     }
 
     void textIntoNumberFailsAndLeavesRowUnchanged()
@@ -184,7 +191,7 @@ private slots:
         cards->post();
         QVERIFY_THROWS_EXCEPTION(Abort, cards->remove());
         QCOMPARE(log, (QStringList{"new", "posted Nuovo", "delete Nuovo"}));
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 8);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Schede\"").toInt(), 8);
         cards->first();
         QCOMPARE(cards->field("Valore").asFloat(), 0.0);
         QVERIFY_THROWS_EXCEPTION(AppError, cards->field("Valore").setAsFloat(1)); // not outside the event
@@ -273,7 +280,8 @@ private slots:
         needle = "arneis r";
         cards->first();
         QCOMPARE(names(*cards), QStringList{"Arneis Roero"});
-        dir->exec("UPDATE Schede SET Descrizione = 'Arneis Rosso' WHERE Descrizione = 'Zibibbo'");
+        dir->execSeenBy(*database,
+                        "UPDATE \"Schede\" SET \"Descrizione\" = 'Arneis Rosso' WHERE \"Descrizione\" = 'Zibibbo'");
         judged = 0;
         cards->first();
         QCOMPARE(judged, 7);
@@ -305,7 +313,7 @@ private slots:
         cards->edit();
         cards->field("Codice").setAsString(QStringLiteral("ARN"));
         cards->post();
-        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+        QCOMPARE(dir->scalar("SELECT \"Codice\" FROM \"Schede\" WHERE \"Descrizione\" = 'Arneis'").toString(),
                  QStringLiteral("ARN"));
         QVERIFY(states.count() >= 6);
 
@@ -313,11 +321,11 @@ private slots:
         cards->edit();
         cards->field("Codice").setAsString(QStringLiteral("ARN2"));
         cards->next();
-        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+        QCOMPARE(dir->scalar("SELECT \"Codice\" FROM \"Schede\" WHERE \"Descrizione\" = 'Arneis'").toString(),
                  QStringLiteral("ARN2"));
         cards->append();
         cards->first();
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 8);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Schede\"").toInt(), 8);
     }
 
     // A row posted takes its place in the sort order at once, current and
@@ -360,7 +368,7 @@ private slots:
         QFETCH(QString, expected);
         if (key == "Codice") {
             // Every card but the new one has the same code: ties go by row id.
-            dir->exec("UPDATE Schede SET Codice = 'X'");
+            dir->execSeenBy(*database, "UPDATE \"Schede\" SET \"Codice\" = 'X'");
         }
         cards->setSortedBy({key});
         // A filter that lets the first five names through (and anything new).
@@ -406,7 +414,7 @@ private slots:
         cards->last();
         cards->remove();
         QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("etna"));
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede").toInt(), 5);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Schede\"").toInt(), 5);
     }
 
     void datesAndNulls()
@@ -419,12 +427,12 @@ private slots:
         cards->field("Scadenza").setAsDateTime(46376.5); // 2026-12-20 12:00
         cards->field("Incarta").setAsBoolean(true);
         cards->post();
-        QCOMPARE(dir->scalar("SELECT Scadenza FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+        QCOMPARE(dir->scalar("SELECT \"Scadenza\" FROM \"Schede\" WHERE \"Descrizione\" = 'Arneis'").toString(),
                  QStringLiteral("2026-12-20 12:00:00"));
         cards->edit();
         cards->field("Scadenza").setAsDateTime(0);
         cards->post();
-        QVERIFY(dir->scalar("SELECT Scadenza FROM Schede WHERE Descrizione = 'Arneis'").isNull());
+        QVERIFY(dir->scalar("SELECT \"Scadenza\" FROM \"Schede\" WHERE \"Descrizione\" = 'Arneis'").isNull());
     }
 
     // Stored date texts as rows are read: the two shapes the program writes,
@@ -447,9 +455,11 @@ private slots:
     }
     void storedDateTextsReadAsDays()
     {
+        if (m_onServer)
+            QSKIP("the server's date column takes dates alone");
         QFETCH(QVariant, stored);
         QFETCH(double, days);
-        dir->exec("UPDATE Schede SET Scadenza = ? WHERE Descrizione = 'Arneis'", {stored});
+        dir->exec("UPDATE \"Schede\" SET \"Scadenza\" = ? WHERE \"Descrizione\" = 'Arneis'", {stored});
         database->noteWrite(QStringLiteral("Schede"));
         cards->first();
         QCOMPARE(cards->field("Scadenza").asDateTime(), days);
@@ -470,6 +480,7 @@ private slots:
         theirs.first();
         theirs.edit();
         theirs.field("Codice").setAsString(QStringLiteral("THEIRS"));
+        const quint64 seen = othersNotices(*database);
         theirs.post();
         cards->field("Codice").setAsString(QStringLiteral("MINE"));
         try {
@@ -480,8 +491,9 @@ private slots:
         }
         QCOMPARE(cards->state(), TableState::Edit);
         cards->cancel();
-        QCOMPARE(dir->scalar("SELECT Codice FROM Schede WHERE Descrizione = 'Arneis'").toString(),
+        QCOMPARE(dir->scalar("SELECT \"Codice\" FROM \"Schede\" WHERE \"Descrizione\" = 'Arneis'").toString(),
                  QStringLiteral("THEIRS"));
+        awaitOthersNotice(*database, seen);
         cards->first(); // the other process's change is read again
         QCOMPARE(cards->field("Codice").asString(), QStringLiteral("THEIRS"));
     }
@@ -498,14 +510,14 @@ private slots:
             QCOMPARE(journal.recordCount(), 1);
         }
         QCOMPARE(journal.recordCount(), 0);
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Giornale\"").toInt(), 0);
     }
 
     void largeTableReadsRowsOnDemand()
     {
         dir->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 3000) "
-                  "INSERT INTO Giornale (Causale, Data, Quantita) SELECT 'C', date('2026-01-01', '+' || (i % 300) || ' "
-                  "days'), i FROM n");
+                  "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Quantita\") SELECT 'C', '2026-01-01', i "
+                  "FROM n");
         Table journal(*database, QStringLiteral("Giornale"));
         journal.setCacheCapacity(100); // forces the on-demand path
         journal.setSortedBy({QStringLiteral("Quantita DESC")});
@@ -520,5 +532,5 @@ private slots:
     }
 };
 
-ENOCELL_TEST(TableTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(TableTest)
 #include "TableTest.moc"

@@ -9,6 +9,10 @@
 #include <poll.h>
 #include <stdexcept>
 
+namespace {
+constexpr int kNoticeWaitMs = 10000;
+}
+
 QByteArray shippedFile(const QString& relativePath)
 {
     QFile f(QStringLiteral(ENOCELL_SHARE_DIR "/") + relativePath);
@@ -18,12 +22,13 @@ QByteArray shippedFile(const QString& relativePath)
 }
 
 EngineCellar::EngineCellar(bool onServer, bool withDemoCellar, const std::function<void(const TempDataDir&)>& seed)
-    : m_dir(withDemoCellar)
+    : m_dir(withDemoCellar, onServer && !seed)
 {
-    if (seed)
-        seed(m_dir);
+    if (!seed)
+        return;
+    seed(m_dir);
     if (onServer)
-        m_connection = moveToServer(m_dir);
+        moveToServer(m_dir);
 }
 
 QString moveToServer(const TempDataDir& dir)
@@ -41,19 +46,25 @@ QString moveToServer(const TempDataDir& dir)
     return connection;
 }
 
-std::unique_ptr<db::Database> EngineCellar::open() const
-{
-    auto database = std::make_unique<db::Database>();
-    database->setFileName(m_dir.databasePath());
-    database->open();
-    return database;
-}
-
 void awaitOthersNotice(db::Database& database)
 {
     auto* server = dynamic_cast<db::PgEngine*>(&database.engine());
     if (!server)
         return;
     pollfd socket{PQsocket(server->connection()), POLLIN, 0};
-    poll(&socket, 1, 10000);
+    poll(&socket, 1, kNoticeWaitMs);
+}
+
+quint64 othersNotices(db::Database& database) { return database.engine().othersCommits(); }
+
+void awaitOthersNotice(db::Database& database, quint64 seen)
+{
+    auto* server = dynamic_cast<db::PgEngine*>(&database.engine());
+    if (!server)
+        return;
+    while (server->othersCommits() <= seen) {
+        pollfd socket{PQsocket(server->connection()), POLLIN, 0};
+        if (poll(&socket, 1, kNoticeWaitMs) <= 0)
+            return; // the test's own check then tells what is missing
+    }
 }

@@ -14,15 +14,14 @@ class EngineCellar {
 public:
     explicit EngineCellar(bool onServer, bool withDemoCellar = false,
                           const std::function<void(const TempDataDir&)>& seed = {});
-    bool onServer() const { return !m_connection.isEmpty(); }
-    QString connection() const { return m_connection; }
+    bool onServer() const { return m_dir.onServer(); }
+    QString connection() const { return m_dir.connection(); }
     const TempDataDir& dir() const { return m_dir; }
     // One terminal's connection to the cellar.
-    std::unique_ptr<db::Database> open() const;
+    std::unique_ptr<db::Database> open() const { return m_dir.open(); }
 
 private:
     TempDataDir m_dir;
-    QString m_connection;
 };
 
 // Copies the data directory's embedded cellar into a new database of the
@@ -35,3 +34,8 @@ QByteArray shippedFile(const QString& relativePath);
 // Waits on the server connection for another terminal's notice; returns at
 // once on the embedded engine, whose stamp reads the file's own counter.
 void awaitOthersNotice(db::Database& database);
+// The notices of other terminals' changes the connection has had so far,
+// and a wait until it has had one more than `seen`: taken before a change,
+// so that a notice that came early is not waited for again.
+quint64 othersNotices(db::Database& database);
+void awaitOthersNotice(db::Database& database, quint64 seen);

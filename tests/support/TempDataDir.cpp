@@ -1,7 +1,11 @@
 #include "TempDataDir.h"
+#include "EngineCellar.h"
+#include "PgCluster.h"
 
 #include "data/DataDirectorySetup.h"
+#include "db/CellarCopy.h"
 #include "db/Database.h"
+#include "db/DateValue.h"
 #include "db/PgEngine.h"
 #include "db/SqliteEngine.h"
 
@@ -12,6 +16,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -49,9 +54,46 @@ struct Connection {
     std::unique_ptr<db::PgEngine> server;
 };
 
+// The shipped data directory's cellar copied to the server once per run and
+// kind; each cellar after the first is a copy of that database, which the
+// server makes in a fraction of the time the copy takes.
+QString newServerCellar(const QString& databasePath, bool withDemoCellar)
+{
+    static const QString kModels[2] = {QStringLiteral("cellar%1_model").arg(getpid()),
+                                       QStringLiteral("cellar%1_demo_model").arg(getpid())};
+    static bool made[2] = {false, false};
+    static int copies = 0;
+    const int kind = withDemoCellar ? 1 : 0;
+    PgCluster& cluster = PgCluster::shared();
+    if (!made[kind]) {
+        db::PgEngine server(cluster.copyDatabase(QStringLiteral("template0"), kModels[kind]));
+        db::copyToServer(databasePath, server, shippedFile(QStringLiteral("db/server-schema.sql")));
+        made[kind] = true;
+    }
+    return cluster.copyDatabase(kModels[kind], QStringLiteral("cellar%1_copy%2").arg(getpid()).arg(++copies));
 }
 
-TempDataDir::TempDataDir(bool withDemoCellar) { DataDirectorySetup().make(m_dir.path(), withDemoCellar); }
+}
+
+TempDataDir::TempDataDir(bool withDemoCellar, bool onServer)
+{
+    DataDirectorySetup().make(m_dir.path(), withDemoCellar);
+    if (!onServer)
+        return;
+    const QString connection = newServerCellar(databasePath(), withDemoCellar);
+    QFile file(db::Database::serverFileFor(databasePath()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(connection.toUtf8() + '\n') < 0)
+        throw std::runtime_error("cannot write the connection file");
+    file.close();
+    QFile::remove(databasePath());
+}
+
+bool TempDataDir::onServer() const { return QFileInfo::exists(db::Database::serverFileFor(databasePath())); }
+
+QString TempDataDir::connection() const
+{
+    return onServer() ? db::Database::readServerFile(db::Database::serverFileFor(databasePath())) : QString();
+}
 
 void TempDataDir::exec(const QString& sql, const QVariantList& values) const
 {
@@ -61,11 +103,38 @@ void TempDataDir::exec(const QString& sql, const QVariantList& values) const
     }
 }
 
+void TempDataDir::execSeenBy(db::Database& reader, const QString& sql, const QVariantList& values) const
+{
+    const quint64 seen = othersNotices(reader);
+    exec(sql, values);
+    awaitOthersNotice(reader, seen);
+}
+
 QVariant TempDataDir::scalar(const QString& sql, const QVariantList& values) const
 {
     Connection c(databasePath());
     const auto st = c.prepare(sql, values);
     return st->step() ? st->value(0) : QVariant();
+}
+
+double TempDataDir::days(const QString& sql, const QVariantList& values) const
+{
+    return db::storedToDays(scalar(sql, values));
+}
+
+bool TempDataDir::yes(const QString& sql, const QVariantList& values) const
+{
+    Connection c(databasePath());
+    const auto st = c.prepare(sql, values);
+    return st->step() && st->integer(0) != 0;
+}
+
+std::unique_ptr<db::Database> TempDataDir::open() const
+{
+    auto database = std::make_unique<db::Database>();
+    database->setFileName(databasePath());
+    database->open();
+    return database;
 }
 
 qint64 addCard(const TempDataDir& dir, const QVariantMap& values)
