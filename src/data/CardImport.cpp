@@ -25,6 +25,7 @@ const QString kPurchase = QStringLiteral("Prezzo_Acq");
 const QString kSale = QStringLiteral("Prezzo_Ven");
 const QString kMarkup = QStringLiteral("Ricarico");
 const QString kLastLoad = QStringLiteral("Ultimo_carico");
+const QString kGroup = QStringLiteral("Gruppo");
 
 UserText captionOf(const QString& target) { return UserText::caption(cardImportCaption(target), target); }
 
@@ -89,7 +90,7 @@ std::optional<CardImportPlan> CardImport::plan(const CsvTable& table, const QStr
             continue;
         MappedColumn c{i, target, db::FieldKind::Float, 0};
         if (target != QLatin1String(kStockValueTarget)) {
-            const int index = cards.columnIndex(target);
+            const int index = cards.columnIndex(target == QLatin1String(kNewCardGroupTarget) ? kGroup : target);
             if (index < 0 || cards.column(index).kind == db::FieldKind::AutoNumber)
                 continue;
             c.kind = cards.column(index).kind;
@@ -136,12 +137,19 @@ std::optional<CardImportPlan> CardImport::plan(const CsvTable& table, const QStr
         CardImportPlan::Card card;
         card.line = record.line;
         std::optional<double> stockValue;
+        QVariant newCardGroup;
         UserText refusal;
         for (const MappedColumn& c : std::as_const(columns)) {
             const QString raw = fields.at(c.file);
             const QString trimmed = raw.trimmed();
             if (trimmed.isEmpty() || !valueOf(card, c.target).isNull())
                 continue;
+            if (c.target == QLatin1String(kNewCardGroupTarget)) {
+                const QString text = csvFieldText(raw);
+                if (newCardGroup.isNull())
+                    newCardGroup = c.width > 0 ? text.left(c.width) : text;
+                continue;
+            }
             const UserText what = captionOf(c.target);
             if (c.target == QLatin1String(kStockValueTarget)) {
                 stockValue = parseCsvNumber(trimmed);
@@ -204,6 +212,8 @@ std::optional<CardImportPlan> CardImport::plan(const CsvTable& table, const QStr
             }
             if (!code.isEmpty())
                 newCodes.insert(code, record.line);
+            if (!newCardGroup.isNull() && valueOf(card, kGroup).isNull())
+                card.values.append({kGroup, newCardGroup});
             ++plan.created;
         }
         plan.cards.append(std::move(card));
@@ -221,6 +231,7 @@ bool CardImport::store(const CardImportPlan& plan, double day, const ImportProgr
 
     QStringList stored = cardImportTargets();
     stored.removeAll(QString::fromUtf8(kStockValueTarget));
+    stored.removeAll(QString::fromUtf8(kNewCardGroupTarget));
     QStringList names, marks;
     for (const QString& column : std::as_const(stored)) {
         names << quotedName(column);

@@ -55,7 +55,8 @@ const std::initializer_list<Aliases> kAliases = {
     {kStockValueTarget, {"valore", "value", "stock value", "total value"}},
 };
 
-// A country groups a foreign cellar's list best, unless the file has a group.
+// A country groups a foreign cellar's new cards best, unless the file has a
+// group; the cards the cellar has keep theirs.
 const std::initializer_list<const char*> kCountry = {"country", "nazione", "paese", "stato"};
 
 QHash<QString, QString> builtInNames()
@@ -75,7 +76,7 @@ const QStringList& cardImportTargets()
         QStringList list;
         for (const ColumnCaption& c : kCardCaptions)
             list << QString::fromUtf8(c.column);
-        list << QString::fromUtf8(kStockValueTarget);
+        list << QString::fromUtf8(kStockValueTarget) << QString::fromUtf8(kNewCardGroupTarget);
         return list;
     }();
     return targets;
@@ -88,6 +89,8 @@ QString cardImportCaption(const QString& target)
             return QString::fromUtf8(c.token);
     if (target == QLatin1String(kStockValueTarget))
         return QStringLiteral("[CSV_VALORE]");
+    if (target == QLatin1String(kNewCardGroupTarget))
+        return QStringLiteral("[CSV_GRUPPO_NUOVE]");
     return {};
 }
 
@@ -147,7 +150,7 @@ QStringList guessCardMapping(const QStringList& header, const HeaderNames& extra
             if (mapping.at(i).isEmpty())
                 for (const char* country : kCountry)
                     if (normalisedHeaderName(header.at(i)) == QLatin1String(country)) {
-                        mapping[i] = QStringLiteral("Gruppo");
+                        mapping[i] = QString::fromUtf8(kNewCardGroupTarget);
                         return mapping;
                     }
     return mapping;

@@ -11,9 +11,13 @@ namespace data {
 // The value of a card's stock (quantity × purchase price): a column that
 // gives it fills the purchase price of a file that has none.
 inline constexpr const char* kStockValueTarget = "Valore";
+// The group, filled on the cards an import adds and never on those it
+// updates: what a country column is proposed for, so a group the user gave
+// a card is not overwritten by a country.
+inline constexpr const char* kNewCardGroupTarget = "GruppoNuove";
 
 // What a column of a CSV file can fill: each stored column of a card but its
-// row number, then the stock value.
+// row number, then the stock value and the group of new cards.
 const QStringList& cardImportTargets();
 // The caption token the card list shows for a target ("[QUANTITA]").
 QString cardImportCaption(const QString& target);

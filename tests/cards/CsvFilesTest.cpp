@@ -90,6 +90,35 @@ private slots:
                  QString("C3.0"));
         QVERIFY(cards.run.box.texts().first().contains("Import the cards now?"));
     }
+
+    // A cellar program's country goes into the group of the cards the file
+    // adds, as the field choice says; a card the cellar has keeps its group.
+    void countryGroupsOnlyTheNewCards()
+    {
+        CardWindow cards([](TempDataDir& d) {
+            seed(d);
+            d.exec("UPDATE Schede SET Gruppo = 'Rossi' WHERE Codice = 'B1'");
+        });
+        const QString file = cards.run.dir.file("in.csv");
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Code,Wine,Country\nB1,Barolo,Italia\nN1,Nebbiolo,Italia\n");
+        csv.close();
+        cards.files.answers << file;
+        cards.run.box.answers << true; // the confirmation
+        cards.open([&](TfrmEnocell&) {
+            cards.run.modal.scripts << [&](QDialog& shown) {
+                auto& form = static_cast<TfrmImportCsv&>(shown);
+                QCOMPARE(form.findChild<QComboBox*>("cmbCampo2")->currentText(), QString("Group, new cards only"));
+                QTest::mouseClick(form.btnImporta, Qt::LeftButton);
+            };
+            cards.click("btnImportaCsv");
+        });
+        QVERIFY(cards.errors().isEmpty());
+        QCOMPARE(cards.stored("SELECT group_concat(Codice || ' ' || Gruppo, ', ') FROM Schede WHERE Gruppo <> ''")
+                     .toString(),
+                 QString("B1 Rossi, N1 Italia"));
+    }
 };
 
 ENOCELL_TEST(CsvFilesTest)

@@ -59,7 +59,7 @@ private slots:
         // A cellar program's export, in its own words.
         QCOMPARE(data::guessCardMapping({"Wine", "Vintage", "Producer", "Varietal", "Region", "Country", "Location/Bin",
                                          "Quantity", "Price", "Value", "Begin drinking", "End drinking", "iWine"}),
-                 QStringList({"Descrizione", "Anno", "Produttore", "Composizione", "Regione", "Gruppo", "Collocazione",
+                 QStringList({"Descrizione", "Anno", "Produttore", "Composizione", "Regione", "GruppoNuove", "Collocazione",
                               "Quantita", "Prezzo_Acq", "Valore", "", "Scadenza", ""}));
         // Italian, with accents and case of its own; a second column for a
         // field already taken is left out.
@@ -188,6 +188,32 @@ private slots:
                              "(SELECT coalesce(sum(Quantita), 0) FROM Giornale g WHERE g.Codice = s.Codice)")
                      .toInt(),
                  0);
+    }
+
+    // A country groups the cards the file adds; the group a card has stays,
+    // unless the person maps the column to the group itself.
+    void countryGroupsOnlyNewCards_data()
+    {
+        QTest::addColumn<QString>("countryTarget");
+        QTest::addColumn<QString>("groups");
+        QTest::newRow("as proposed") << QString() << "OLD Rossi, NEW Italia, NOG Francia, WITH Bianchi";
+        QTest::newRow("mapped to the group") << "Gruppo" << "OLD Italia, NEW Italia, NOG Francia, WITH Italia";
+    }
+    void countryGroupsOnlyNewCards()
+    {
+        QFETCH(QString, countryTarget);
+        QFETCH(QString, groups);
+        Cellar cellar;
+        addCard(cellar.dir, {{"Codice", "OLD"}, {"Descrizione", "Old wine"}, {"Gruppo", "Rossi"}});
+        const auto csvTable = table("Code;Wine;Country;Group\nOLD;;Italia;\nNEW;New wine;Italia;\n"
+                                    "NOG;No group;Francia;\nWITH;With group;Italia;Bianchi\n");
+        QStringList mapping = data::guessCardMapping(csvTable.header);
+        QCOMPARE(mapping, QStringList({"Codice", "Descrizione", "", "Gruppo"})); // a group column wins
+        mapping[2] = countryTarget.isEmpty() ? QString(data::kNewCardGroupTarget) : countryTarget;
+        data::CardImport import(cellar.database);
+        const auto plan = import.plan(csvTable, mapping, data::ExistingCards::Update);
+        QVERIFY(import.store(*plan, today()));
+        QCOMPARE(cellar.scalar("SELECT group_concat(Codice || ' ' || Gruppo, ', ') FROM Schede").toString(), groups);
     }
 
     void cancelLeavesNothing()
