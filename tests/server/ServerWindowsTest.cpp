@@ -1,8 +1,10 @@
 #include "../cards/CardWindow.h"
+#include "../printing/PrintTesting.h"
 #include "EngineCellar.h"
 #include "TestMain.h"
 
 #include "core/Errors.h"
+#include "data/DataDirectorySetup.h"
 #include "widgets/DBNavigator.h"
 
 #include <QToolButton>
@@ -13,6 +15,24 @@ void twoCards(TempDataDir& dir)
 {
     addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Collocazione", "A01"}, {"Quantita", 6}});
     addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Collocazione", "B02"}, {"Quantita", 12}});
+}
+
+// What the shipped printout with this ID shows over the demo cellar.
+QStringList printedLines(int id, bool onServer)
+{
+    RunningProgram running(
+        [](TempDataDir& dir) {
+            QFile::remove(dir.databasePath());
+            DataDirectorySetup().createDatabase(dir.databasePath(), true);
+        },
+        {}, onServer);
+    printing_test::Preview p;
+    running.modal.scripts = {printing_test::confirm(), printing_test::capture(p, running.main())};
+    QAction* entry = printing_test::printEntry(running.main(), id);
+    if (!entry)
+        return {QStringLiteral("no print entry %1").arg(id)};
+    entry->trigger();
+    return running.box.texts() + p.lines;
 }
 
 std::unique_ptr<db::Database> openCellarOf(const TempDataDir& dir)
@@ -77,6 +97,26 @@ private slots:
         });
         QCOMPARE(w.errors(), QStringList());
         QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Z99");
+    }
+
+    // Every shipped printout shows over the server's copy of the demo
+    // cellar what it shows over the file, line for line.
+    void eachShippedPrintoutReadsAsOnTheFile_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("inventory") << 1;
+        QTest::newRow("wine list") << 2;
+        QTest::newRow("under stock") << 3;
+        QTest::newRow("due dates") << 4;
+        QTest::newRow("valuation") << 5;
+        QTest::newRow("journal") << 6;
+    }
+    void eachShippedPrintoutReadsAsOnTheFile()
+    {
+        QFETCH(int, id);
+        const QStringList onFile = printedLines(id, false);
+        QVERIFY(onFile.size() > 5);
+        QCOMPARE(printedLines(id, true), onFile);
     }
 
     // A card confirmed while the server is away keeps what was typed and
