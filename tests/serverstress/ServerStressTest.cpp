@@ -24,8 +24,6 @@ namespace {
 constexpr int kTerminals = 8;
 // Long enough for thousands of steps on the same few cards.
 constexpr int kStressSeconds = 20;
-// The kill comes early in this run, and the others go on for the rest.
-constexpr int kKillRunSeconds = 4;
 constexpr int kHeldMovement = 10;
 
 struct Movement {
@@ -219,6 +217,7 @@ class ServerStressTest : public QObject {
 
     QString reportOf(int terminal) const { return cellar->dir().file(QStringLiteral("terminal%1.txt").arg(terminal)); }
 
+    // Each terminal works for `seconds`, or with 0 until its input closes.
     void startTerminals(int seconds, const QStringList& holdFirst = {})
     {
         terminals.clear();
@@ -296,7 +295,7 @@ private slots:
     void killedInsideAMovement()
     {
         QFETCH(QString, holdPoint);
-        startTerminals(kKillRunSeconds, {holdPoint, QString::number(kHeldMovement)});
+        startTerminals(0, {holdPoint, QString::number(kHeldMovement)});
         WorkerProcess& victim = *terminals.front();
         QVERIFY2(victim.waitFor(terminal_plan::kHolding, 30000), qPrintable(victim.errorText()));
         const QByteArray said = victim.output();
@@ -322,17 +321,31 @@ private slots:
         }
         const qint64 afterKill = journal.field("ID").asInteger();
 
+        // The others go on: each stores movements after the kill, then stops
+        // when told.
+        const auto allWentOn = [&] {
+            for (int t = 1; t < kTerminals; ++t) {
+                Stored ignored;
+                if (readReport(reportOf(t), ignored).lastMovement <= afterKill)
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allWentOn(), 60000);
+        for (auto& t : terminals)
+            t->closeInput();
+
         std::vector<Figures> figures;
         Stored stored = finishTerminals(figures);
         QVERIFY(!QTest::currentTestFailed());
         stored.movements.insert(afterKill, {heldCode, 7});
         QVERIFY(!figures.front().finished);
-        QCOMPARE(figures.front().movements, kHeldMovement - 1);
-        // The others went on after the kill, each storing movements later.
+        // Its movements before the held one are stored (an unload it tried
+        // may have been refused for want of stock).
+        QVERIFY(figures.front().movements < kHeldMovement);
         for (int t = 1; t < kTerminals; ++t) {
             QVERIFY(figures[size_t(t)].finished);
             QCOMPARE(figures[size_t(t)].busy, 0);
-            QVERIFY2(figures[size_t(t)].lastMovement > afterKill, qPrintable(figuresLine(t, figures[size_t(t)])));
         }
         verifyCellar(*database, stored);
     }

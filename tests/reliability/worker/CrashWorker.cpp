@@ -12,8 +12,8 @@
 //     writes "R" and holds the transaction until its standard input closes,
 //     then commits: another user writing meanwhile has to wait for it.
 //   enocell_test_worker terminal DIR SEED SECONDS REPORT [journal|card N]
-//     one terminal of a shared cellar (TerminalSession.h) for SECONDS,
-//     writing what it stored to REPORT; with "journal" or "card" its N-th
+//     one terminal of a shared cellar (TerminalSession.h) for SECONDS (0:
+//     until its standard input closes), writing what it stored to REPORT; with "journal" or "card" its N-th
 //     movement holds inside its transaction, after the journal row or after
 //     the card too, until its standard input closes (TerminalPlan.h).
 //

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -54,16 +55,14 @@ public:
         m_holdAt = movementNo;
     }
 
-    // Works until `seconds` have passed, then writes the figures.
+    // Works until `seconds` have passed, or with 0 until the standard input
+    // closes, then writes the figures.
     void run(int seconds)
     {
         QElapsedTimer clock;
         clock.start();
-        m_deadlineMs = qint64(seconds) * 1000;
-        m_clock = &clock;
-        while (clock.elapsed() < m_deadlineMs)
+        while (seconds > 0 ? clock.elapsed() < qint64(seconds) * 1000 : !inputClosed())
             someStep();
-        m_clock = nullptr;
         report(terminal_plan::line::Figures,
                {QString::number(m_movements), QString::number(m_retries), QString::number(m_busy),
                 QString::number(m_reversalsRefused), QString::number(m_unloadsRefused)});
@@ -71,6 +70,15 @@ public:
 
 private:
     int pick(int below) { return int(m_random() % unsigned(below)); }
+
+    static bool inputClosed()
+    {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, 0) <= 0)
+            return false;
+        char buffer[64];
+        return ::read(STDIN_FILENO, buffer, sizeof buffer) == 0;
+    }
 
     void report(char kind, const QStringList& fields)
     {
@@ -102,22 +110,20 @@ private:
     enum class Changed { Fails, Retry };
 
     // Runs a step until it is stored, as a user told "try again" does. A
-    // step that cannot be stored by the end of the run gives up.
+    // step refused busy several times over gives up.
     void attempt(const std::function<void()>& step, Changed changed = Changed::Fails)
     {
-        for (;;) {
+        for (int busy = 0;;) {
             try {
                 step();
                 return;
             } catch (const AppError& e) {
                 const QString& token = e.text().token();
-                if (token == QLatin1String("[ERR_DB_OCCUPATO]"))
+                if (token == QLatin1String("[ERR_DB_OCCUPATO]") && ++busy <= 3)
                     ++m_busy;
                 else if (changed == Changed::Retry && token == QLatin1String("[ERR_DB_RECORD_CAMBIATO]"))
                     ++m_retries;
                 else
-                    throw;
-                if (m_clock && m_clock->elapsed() > m_deadlineMs + 10000)
                     throw;
             }
         }
@@ -266,6 +272,4 @@ private:
     int m_busy = 0;
     int m_reversalsRefused = 0;
     int m_unloadsRefused = 0;
-    QElapsedTimer* m_clock = nullptr;
-    qint64 m_deadlineMs = 0;
 };
