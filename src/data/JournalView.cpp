@@ -53,8 +53,8 @@ QString JournalCriteria::where(const db::Engine& engine, QVariantList* values) c
     }
     if (!search.isEmpty()) {
         // ASCII letters in either case, as the card searches fold.
-        terms << engine.containsIgnoringCaseSql(QStringLiteral(
-            "coalesce(\"Codice\", '') || coalesce(\"Descrizione\", '') || coalesce(\"Anno\", '')"));
+        terms << engine.containsIgnoringCaseSql(
+            QStringLiteral("coalesce(\"Codice\", '') || coalesce(\"Descrizione\", '') || coalesce(\"Anno\", '')"));
         *values << search;
     }
     if (card) {

@@ -496,8 +496,8 @@ QString PgEngine::nullsInOrder(bool descending) const
 // too; translate() changes the ASCII letters alone, as the embedded engine.
 QString PgEngine::containsIgnoringCaseSql(const QString& expression) const
 {
-    static const QString fold =
-        QStringLiteral("translate(%1, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')");
+    static const QString fold = QStringLiteral(
+        "translate(%1, 'abcdefghijklmnopqrstuvwxyz', 'ABCDEFGHIJKLMNOPQRSTUVWXYZ')");
     return QStringLiteral("strpos(%1, %2) > 0").arg(fold.arg(expression), fold.arg(QStringLiteral("?")));
 }
 

@@ -10,6 +10,7 @@
 #include "movements/JournalModel.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
+#include "widgets/DateText.h"
 #include "widgets/ElidingHeader.h"
 #include "widgets/ErrorGuard.h"
 
@@ -252,7 +253,9 @@ void TfrmGiornale::btnStornaClick()
         "Reverse the movement \"%1\" of %2 bottles of %3 of %4? The opposite movement is written "
         "with today's date and the card's stock is corrected; both stay in the journal.",
         {m_model->kindText(movement), bottles(movement.quantity), movement.name,
-         movement.day == 0 ? QString() : locale.toString(db::fromDays(movement.day).date(), QLocale::ShortFormat)});
+         // The day as the list shows it, in every locale.
+         movement.day == 0 ? QString()
+                           : locale.toString(db::fromDays(movement.day).date(), datetext::displayFormat(locale))});
     if (!m_context.Mymsg.question(tr(question), this))
         return;
     const qint64 reversal = data::reverseMovement(m_context.DB, movement.id, db::toDays(Clock::current().now()));

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 
 #include <QTest>
+#include <cmath>
 #include <set>
 
 Q_DECLARE_METATYPE(data::CardSelection)
@@ -219,15 +220,18 @@ private slots:
     void trickyTextsAndTimesGiveTheSameFigures()
     {
         const auto seedTricky = [](const TempDataDir& dir) {
-            const QList<QPair<QVariant, double>> groups = {
-                {"ROSSI", 1}, {"rossi", 2}, {"Rossi", 4}, {"Rossi", 8}, {"Rossì", 16}, {"", 32}, {{}, 64},
-                {"l'Uva", 128}, {"L'uva", 256}, {"Luva", 512}, {"Vuoto", 0}};
+            const QList<QPair<QVariant, double>> groups = {{"ROSSI", 1},   {"rossi", 2},  {"Rossi", 4}, {"Rossi", 8},
+                                                           {"Rossì", 16},  {"", 32},      {{}, 64},     {"l'Uva", 128},
+                                                           {"L'uva", 256}, {"Luva", 512}, {"Vuoto", 0}};
             int n = 0;
             for (const auto& [group, bottles] : groups)
-                addCard(dir, {{"Codice", QString("T%1").arg(++n)}, {"Gruppo", group}, {"Quantita", bottles},
+                addCard(dir, {{"Codice", QString("T%1").arg(++n)},
+                              {"Gruppo", group},
+                              {"Quantita", bottles},
                               {"Prezzo_Acq", 1.0}});
-            const char* days[] = {"2026-01-31 23:59:59", "2026-02-01", "2026-02-01 00:00:00", "2026-02-28 23:59",
-                                  "2026-03-01 00:00:01", "2026-03-31 23:59:59", "2026-04-01"};
+            const char* days[] = {"2026-01-31 23:59:59", "2026-02-01",          "2026-02-01 00:00:00",
+                                  "2026-02-28 23:59",    "2026-03-01 00:00:01", "2026-03-31 23:59:59",
+                                  "2026-04-01"};
             double quantity = 1;
             for (const char* day : days) {
                 dir.exec(R"(INSERT INTO "Giornale" ("Causale", "Data", "Codice", "Quantita", "Prezzo_acq")
@@ -247,6 +251,37 @@ private slots:
         // came after.
         QCOMPARE(points(statistics.valueOverTime({}, QDate(2026, 3, 31), 3)),
                  (Points{{"2026-01", 1023 - 64 - 48 - 14}, {"2026-02", 1023 - 64 - 48}, {"2026-03", 1023 - 64}}));
+    }
+
+    // The shipped demo cellar, with its hundreds of movements, gives every
+    // chart the same figures from the server as from the file (to a
+    // millionth: each engine adds a day's rows in its own order).
+    void theDemoCellarGivesTheFileFigures()
+    {
+        if (!m_onServer)
+            QSKIP("compares the server with the file");
+        const EngineCellar file(false, true), server(true, true);
+        const auto a = file.open(), b = server.open();
+        const data::CellarStatistics fromFile(*a), fromServer(*b);
+        const QDate today(2026, 12, 21);
+        for (const data::CardSelection& selection : {data::CardSelection{}, only("gruppo", "Rossi")}) {
+            const auto all = [&](const data::CellarStatistics& s) {
+                QList<Points> charts{points(s.stockValueByGroup(selection)),
+                                     points(s.bottlesByRegion(selection)),
+                                     points(s.bottlesByType(selection)),
+                                     points(s.winesDuePerYear(selection)),
+                                     points(s.movementsPerMonth(selection, today), 0),
+                                     points(s.movementsPerMonth(selection, today), 1),
+                                     points(s.valueOverTime(selection, today))};
+                for (Points& chart : charts)
+                    for (auto& point : chart)
+                        point.second = std::round(point.second * 1e6) / 1e6;
+                return charts;
+            };
+            const QList<Points> expected = all(fromFile);
+            QVERIFY(!expected.first().isEmpty());
+            QCOMPARE(all(fromServer), expected);
+        }
     }
 
     void aQuoteInACriterionIsOnlyAText()

@@ -194,8 +194,8 @@ private slots:
         data::reverseMovement(database, first, today());
         // The marks are unique again: a second reversal is refused.
         QVERIFY_THROWS_EXCEPTION(
-            AppError, dir.exec(R"(INSERT INTO "Giornale" ("Causale", "Quantita", "Storno") VALUES ('S', -12, ?))",
-                               {first}));
+            AppError,
+            dir.exec(R"(INSERT INTO "Giornale" ("Causale", "Quantita", "Storno") VALUES ('S', -12, ?))", {first}));
         // The purge takes the pair like any other rows.
         QCOMPARE(purgeJournal(database, today()), 3);
         database.close();

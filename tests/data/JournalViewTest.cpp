@@ -108,18 +108,15 @@ private slots:
         QTest::addColumn<double>("sum");
         // A day whole, from its midnight to its last second.
         QTest::newRow("one day") << day(2026, 3, 5) << day(2026, 3, 5) << "" << QList<qint64>{2, 1, 9, 3, 4} << 271.0;
-        QTest::newRow("up to a day, and no date")
-            << 0.0 << day(2026, 3, 4) << "" << QList<qint64>{6, 8, 7} << 224.0;
+        QTest::newRow("up to a day, and no date") << 0.0 << day(2026, 3, 4) << "" << QList<qint64>{6, 8, 7} << 224.0;
         QTest::newRow("from a day") << day(2026, 3, 6) << 0.0 << "" << QList<qint64>{5} << 16.0;
         // ASCII letters in either case; an accented letter only as itself.
         QTest::newRow("search folds ASCII letters") << 0.0 << 0.0 << "CAFF" << QList<qint64>{2, 1, 9} << 259.0;
         QTest::newRow("search keeps accents apart") << 0.0 << 0.0 << "è" << QList<qint64>{1} << 1.0;
         QTest::newRow("search, an apostrophe") << 0.0 << 0.0 << "l'a" << QList<qint64>{3} << 4.0;
         QTest::newRow("search, over code and vintage") << 0.0 << 0.0 << "a4larco2020" << QList<qint64>{4} << 8.0;
-        QTest::newRow("search, the wildcards are letters")
-            << 0.0 << 0.0 << "%" << QList<qint64>{} << 0.0;
-        QTest::newRow("search within a day") << day(2026, 3, 5) << day(2026, 3, 5) << "elan" << QList<qint64>{}
-                                             << 0.0;
+        QTest::newRow("search, the wildcards are letters") << 0.0 << 0.0 << "%" << QList<qint64>{} << 0.0;
+        QTest::newRow("search within a day") << day(2026, 3, 5) << day(2026, 3, 5) << "elan" << QList<qint64>{} << 0.0;
     }
     void narrowsAsTheCellarDoes()
     {

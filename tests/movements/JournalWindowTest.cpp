@@ -150,7 +150,8 @@ private slots:
             QCOMPARE(s.journalRows(), 4); // answered No: nothing written
             drive::click(w.btnStorna);
             QCOMPARE(s.box.shown.size(), 2);
-            QVERIFY2(s.box.shown.last().text.contains("Reverse the movement \"Load\" of 12 bottles of Barolo"),
+            QVERIFY2(s.box.shown.last().text.contains("Reverse the movement \"Load\" of 12 bottles of Barolo of "
+                                                      + column(w, data::JournalView::Day).first() + "?"),
                      qPrintable(s.box.shown.last().text));
             QCOMPARE(s.journalRows(), 5);
             QCOMPARE(column(w, data::JournalView::Kind),
@@ -176,7 +177,8 @@ private slots:
         MovementSession s(
             [](TempDataDir& d) {
                 seed(d);
-                d.exec(R"(UPDATE "Schede" SET "Quantita" = 5 WHERE "Codice" = 'BAR-16')"); // bottles sold since the load
+                d.exec(
+                    R"(UPDATE "Schede" SET "Quantita" = 5 WHERE "Codice" = 'BAR-16')"); // bottles sold since the load
             },
             {}, m_onServer);
         s.box.answers = {true};
