@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@ extern char** environ;
 namespace {
 
 const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+constexpr double kMemoryFolderRoom = 2.0 * 1024 * 1024 * 1024;
 
 QString run(const QString& program, const QStringList& arguments, bool* ok)
 {
@@ -53,9 +55,14 @@ PgCluster::PgCluster(Writes writes)
 {
     if (!QFile::exists(kBin + QStringLiteral("initdb")))
         throw std::runtime_error("PostgreSQL 15 is not installed (scripts/deps installs it)");
-    // A short folder name: a socket's path may not exceed 107 bytes.
-    char pattern[] = "/tmp/enocell-pg-XXXXXX";
-    if (!mkdtemp(pattern))
+    // A short folder name: a socket's path may not exceed 107 bytes. A server
+    // whose writes need not last goes to memory where there is room: the
+    // tests make and remove a database for every cellar, thousands of files.
+    struct statvfs memory {};
+    const bool inMemory = writes == Writes::Unsynced && statvfs("/dev/shm", &memory) == 0
+                          && double(memory.f_bavail) * double(memory.f_frsize) >= kMemoryFolderRoom;
+    QByteArray pattern = inMemory ? "/dev/shm/enocell-pg-XXXXXX" : "/tmp/enocell-pg-XXXXXX";
+    if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a folder for the private server");
     m_root = QString::fromLocal8Bit(pattern);
     m_dataDir = m_root + QStringLiteral("/data");
@@ -64,7 +71,7 @@ PgCluster::PgCluster(Writes writes)
         const passwd* nobody = getpwnam("nobody");
         if (!nobody)
             throw std::runtime_error("no user 'nobody' to run the test server as");
-        if (chown(pattern, nobody->pw_uid, nobody->pw_gid) != 0)
+        if (chown(pattern.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
             throw std::runtime_error("cannot give the test server's folder to 'nobody'");
         m_asServerUser = {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
                           QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),

@@ -30,6 +30,11 @@ bool moveToCard(db::Table& cards, const QString& name) { return cards.locate(QSt
 // of the wine-card window's lookup lists with the program running.
 class CardRulesTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
+
+public:
+    explicit CardRulesTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void deleteAsksOnlyForAnEmptyCard_data()
     {
@@ -48,11 +53,13 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(bool, deleted);
         QFETCH(QString, shown);
-        OpenCellar p([&](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Amarone"}});
-            addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", stock}});
-            addCard(d, {{"Descrizione", "Chianti"}});
-        });
+        OpenCellar p(
+            [&](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Amarone"}});
+                addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", stock}});
+                addCard(d, {{"Descrizione", "Chianti"}});
+            },
+            m_onServer);
         db::Table& cards = p.context.Schede;
         QVERIFY(moveToCard(cards, "Barolo"));
         p.box.answers = {answer};
@@ -69,7 +76,8 @@ private slots:
         const QString padded = isQuestion ? "   " + shown + "    " : "   " + shown + "   ";
         QCOMPARE(p.box.shown[0].text, p.context.traduci(padded));
         QVERIFY(p.box.shown[0].text != padded);
-        QCOMPARE(p.dir.scalar("SELECT count(*) FROM Schede WHERE Descrizione = 'Barolo'").toInt(), deleted ? 0 : 1);
+        QCOMPARE(p.dir.scalar("SELECT count(*) FROM \"Schede\" WHERE \"Descrizione\" = 'Barolo'").toInt(),
+                 deleted ? 0 : 1);
         QCOMPARE(cards.recordCount(), deleted ? 2 : 3);
         if (!deleted)
             QCOMPARE(cards.field("Descrizione").asString(), QStringLiteral("Barolo"));
@@ -98,9 +106,11 @@ private slots:
         const QDateTime at(QDate(2026, 3, 10), now);
         QCOMPARE(data::daysToDue(db::storedToDays(due), at), pronto);
 
-        OpenCellar p([&](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Barolo"}, {"Scadenza", due.isEmpty() ? QVariant() : QVariant(due)}});
-        });
+        OpenCellar p(
+            [&](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Barolo"}, {"Scadenza", due.isEmpty() ? QVariant() : QVariant(due)}});
+            },
+            m_onServer);
         p.clock.set(at);
         db::Table& cards = p.context.Schede;
         cards.close(); // rows are computed when read
@@ -124,9 +134,11 @@ private slots:
         QFETCH(QVariant, quantity);
         QFETCH(QVariant, price);
         QFETCH(double, valore);
-        OpenCellar p([&](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", quantity}, {"Prezzo_Acq", price}});
-        });
+        OpenCellar p(
+            [&](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", quantity}, {"Prezzo_Acq", price}});
+            },
+            m_onServer);
         db::Table& cards = p.context.Schede;
         QCOMPARE(cards.field("Valore").asFloat(), valore);
         QCOMPARE(cards.valueAt(0, cards.columnIndex("Valore")).toDouble(), valore);
@@ -134,7 +146,7 @@ private slots:
 
     void calculatedFieldsFollowAnEdit()
     {
-        OpenCellar p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", 12}}); });
+        OpenCellar p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", 12}}); }, m_onServer);
         db::Table& cards = p.context.Schede;
         cards.edit();
         cards.field("Prezzo_Acq").setAsFloat(4.5);
@@ -155,7 +167,8 @@ private slots:
     {
         QFETCH(QVariant, configured);
         QFETCH(double, markup);
-        OpenCellar p([&](TempDataDir& d) { d.exec("UPDATE Configurazione SET Ricarico = ?", {configured}); });
+        OpenCellar p([&](TempDataDir& d) { d.exec("UPDATE \"Configurazione\" SET \"Ricarico\" = ?", {configured}); },
+                     m_onServer);
         db::Table& cards = p.context.Schede;
         for (auto start : {&db::Table::append, &db::Table::insert}) {
             (cards.*start)();
@@ -168,24 +181,26 @@ private slots:
 
     void activationFillsTheSevenListsFromTheirColumns()
     {
-        RunningProgram p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "A"},
-                        {"Gruppo", "G1"},
-                        {"Zona", "Z1"},
-                        {"Produttore", "P1"},
-                        {"Fornitore", "F1"},
-                        {"Tipologia", "T1"},
-                        {"Capacita", "C1"},
-                        {"Regione", "R1"}});
-            addCard(d, {{"Descrizione", "B"},
-                        {"Gruppo", "g1"},
-                        {"Zona", "Z2"},
-                        {"Produttore", "p0"},
-                        {"Fornitore", "F1"},
-                        {"Tipologia", ""},
-                        {"Capacita", "C1"},
-                        {"Regione", "R1"}});
-        });
+        RunningProgram p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "A"},
+                            {"Gruppo", "G1"},
+                            {"Zona", "Z1"},
+                            {"Produttore", "P1"},
+                            {"Fornitore", "F1"},
+                            {"Tipologia", "T1"},
+                            {"Capacita", "C1"},
+                            {"Regione", "R1"}});
+                addCard(d, {{"Descrizione", "B"},
+                            {"Gruppo", "g1"},
+                            {"Zona", "Z2"},
+                            {"Produttore", "p0"},
+                            {"Fornitore", "F1"},
+                            {"Tipologia", ""},
+                            {"Capacita", "C1"},
+                            {"Regione", "R1"}});
+            },
+            {}, m_onServer);
         QCOMPARE(p.startMessages, QStringList{});
         const TfrmEnocell& w = *p.program->frmEnocell;
         for (QComboBox* list : {w.EDITGruppo, w.EditZona, w.EDITProduttore, w.EditFORNITORE, w.EditTipologia,
@@ -204,11 +219,13 @@ private slots:
 
     void listsSortWithoutRegardToCaseAndListVariantsOnce()
     {
-        RunningProgram p([](TempDataDir& d) {
-            for (const char* name : {"rossi", "Bianchi", "ROSSI", "Rossi", "àrneis", "Arneis", "zeta", "Élite"})
-                addCard(d, {{"Descrizione", "x"}, {"Produttore", QString::fromUtf8(name)}});
-            addCard(d, {{"Descrizione", "y"}});
-        });
+        RunningProgram p(
+            [](TempDataDir& d) {
+                for (const char* name : {"rossi", "Bianchi", "ROSSI", "Rossi", "àrneis", "Arneis", "zeta", "Élite"})
+                    addCard(d, {{"Descrizione", "x"}, {"Produttore", QString::fromUtf8(name)}});
+                addCard(d, {{"Descrizione", "y"}});
+            },
+            {}, m_onServer);
         p.main().FormActivate();
         QStringList items = itemsOf(p.program->frmEnocell->EDITProduttore);
         QCOMPARE(items.size(), 7);
@@ -228,10 +245,12 @@ private slots:
 
     void postedValuesJoinTheListsAtOnce()
     {
-        RunningProgram p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}, {"Zona", "Langhe"}});
-            addCard(d, {{"Descrizione", "Chianti"}, {"Produttore", "Antinori"}, {"Zona", "Chianti"}});
-        });
+        RunningProgram p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}, {"Zona", "Langhe"}});
+                addCard(d, {{"Descrizione", "Chianti"}, {"Produttore", "Antinori"}, {"Zona", "Chianti"}});
+            },
+            {}, m_onServer);
         TMainForm& m = p.main();
         QComboBox* producers = p.program->frmEnocell->EDITProduttore;
         m.FormActivate();
@@ -258,10 +277,12 @@ private slots:
 
     void aDeletedProducerStaysUntilTheNextRebuild()
     {
-        RunningProgram p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}});
-            addCard(d, {{"Descrizione", "Chianti"}, {"Produttore", "Antinori"}});
-        });
+        RunningProgram p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}});
+                addCard(d, {{"Descrizione", "Chianti"}, {"Produttore", "Antinori"}});
+            },
+            {}, m_onServer);
         TMainForm& m = p.main();
         QComboBox* producers = p.program->frmEnocell->EDITProduttore;
         m.FormActivate();
@@ -277,14 +298,19 @@ private slots:
     // program or by another one on the same file.
     void listsAreRebuiltOnlyWhenTheCardsChanged()
     {
-        RunningProgram p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}}); });
+        RunningProgram p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Barolo"}, {"Produttore", "Conterno"}});
+            },
+            {}, m_onServer);
         TMainForm& m = p.main();
         QComboBox* producers = p.program->frmEnocell->EDITProduttore;
         m.FormActivate();
         producers->addItem(QStringLiteral("marker")); // gone only if the list is rebuilt
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Conterno", "marker"}));
-        p.dir.exec("INSERT INTO Schede (Descrizione, Produttore) VALUES ('Chianti', 'Antinori')");
+        p.dir.execSeenBy(m.Schede.database(),
+                         "INSERT INTO \"Schede\" (\"Descrizione\", \"Produttore\") VALUES ('Chianti', 'Antinori')");
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Conterno"}));
         producers->addItem(QStringLiteral("marker"));
@@ -340,7 +366,11 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, field);
         QFETCH(bool, accepted);
-        RunningProgram p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Capacita", "0,75"}}); });
+        RunningProgram p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Barolo"}, {"Capacita", "0,75"}});
+            },
+            {}, m_onServer);
         QComboBox list;
         if (accepted) {
             p.main().popola_lista(table, field, &list);
@@ -348,9 +378,9 @@ private slots:
         } else {
             QVERIFY_THROWS_EXCEPTION(AppError, p.main().popola_lista(table, field, &list));
         }
-        QCOMPARE(p.dir.scalar("SELECT count(*) FROM Schede").toInt(), 1);
+        QCOMPARE(p.dir.scalar("SELECT count(*) FROM \"Schede\"").toInt(), 1);
     }
 };
 
-ENOCELL_TEST(CardRulesTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(CardRulesTest)
 #include "CardRulesTest.moc"

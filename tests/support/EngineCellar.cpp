@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 constexpr int kNoticeWaitMs = 10000;
@@ -33,7 +34,10 @@ EngineCellar::EngineCellar(bool onServer, bool withDemoCellar, const std::functi
 
 QString moveToServer(const TempDataDir& dir)
 {
-    const QString connection = PgCluster::shared().createDatabase();
+    PgCluster& cluster = PgCluster::shared();
+    static int moved = 0;
+    dir.m_serverDatabase = QStringLiteral("cellar%1_moved%2").arg(getpid()).arg(++moved);
+    const QString connection = cluster.copyDatabase(QStringLiteral("template0"), dir.m_serverDatabase);
     {
         db::PgEngine server(connection);
         db::copyToServer(dir.databasePath(), server, shippedFile(QStringLiteral("db/server-schema.sql")));

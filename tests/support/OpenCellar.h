@@ -1,4 +1,5 @@
 #pragma once
+#include "EngineCellar.h"
 #include "TempDataDir.h"
 
 #include "context/CellarContext.h"
@@ -16,11 +17,13 @@
 // that hold whichever window writes.
 class OpenCellar {
 public:
-    explicit OpenCellar(const std::function<void(TempDataDir&)>& seed = {})
+    explicit OpenCellar(const std::function<void(TempDataDir&)>& seed = {}, bool onServer = false)
         : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
     {
         if (seed)
             seed(dir);
+        if (onServer)
+            moveToServer(dir);
         QDir::setCurrent(dir.path());
         Clock::install(&clock);
         MessageBox::install(&box);

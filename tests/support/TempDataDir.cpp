@@ -57,7 +57,7 @@ struct Connection {
 // The shipped data directory's cellar copied to the server once per run and
 // kind; each cellar after the first is a copy of that database, which the
 // server makes in a fraction of the time the copy takes.
-QString newServerCellar(const QString& databasePath, bool withDemoCellar)
+QString newServerCellar(const QString& databasePath, bool withDemoCellar, QString* name)
 {
     static const QString kModels[2] = {QStringLiteral("cellar%1_model").arg(getpid()),
                                        QStringLiteral("cellar%1_demo_model").arg(getpid())};
@@ -70,7 +70,8 @@ QString newServerCellar(const QString& databasePath, bool withDemoCellar)
         db::copyToServer(databasePath, server, shippedFile(QStringLiteral("db/server-schema.sql")));
         made[kind] = true;
     }
-    return cluster.copyDatabase(kModels[kind], QStringLiteral("cellar%1_copy%2").arg(getpid()).arg(++copies));
+    *name = QStringLiteral("cellar%1_copy%2").arg(getpid()).arg(++copies);
+    return cluster.copyDatabase(kModels[kind], *name);
 }
 
 }
@@ -80,12 +81,25 @@ TempDataDir::TempDataDir(bool withDemoCellar, bool onServer)
     DataDirectorySetup().make(m_dir.path(), withDemoCellar);
     if (!onServer)
         return;
-    const QString connection = newServerCellar(databasePath(), withDemoCellar);
+    const QString connection = newServerCellar(databasePath(), withDemoCellar, &m_serverDatabase);
     QFile file(db::Database::serverFileFor(databasePath()));
     if (!file.open(QIODevice::WriteOnly) || file.write(connection.toUtf8() + '\n') < 0)
         throw std::runtime_error("cannot write the connection file");
     file.close();
     QFile::remove(databasePath());
+}
+
+TempDataDir::~TempDataDir()
+{
+    // Many cellars a run: each goes with its test, so that the server's
+    // folder stays small.
+    if (m_serverDatabase.isEmpty())
+        return;
+    try {
+        PgCluster::shared().dropDatabase(m_serverDatabase);
+    } catch (const std::exception&) {
+        // the cluster's folder goes at the end of the run anyway
+    }
 }
 
 bool TempDataDir::onServer() const { return QFileInfo::exists(db::Database::serverFileFor(databasePath())); }

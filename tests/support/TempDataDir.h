@@ -16,6 +16,9 @@ class Database;
 class TempDataDir {
 public:
     explicit TempDataDir(bool withDemoCellar = false, bool onServer = false);
+    ~TempDataDir(); // drops the server database it made
+    TempDataDir(const TempDataDir&) = delete;
+    TempDataDir& operator=(const TempDataDir&) = delete;
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
     QString databasePath() const { return file(QStringLiteral("enocell.mdb")); }
@@ -41,7 +44,9 @@ public:
     std::unique_ptr<db::Database> open() const;
 
 private:
+    friend QString moveToServer(const TempDataDir& dir);
     QTemporaryDir m_dir;
+    mutable QString m_serverDatabase; // made for this directory alone
 };
 
 // Adds one card with the given columns (name → value) and returns its ID.
