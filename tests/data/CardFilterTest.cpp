@@ -38,6 +38,11 @@ struct CardTable {
 // the filters that read them from the windows' inputs, on the cellar alone.
 class CardFilterTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
+
+public:
+    explicit CardFilterTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void textSearchLooksThroughTheJoinedFields_data()
     {
@@ -81,7 +86,7 @@ private slots:
         QFETCH(QVariantMap, card);
         QFETCH(QString, text);
         QFETCH(bool, found);
-        TempDataDir dir;
+        TempDataDir dir(false, m_onServer);
         addCard(dir, card);
         CardTable t(dir);
         data::TextSearch search;
@@ -172,11 +177,13 @@ private slots:
     void searchModesReadTheirOwnBoxAtEachReading()
     {
         QFETCH(char, mode);
-        OpenCellar p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Vino Rosso"}});
-            addCard(d, {{"Descrizione", "Barolo"}, {"Zona", "Langhe"}});
-            addCard(d, {{"Descrizione", "Chianti Rosso"}});
-        });
+        OpenCellar p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Vino Rosso"}});
+                addCard(d, {{"Descrizione", "Barolo"}, {"Zona", "Langhe"}});
+                addCard(d, {{"Descrizione", "Chianti Rosso"}});
+            },
+            m_onServer);
         CellarContext& m = p.context;
         // The two windows' search boxes, as the filter reads them.
         QString cardBox, movementBox;
@@ -214,11 +221,13 @@ private slots:
 
     void searchWithoutItsWindowReadsAsEmpty()
     {
-        OpenCellar p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "Vino Rosso"}});
-            addCard(d, {{"Descrizione", "Barolo"}});
-            d.exec("INSERT INTO Giornale (Causale, Data) VALUES ('a', '2026-01-10')");
-        });
+        OpenCellar p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "Vino Rosso"}});
+                addCard(d, {{"Descrizione", "Barolo"}});
+                d.exec("INSERT INTO \"Giornale\" (\"Causale\", \"Data\") VALUES ('a', '2026-01-10')");
+            },
+            m_onServer);
         CellarContext& m = p.context;
         for (auto mode :
              {data::FilterMode::CardSearch, data::FilterMode::MovementSearch, data::FilterMode::Selection}) {
@@ -255,14 +264,17 @@ private slots:
         QFETCH(QStringList, lists);
         QFETCH(bool, onlyWineList);
         QFETCH(QStringList, cards);
-        OpenCellar p([](TempDataDir& d) {
-            addCard(d, {{"Descrizione", "A"}, {"Gruppo", "Rossi"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
-            addCard(d, {{"Descrizione", "B"}, {"Gruppo", "rossi"}, {"Incarta", false}});
-            addCard(d, {{"Descrizione", "C"}, {"Gruppo", "Rossi "}});
-            addCard(d, {{"Descrizione", "D"}, {"Gruppo", "Rossi"}, {"Fornitore", "Enoteca"}});
-            addCard(d, {{"Descrizione", "E"}, {"Gruppo", "Rossi"}, {"Produttore", "Enoteca"}, {"Tipologia", "fermo"}});
-            addCard(d, {{"Descrizione", "F"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
-        });
+        OpenCellar p(
+            [](TempDataDir& d) {
+                addCard(d, {{"Descrizione", "A"}, {"Gruppo", "Rossi"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
+                addCard(d, {{"Descrizione", "B"}, {"Gruppo", "rossi"}, {"Incarta", false}});
+                addCard(d, {{"Descrizione", "C"}, {"Gruppo", "Rossi "}});
+                addCard(d, {{"Descrizione", "D"}, {"Gruppo", "Rossi"}, {"Fornitore", "Enoteca"}});
+                addCard(d,
+                        {{"Descrizione", "E"}, {"Gruppo", "Rossi"}, {"Produttore", "Enoteca"}, {"Tipologia", "fermo"}});
+                addCard(d, {{"Descrizione", "F"}, {"Tipologia", "Fermo"}, {"Incarta", true}});
+            },
+            m_onServer);
         CellarContext& m = p.context;
         const data::CardSelection selection{lists[0], lists[1], lists[2], lists[3], onlyWineList};
         m.cardRules.inputs.cardSelection = [&] { return selection; };
@@ -289,10 +301,12 @@ private slots:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(QStringList, rows);
-        OpenCellar p([](TempDataDir& d) {
-            d.exec("INSERT INTO Giornale (Causale, Data) VALUES ('0', NULL), ('a', '2026-01-10'), "
-                   "('b', '2026-01-11'), ('c', '2026-01-12')");
-        });
+        OpenCellar p(
+            [](TempDataDir& d) {
+                d.exec("INSERT INTO \"Giornale\" (\"Causale\", \"Data\") VALUES ('0', NULL), ('a', '2026-01-10'), "
+                       "('b', '2026-01-11'), ('c', '2026-01-12')");
+            },
+            m_onServer);
         CellarContext& m = p.context;
         const data::DateRange days{db::toDays(from), db::toDays(to)};
         m.cardRules.inputs.journalDays = [&] { return days; };
@@ -303,5 +317,5 @@ private slots:
     }
 };
 
-ENOCELL_TEST(CardFilterTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(CardFilterTest)
 #include "CardFilterTest.moc"

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <functional>
+#include <stdexcept>
 
 // The cellar context over a temporary data directory, opened as the start
 // opens it (the directory made current; language, database, settings, cards
@@ -32,6 +33,8 @@ public:
         context.translationTable.load(dir.file(QStringLiteral("language.ini")));
         context.DB.setFileName(dir.databasePath());
         context.DB.open();
+        if (context.DB.onServer() != onServer)
+            throw std::runtime_error("the cellar is not on the engine the test asked for");
         context.intestazione.open();
         context.Schede.open();
         context.giornale.open();
