@@ -1,6 +1,8 @@
 #include "RunningProgram.h"
 #include "TestMain.h"
 
+#include "cards/CsvImportForm.h"
+#include "context/CellarContext.h"
 #include "cards/EnocellForm.h"
 #include "cards/PictureButton.h"
 #include "info/InfoForm.h"
@@ -9,12 +11,14 @@
 #include "localisation/WindowWalk.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "movements/JournalForm.h"
 #include "printing/ReportSetup.h"
 #include "printing/SelezioneForm.h"
 #include "report/Report.h"
 #include "report_ui/DesignerWindow.h"
 #include "report_ui/PreviewWindow.h"
 #include "shell/StartStep.h"
+#include "statistics/StatisticheForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +27,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -148,6 +154,65 @@ QStringList clippedTexts(QWidget* window)
     return faults;
 }
 
+// The letter after the single "&" of a text, lower case; none without one.
+QChar mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i; // "&&" is an ampersand shown
+    }
+    return {};
+}
+
+// Two controls of one window, or two entries of one menu, that answer the
+// same Alt+letter: the second can never be reached by it.
+QStringList mnemonicClashes(QWidget* window)
+{
+    QStringList faults;
+    auto check = [&](const QString& scope, const QList<std::pair<QString, QString>>& texts) {
+        QHash<QChar, QString> seen;
+        for (const auto& [name, text] : texts) {
+            const QChar letter = mnemonic(text);
+            if (letter.isNull())
+                continue;
+            if (seen.contains(letter))
+                faults << QStringLiteral("%1: \"%2\" and \"%3\" both take Alt+%4")
+                              .arg(scope, seen.value(letter), text, QString(letter));
+            else
+                seen.insert(letter, text);
+        }
+    };
+    QList<std::pair<QString, QString>> controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            controls.append({where(w), label->text()});
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            controls.append({where(w), button->text()});
+        else if (auto* group = qobject_cast<QGroupBox*>(w); group && group->isCheckable())
+            controls.append({where(w), group->title()});
+    }
+    if (auto* main = qobject_cast<QMainWindow*>(window); main && main->menuBar())
+        for (QAction* entry : main->menuBar()->actions())
+            controls.append({entry->objectName(), entry->text()});
+    else if (QMenuBar* bar = window->findChild<QMenuBar*>())
+        for (QAction* entry : bar->actions())
+            controls.append({entry->objectName(), entry->text()});
+    check(window->objectName(), controls);
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        QList<std::pair<QString, QString>> entries;
+        for (QAction* entry : menu->actions())
+            if (entry->isVisible() && !entry->isSeparator())
+                entries.append({entry->objectName(), entry->text()});
+        check(window->objectName() + QLatin1Char('/') + menu->title(), entries);
+    }
+    return faults;
+}
+
 // A cellar whose cards fill every column with what a cellar really holds.
 void longestCards(TempDataDir& dir)
 {
@@ -188,7 +253,8 @@ void inLanguage(TempDataDir& dir, const char* file)
 }
 
 // Every window in every shipped language, at its design size: no label,
-// button, list entry or column title is wider than its control.
+// button, list entry or column title is wider than its control, and no two
+// controls of a window or entries of a menu share an Alt+letter.
 class WindowTextTest : public QObject {
     Q_OBJECT
 private slots:
@@ -211,6 +277,7 @@ private slots:
             window->show();
             QCoreApplication::processEvents();
             faults += clippedTexts(window);
+            faults += mnemonicClashes(window);
             window->hide();
         };
         walk(p.MainForm);
@@ -220,6 +287,11 @@ private slots:
         walk(p.frmEnocell);
         cardPages->setCurrentIndex(0);
         walk(p.frmInOut);
+        // As wide as it opens on a screen that has the room; on a narrower
+        // one its titles end in an ellipsis, as the journal's own test shows.
+        p.frmGiornale->resize(1400, p.frmGiornale->height());
+        walk(p.frmGiornale);
+        walk(p.frmStatistiche);
         walk(p.ManutenzioneForm);
         walk(p.frmInfo);
         for (const QString page : {"ENOCELL", "GIORNALE"}) {
@@ -236,6 +308,18 @@ private slots:
             WindowWalk(&splash, run.main().translationTable).label("Label1").label("Label2").label("Label4");
             splash.showStep(run.main().traduci(startStepToken(step)));
             walk(&splash);
+        }
+        // The CSV import over a cellar program's export, its fields proposed.
+        {
+            const QString csv = run.dir.file("export.csv");
+            QFile out(csv);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("Code,Wine,Country,Vintage,Bottles,Price,Value\nA1,Barolo,Italia,2016,6,38.5,231\n");
+            out.close();
+            const auto translate = [&](const QString& text) { return run.main().traduci(text); };
+            TfrmImportCsv importWindow(run.program->context().DB, translate, {}, nullptr);
+            importWindow.load(csv);
+            walk(&importWindow);
         }
         // The report engine's windows, in the language of the program.
         setUpReport(run.program->context());
