@@ -1,5 +1,6 @@
 #include "report/PageRenderer.h"
 
+#include "report/LinePainter.h"
 #include "report/TextMeasure.h"
 
 #include <QPageLayout>
@@ -21,14 +22,12 @@ QPen pen(const Primitive& p, double s)
     QPen pen(p.color, std::max(0.5, p.penWidth * s), p.penStyle, Qt::FlatCap, Qt::MiterJoin);
     return pen;
 }
-}
 
-void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double s)
+// The report's fonts at the painter's resolution, sized so that a point on
+// paper stays a point at any zoom.
+QList<QFont> fontsFor(const QPainter& painter, const PreparedReport& report, double s)
 {
-    const PreparedPage& page = report.pages.at(size_t(pageIndex));
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    // Font sizes in points would be taken at the device's resolution; scale them
-    // so a point on paper stays a point at any zoom.
     const double fontScale = s * 25.4 / dpi;
     QList<QFont> fonts;
     fonts.reserve(report.fonts.size());
@@ -37,16 +36,22 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
         f.setPointSizeF(style.size * fontScale);
         fonts << f;
     }
+    return fonts;
+}
+
+void paintPageWith(QPainter& painter, LinePainter& lines, const PreparedReport& report, int pageIndex, double s)
+{
+    const PreparedPage& page = report.pages.at(size_t(pageIndex));
     painter.save();
+    lines.painterRestored();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const Primitive& p : page.items) {
         switch (p.kind) {
         case Primitive::Text: {
-            if (p.font < 0 || p.font >= fonts.size())
+            if (p.font < 0 || p.font >= report.fonts.size())
                 break;
-            painter.setFont(fonts.at(p.font));
             painter.setPen(p.color);
             // Unclipped: the lines were fitted to the box when the page was
             // laid out, and a clip for every line makes a PDF twice as long
@@ -59,7 +64,7 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
                 QRectF line = scaled(p.lineRect(i), s);
                 // A little room on either side so a glyph that measures wider at
                 // this resolution is not cut off.
-                painter.drawText(line.adjusted(-0.2 * s, 0, 0.2 * s, 0), align, p.lines.at(i));
+                lines.draw(line.adjusted(-0.2 * s, 0, 0.2 * s, 0), align, p.font, p.lines.at(i));
             }
             break;
         }
@@ -91,6 +96,23 @@ void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, d
     painter.restore();
 }
 
+void expectLines(LinePainter& lines, const PreparedPage& page)
+{
+    for (const Primitive& p : page.items)
+        if (p.kind == Primitive::Text)
+            for (const QString& line : p.lines)
+                lines.expect(p.font, line);
+}
+
+}
+
+void paintPage(QPainter& painter, const PreparedReport& report, int pageIndex, double s)
+{
+    LinePainter lines(painter, fontsFor(painter, report, s));
+    expectLines(lines, report.pages.at(size_t(pageIndex)));
+    paintPageWith(painter, lines, report, pageIndex, s);
+}
+
 QPageLayout pageLayoutFor(const PreparedPage& page)
 {
     const QSizeF size = page.size;
@@ -104,12 +126,16 @@ QPageLayout pageLayoutFor(const PreparedPage& page)
 void paintPages(QPagedPaintDevice& device, QPainter& painter, const PreparedReport& report, int from, int to,
                 double dpi)
 {
+    const double s = dpi / 25.4;
+    LinePainter lines(painter, fontsFor(painter, report, s));
+    for (int i = from; i <= to; ++i)
+        expectLines(lines, report.pages.at(size_t(i)));
     for (int i = from; i <= to; ++i) {
         if (i > from) {
             device.setPageLayout(pageLayoutFor(report.pages.at(size_t(i))));
             device.newPage();
         }
-        paintPage(painter, report, i, dpi / 25.4);
+        paintPageWith(painter, lines, report, i, s);
     }
 }
 
