@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "db/DateValue.h"
 #include "db/Table.h"
 #include "movements/InOutForm.h"
 #include "widgets/CurrencyEdit.h"
@@ -59,17 +60,44 @@ struct Cellar {
     }
 };
 
-const QString kToday = QStringLiteral("2026-03-10"); // the running program's clock
+const QDateTime kToday(QDate(2026, 3, 10), QTime(0, 0)); // the running program's clock, the day alone
+
+// A stored date as the program reads it, whichever engine stored it.
+QDateTime day(const QVariant& stored) { return db::fromDays(db::storedToDays(stored)); }
+
+// Every change of a card refused by the database, as a failing disk or a
+// lost server would refuse it, in each engine's words.
+void refuseCardUpdates(const TempDataDir& dir)
+{
+    if (dir.onServer()) {
+        dir.exec("CREATE FUNCTION refuse_card_update() RETURNS trigger LANGUAGE plpgsql AS "
+                 "$$ BEGIN RAISE EXCEPTION 'the card is locked'; END $$");
+        dir.exec("CREATE TRIGGER refuse_card_update BEFORE UPDATE ON \"Schede\" "
+                 "FOR EACH ROW EXECUTE FUNCTION refuse_card_update()");
+    } else {
+        dir.exec("CREATE TRIGGER refuse_card_update BEFORE UPDATE ON \"Schede\" "
+                 "BEGIN SELECT RAISE(ABORT, 'the card is locked'); END");
+    }
+}
+
+void allowCardUpdates(const TempDataDir& dir)
+{
+    dir.exec(dir.onServer() ? "DROP TRIGGER refuse_card_update ON \"Schede\"" : "DROP TRIGGER refuse_card_update");
+}
 
 }
 
 class InOutFormTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
+
+public:
+    explicit InOutFormTest(bool onServer) : m_onServer(onServer) {}
 
 private slots:
     void showsItsComponentsTranslatedAndInKeyboardOrder()
     {
-        MovementSession s;
+        MovementSession s({}, {}, m_onServer);
         s.openWindow([](TfrmInOut& w) {
             QCOMPARE(w.windowTitle(), QStringLiteral("Load and unload"));
             QCOMPARE(w.size(), QSize(406, 306));
@@ -105,7 +133,7 @@ private slots:
 
     void showAndCloseStepsHoldTheFilterInModeM()
     {
-        MovementSession s;
+        MovementSession s({}, {}, m_onServer);
         std::optional<data::FilterMode> modeWhileShown;
         bool filteredWhileShown = false;
         s.openWindow([&](TfrmInOut&) {
@@ -145,10 +173,12 @@ private slots:
         QFETCH(double, stockAfter);
 
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-            d.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stockBefore, c.barolo});
-        });
+        MovementSession s(
+            [&](TempDataDir& d) {
+                c.fill(d);
+                d.exec("UPDATE \"Schede\" SET \"Quantita\" = ? WHERE \"ID\" = ?", {stockBefore, c.barolo});
+            },
+            {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             QCOMPARE(box(w, "PrAcq")->value(), 4.0);
@@ -172,7 +202,7 @@ private slots:
         QVERIFY(s.errors().isEmpty());
         QCOMPARE(s.journalRows(), 1);
         QCOMPARE(s.journal("Causale").toString(), load ? QStringLiteral("C") : QStringLiteral("S"));
-        QCOMPARE(s.journal("Data").toString(), kToday);
+        QCOMPARE(day(s.journal("Data")), kToday);
         QCOMPARE(s.journal("Codice").toString(), QStringLiteral("BRL-19"));
         QCOMPARE(s.journal("Descrizione").toString(), QStringLiteral("Barolo Cannubi"));
         QCOMPARE(s.journal("Anno").toString(), QStringLiteral("2019"));
@@ -182,7 +212,7 @@ private slots:
         QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), stockAfter);
         QCOMPARE(s.card(c.barolo, "Prezzo_Acq").toDouble(), 4.2);
         QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 8.5);
-        QCOMPARE(s.card(c.barolo, "Ultimo_carico").toString(), kToday);
+        QCOMPARE(day(s.card(c.barolo, "Ultimo_carico")), kToday);
         QCOMPARE(s.card(c.barbera, "Quantita").toDouble(), 6.0); // the others untouched
     }
 
@@ -202,10 +232,12 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, counts);
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-            d.exec("UPDATE Schede SET Quantita = ? WHERE ID = ?", {stock, c.barolo});
-        });
+        MovementSession s(
+            [&](TempDataDir& d) {
+                c.fill(d);
+                d.exec("UPDATE \"Schede\" SET \"Quantita\" = ? WHERE \"ID\" = ?", {stock, c.barolo});
+            },
+            {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             drive::type(part(w, "ckdescrizione"), "cannubi");
             drive::type(box(w, "Quant"), quantity);
@@ -219,16 +251,18 @@ private slots:
         QCOMPARE(s.box.shown.at(0).text, "   There are not enough bottles in stock for this unload. " + counts + "   ");
         QCOMPARE(s.journalRows(), 0);
         QCOMPARE(s.card(c.barolo, "Quantita"), stock.isNull() ? QVariant() : QVariant(5.0));
-        QCOMPARE(s.card(c.barolo, "Ultimo_carico").toString(), QStringLiteral("2025-11-02"));
+        QCOMPARE(day(s.card(c.barolo, "Ultimo_carico")), QDateTime(QDate(2025, 11, 2), QTime(0, 0)));
     }
 
     void emptySalePriceDefaultsToPurchaseTimesMarkup()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-            d.exec("UPDATE Schede SET Ricarico = 1.5 WHERE ID = ?", {c.barolo});
-        });
+        MovementSession s(
+            [&](TempDataDir& d) {
+                c.fill(d);
+                d.exec("UPDATE \"Schede\" SET \"Ricarico\" = 1.5 WHERE \"ID\" = ?", {c.barolo});
+            },
+            {}, m_onServer);
         double inTheBoxWhenPosted = -1;
         s.openWindow([&](TfrmInOut& w) {
             QObject::connect(&s.main().giornale, &db::Table::stateChanged, &w, [&] {
@@ -248,7 +282,7 @@ private slots:
     void bothPricesEmptyWriteZero()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::type(box(w, "PrAcq"), "");
@@ -264,10 +298,13 @@ private slots:
     void pricesWithMoreDecimalsAreWrittenBackRounded()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-            d.exec("UPDATE Schede SET Prezzo_Acq = 4.567, Prezzo_Ven = 9.995 WHERE ID = ?", {c.barolo});
-        });
+        MovementSession s(
+            [&](TempDataDir& d) {
+                c.fill(d);
+                d.exec("UPDATE \"Schede\" SET \"Prezzo_Acq\" = 4.567, \"Prezzo_Ven\" = 9.995 WHERE \"ID\" = ?",
+                       {c.barolo});
+            },
+            {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             QCOMPARE(box(w, "PrAcq")->value(), 4.57);
@@ -282,7 +319,7 @@ private slots:
     void movementsOfOneDayCarryTheSameDate()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::click(button(w, "BitBtn1"));
@@ -291,15 +328,15 @@ private slots:
             drive::click(button(w, "BitBtn2"));
         });
         QCOMPARE(s.journalRows(), 2);
-        QCOMPARE(s.journal("Data", 0).toString(), kToday);
-        QCOMPARE(s.journal("Data", 1).toString(), kToday);
-        QCOMPARE(s.card(c.barbera, "Ultimo_carico").toString(), kToday);
+        QCOMPARE(day(s.journal("Data", 0)), kToday);
+        QCOMPARE(day(s.journal("Data", 1)), kToday);
+        QCOMPARE(day(s.card(c.barbera, "Ultimo_carico")), kToday);
     }
 
     void typingThatMatchesOneCardRefillsTheBoxes()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part(w, "ckdescrizione");
             drive::type(search, "bar");
@@ -352,7 +389,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, load);
         Cellar c;
-        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             auto* grid = part(w, "DBGrid1");
             if (byClick) {
@@ -395,11 +432,8 @@ private slots:
     void aFailureUpdatingTheCardStoresNothing()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) {
-            c.fill(d);
-            d.exec("CREATE TRIGGER refuse_card_update BEFORE UPDATE ON Schede "
-                   "BEGIN SELECT RAISE(ABORT, 'the card is locked'); END");
-        });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
+        refuseCardUpdates(s.dir);
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::type(box(w, "Quant"), "2");
@@ -415,7 +449,7 @@ private slots:
             QVERIFY(button(w, "BitBtn1")->isEnabled());
 
             // Once the cause is gone the same movement goes through.
-            s.dir.exec("DROP TRIGGER refuse_card_update");
+            allowCardUpdates(s.dir);
             drive::click(button(w, "BitBtn1"));
         });
         QCOMPARE(s.errors().size(), 1);
@@ -427,7 +461,7 @@ private slots:
     void enterRecordsAMovementOnlyOnTheFocusedButton()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part(w, "ckdescrizione");
             drive::type(search, "soave");
@@ -451,7 +485,7 @@ private slots:
 
     void withNoCardsAMovementDoesNothing()
     {
-        MovementSession s;
+        MovementSession s({}, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             QVERIFY(!button(w, "BitBtn1")->isEnabled()); // no card to choose
             QVERIFY(!button(w, "BitBtn2")->isEnabled());
@@ -461,13 +495,13 @@ private slots:
         });
         QVERIFY(s.box.shown.isEmpty());
         QCOMPARE(s.journalRows(), 0);
-        QCOMPARE(s.dir.scalar("SELECT count(*) FROM Schede").toInt(), 0);
+        QCOMPARE(s.dir.scalar("SELECT count(*) FROM \"Schede\"").toInt(), 0);
     }
 
     void theWindowIsAsTheUserLeftItAtTheNextOpening()
     {
         Cellar c;
-        MovementSession s([&](TempDataDir& d) { c.fill(d); });
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
         s.openWindow([&](TfrmInOut& w) {
             QVERIFY(!button(w, "BitBtn1")->isEnabled()); // until a card is chosen
             QCOMPARE(box(w, "PrAcq")->text(), QString());
@@ -498,6 +532,6 @@ private slots:
     }
 };
 
-ENOCELL_TEST(InOutFormTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(InOutFormTest)
 
 #include "InOutFormTest.moc"
