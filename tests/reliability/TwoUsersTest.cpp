@@ -1,3 +1,4 @@
+#include "EngineCellar.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 #include "WorkerProcess.h"
@@ -61,10 +62,15 @@ StockMovement movement(StockMovement::Kind kind, double quantity)
 // for the other's lock before it gives up with a message.
 class TwoUsersTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
+
+public:
+    explicit TwoUsersTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void init()
     {
-        dir = std::make_unique<TempDataDir>();
+        dir = std::make_unique<TempDataDir>(false, m_onServer);
         addCard(*dir, {{"Codice", "A"}, {"Descrizione", "Barolo"}, {"Quantita", 10.0}, {"Prezzo_Ven", 30.0}});
         addCard(*dir, {{"Codice", "B"}, {"Descrizione", "Arneis"}, {"Quantita", 4.0}});
     }
@@ -73,12 +79,15 @@ private slots:
     void eachReadsWhatTheOtherWrote()
     {
         User first(*dir), second(*dir);
+        const quint64 firstSaw = othersNotices(first.database), secondSaw = othersNotices(second.database);
         first.cards.append();
         first.cards.field("Codice").setAsString(QStringLiteral("C"));
         first.cards.field("Descrizione").setAsString(QStringLiteral("Dolcetto"));
         first.cards.post();
         second.toCard(QStringLiteral("B"));
         movement(StockMovement::Kind::Load, 6).record(second.cards, second.journal);
+        awaitOthersNotice(first.database, firstSaw);
+        awaitOthersNotice(second.database, secondSaw);
 
         first.cards.first();
         second.cards.first();
@@ -112,17 +121,17 @@ private slots:
         QVERIFY2(refused.contains(QLatin1String("Another user changed this record")), qPrintable(refused));
         QVERIFY2(refused.contains(QLatin1String("not saved")), qPrintable(refused));
         QCOMPARE(second.cards.state(), db::TableState::Edit); // the typing is still there to copy
-        QCOMPARE(dir->scalar("SELECT Prezzo_Bic FROM Schede WHERE Codice = 'A'").toDouble(), 3.5);
-        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'A'").toDouble(), 7.0);
-        QVERIFY(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'A'").isNull());
+        QCOMPARE(dir->scalar("SELECT \"Prezzo_Bic\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toDouble(), 3.5);
+        QCOMPARE(dir->scalar("SELECT \"Quantita\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toDouble(), 7.0);
+        QVERIFY(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'A'").isNull());
 
         // The second user's view still holds the stock of 10; the movement
         // adds to the 7 that are stored.
         second.cards.cancel();
         movement(StockMovement::Kind::Load, 2).record(second.cards, second.journal);
-        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'A'").toDouble(), 9.0);
-        QCOMPARE(dir->scalar("SELECT Prezzo_Bic FROM Schede WHERE Codice = 'A'").toDouble(), 3.5);
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 2);
+        QCOMPARE(dir->scalar("SELECT \"Quantita\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toDouble(), 9.0);
+        QCOMPARE(dir->scalar("SELECT \"Prezzo_Bic\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toDouble(), 3.5);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Giornale\"").toInt(), 2);
     }
 
     // Both users see the four bottles of B; the first sells three, then the
@@ -146,12 +155,12 @@ private slots:
                  QStringLiteral(
                      "There are not enough bottles in stock for this unload. Bottles in stock: 1; to unload: 2."));
         QCOMPARE(second.cards.state(), db::TableState::Browse);
-        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'B'").toDouble(), 1.0);
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale").toInt(), 1);
+        QCOMPARE(dir->scalar("SELECT \"Quantita\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toDouble(), 1.0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Giornale\"").toInt(), 1);
 
         movement(StockMovement::Kind::Unload, 1).record(second.cards, second.journal);
-        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'B'").toDouble(), 0.0);
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale WHERE Descrizione = 'Arneis Riserva'").toInt(), 2);
+        QCOMPARE(dir->scalar("SELECT \"Quantita\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toDouble(), 0.0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Giornale\" WHERE \"Descrizione\" = 'Arneis Riserva'").toInt(), 2);
     }
 
     void cardDeletedByTheOtherIsNotWrittenBack()
@@ -164,7 +173,7 @@ private slots:
         first.cards.remove();
         const QString refused = errorOf([&] { second.cards.post(); });
         QVERIFY2(refused.contains(QLatin1String("Another user deleted this record")), qPrintable(refused));
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Schede WHERE Codice = 'B'").toInt(), 0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Schede\" WHERE \"Codice\" = 'B'").toInt(), 0);
     }
 
     // A compaction started while another user has the database open (the
@@ -173,13 +182,15 @@ private slots:
     // goes on writing to: the other's later changes would go nowhere.
     void compactionLeavesADatabaseInUseAlone()
     {
+        if (m_onServer)
+            QSKIP("the server compacts its own files");
         User other(*dir);
         QVERIFY(!db::Database::compact(dir->databasePath()));
         other.toCard(QStringLiteral("B"));
         other.cards.edit();
         other.cards.field("Note").setAsString(QStringLiteral("written after the compaction"));
         other.cards.post();
-        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'B'").toString(),
+        QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toString(),
                  QStringLiteral("written after the compaction"));
     }
 
@@ -188,6 +199,10 @@ private slots:
     // other has finished; both changes are stored.
     void writerGivesUpOnALockHeldTooLong()
     {
+        // The server locks the row, not the cellar: the other card is free
+        // there, and the server tests wait on a locked row instead.
+        if (m_onServer)
+            QSKIP("the embedded file is locked whole while one user writes");
         WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")},
                              dir->file(QStringLiteral("worker.err")));
         QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
@@ -210,8 +225,10 @@ private slots:
         holder.closeInput();
         QCOMPARE(holder.wait(), 0);
         user.cards.post();
-        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'A'").toString(), QStringLiteral("mine"));
-        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'B'").toString(), QStringLiteral("held"));
+        QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toString(),
+                 QStringLiteral("mine"));
+        QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toString(),
+                 QStringLiteral("held"));
     }
 
     // A movement started while the other process writes waits for it and is
@@ -232,14 +249,16 @@ private slots:
         movement(StockMovement::Kind::Load, 5).record(user.cards, user.journal);
         release.join();
         QCOMPARE(holder.wait(), 0);
-        QCOMPARE(dir->scalar("SELECT Quantita FROM Schede WHERE Codice = 'A'").toDouble(), 15.0);
-        QCOMPARE(dir->scalar("SELECT count(*) FROM Giornale WHERE Codice = 'A' AND Quantita = 5").toInt(), 1);
-        QCOMPARE(dir->scalar("SELECT Note FROM Schede WHERE Codice = 'B'").toString(), QStringLiteral("held"));
+        QCOMPARE(dir->scalar("SELECT \"Quantita\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toDouble(), 15.0);
+        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Giornale\" WHERE \"Codice\" = 'A' AND \"Quantita\" = 5").toInt(),
+                 1);
+        QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toString(),
+                 QStringLiteral("held"));
     }
 
 private:
     std::unique_ptr<TempDataDir> dir;
 };
 
-ENOCELL_TEST(TwoUsersTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(TwoUsersTest)
 #include "TwoUsersTest.moc"
