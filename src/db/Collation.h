@@ -11,7 +11,9 @@ namespace db {
 // them once.
 int compareText(QStringView a, QStringView b);
 
-// Name of the collation registered on every connection.
+// Name of the collation registered on every connection. The server's schema
+// makes its own collation of this order under the name that SQL folds this
+// one to, so that "COLLATE ENOCELL" reads the same on both engines.
 inline constexpr const char* kCollation = "ENOCELL";
 
 void registerCollation(sqlite3* handle);
