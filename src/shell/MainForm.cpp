@@ -5,6 +5,7 @@
 #include "data/DataDirectorySetup.h"
 #include "data/SchemaUpgrade.h"
 #include "info/SplashForm.h"
+#include "localisation/ToolkitLanguage.h"
 #include "localisation/WindowWalk.h"
 #include "os/ApplicationTitle.h"
 #include "shell/AccessConversion.h"
@@ -130,6 +131,7 @@ void TMainForm::enterDataDirectory()
         guard::run([this] {
             translationTable.load(QStringLiteral("language.ini"));
             fillFromShippedLanguage(translationTable, shippedLanguageFolder());
+            useToolkitLanguage(translationTable, toolkitTranslationsFolder());
         });
     }
     setApplicationTitle(traduci(applicationTitle()));

@@ -5,6 +5,7 @@
 #include "core/FileNames.h"
 #include "info/InfoForm.h"
 #include "localisation/LanguageChange.h"
+#include "localisation/ToolkitLanguage.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
 #include "movements/JournalForm.h"
@@ -60,7 +61,10 @@ void TMainForm::openVendorSite() { Shell::current().open(QStringLiteral(ENOCELL_
 
 void TMainForm::CambioLinguaClick()
 {
-    changeLanguage(this, translationTable, DataDir, shippedLanguageFolder());
+    // Dialogs shown from now on follow the new language; those made follow
+    // it at the next start, like every window.
+    if (changeLanguage(this, translationTable, DataDir, shippedLanguageFolder()))
+        useToolkitLanguage(translationTable, toolkitTranslationsFolder());
 }
 
 void TMainForm::Informazioni1Click() { Modal::run(*m_program.frmInfo); }

@@ -4,6 +4,8 @@
 #include "os/Shell.h"
 
 #include "core/Errors.h"
+#include "core/TranslationTable.h"
+#include "localisation/ToolkitLanguage.h"
 #include "os/ApplicationTitle.h"
 #include "os/FileDialogs.h"
 #include "shell/HintStatusBar.h"
@@ -221,6 +223,10 @@ private slots:
         QCOMPARE(entry(f.main(), "Statistiche1")->text(), QString("Stat&istiche"));
         QCOMPARE(entry(f.main(), "Archivio")->text(), QString("&Schede vini"));
         QCOMPARE(fileDigest(f.dir.file("language.ini")), QCryptographicHash::hash(old, QCryptographicHash::Sha256));
+        // Its language code too: the file dialogs speak Italian.
+        if (QFile::exists(toolkitTranslationsFolder() + "/qtbase_it.qm"))
+            QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Cerca in:"));
+        useToolkitLanguage(TranslationTable(), toolkitTranslationsFolder());
     }
 
     // The language file is not needed to work: its failure is shown and the
