@@ -55,6 +55,31 @@ std::function<void(TempDataDir&)> onEngine(bool onServer, const std::function<vo
     };
 }
 
+// A new card typed into the card window as a person does; returns what was
+// stored of it, column by column.
+QVariantList typedNewCard(bool onServer)
+{
+    CardWindow w(onEngine(onServer, twoCards));
+    w.open([&](TfrmEnocell&) {
+        w.click("btnNew");
+        w.type("EditCODICE", "N1");
+        w.type("EDITGruppo", "Rossi");
+        w.type("EditDESCRIZION", "Nebbiolo d'Alba");
+        w.type("EditANNO", "2021");
+        w.type("EditCapacita", "0,75 l");
+        w.type("EditPrezzoAcq", "12,50");
+        w.type("EditP1", "88");
+        w.click("btnConferma");
+    });
+    QVariantList row;
+    for (const char* column : {"Codice", "Descrizione", "Anno", "Gruppo", "Capacita", "Collocazione", "Quantita",
+                               "Prezzo_Acq", "Ricarico", "Prezzo_Ven", "Prezzo_Bic", "Incarta", "Ultimo_carico",
+                               "Scadenza", "Scorta", "Punti1", "Punti2", "Note"})
+        row << w.stored(QStringLiteral(R"(SELECT "%1" FROM "Schede" WHERE "Codice" = 'N1')").arg(column));
+    row << w.errors();
+    return row;
+}
+
 // The server drops every other connection to the cellar's database, as it
 // does when it is restarted.
 void dropOtherConnections(const TempDataDir& dir)
@@ -97,6 +122,21 @@ private slots:
         });
         QCOMPARE(w.errors(), QStringList());
         QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Z99");
+    }
+
+    // A card typed into a new record is stored alike on both engines, the
+    // boxes left empty included.
+    void aNewCardIsStoredAsOnTheFile()
+    {
+        const QVariantList onFile = typedNewCard(false);
+        QCOMPARE(onFile.first().toString(), QStringLiteral("N1"));
+        const QVariantList onServer = typedNewCard(true);
+        QCOMPARE(onServer.size(), onFile.size());
+        for (qsizetype i = 0; i < onFile.size(); ++i)
+            QVERIFY2(onServer[i] == onFile[i] || (onServer[i].isNull() && onFile[i].isNull()),
+                     qPrintable(QStringLiteral("%1: %2 on the server, %3 on the file")
+                                    .arg(i)
+                                    .arg(onServer[i].toString(), onFile[i].toString())));
     }
 
     // Every shipped printout shows over the server's copy of the demo
