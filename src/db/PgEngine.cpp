@@ -46,10 +46,12 @@ double number(const char* text)
     return value;
 }
 
+// On one line: libpq's own messages (a lost connection) run over several,
+// indented for a terminal, which a message box shows as they are.
 QString primaryText(PGconn* conn, PGresult* result)
 {
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    return QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    return QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).simplified();
 }
 
 // "?" outside quotes and identifiers becomes "$n"; returns the count.

@@ -170,7 +170,9 @@ private slots:
             dropOtherConnections(w.run.dir);
             w.click("btnConferma");
             QCOMPARE(w.errors().size(), 1);
-            QVERIFY2(w.errors().first().contains(QLatin1String("database server")), qPrintable(w.errors().first()));
+            const QString error = w.errors().first();
+            QVERIFY2(error.contains(QLatin1String("database server")) && !error.contains(QLatin1Char('\n')),
+                     qPrintable(error));
             QVERIFY(w.find("btnConferma")->isVisible());
             QCOMPARE(w.text("DBEdit9"), QStringLiteral("Q11"));
             w.run.box.shown.clear();
