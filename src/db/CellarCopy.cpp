@@ -129,8 +129,15 @@ void appendEmbeddedValue(QByteArray& line, sqlite3_stmt* st, int col, const QStr
         line += sqlite3_column_double(st, col) != 0.0 ? 't' : 'f';
         return;
     }
-    if (type == QLatin1String("DATETIME") && stored != SQLITE_TEXT) {
-        const QString text = daysToStored(sqlite3_column_double(st, col));
+    if (type == QLatin1String("DATETIME")) {
+        // The server's timestamp takes a date alone: a text the program reads
+        // as no date (empty, or no date at all) is none there either, rather
+        // than a copy that stops at it.
+        const double days = stored == SQLITE_TEXT
+                                ? storedTextToDays(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                                   sqlite3_column_bytes(st, col))
+                                : sqlite3_column_double(st, col);
+        const QString text = daysToStored(days);
         line += text.isEmpty() ? QByteArray("\\N") : text.toUtf8();
         return;
     }

@@ -1,9 +1,11 @@
+#include "EngineCellar.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 
 #include "data/JournalPurge.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Query.h"
 
 #include <QSet>
 #include <QTest>
@@ -13,20 +15,27 @@
 // takes, and it takes all of them or none.
 class JournalPurgeTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
 
-    static QSet<qint64> ids(const TempDataDir& dir)
+    // The journal's IDs in their order.
+    static QList<qint64> ids(const TempDataDir& dir)
     {
-        QSet<qint64> all;
-        const QString list = dir.scalar(R"(SELECT group_concat("ID") FROM "Giornale")").toString();
-        for (const QString& id : list.split(',', Qt::SkipEmptyParts))
-            all.insert(id.toLongLong());
+        const auto database = dir.open();
+        db::Query q(*database);
+        q.setSql(QStringLiteral(R"(SELECT "ID" FROM "Giornale" ORDER BY "ID")"));
+        q.open();
+        QList<qint64> all;
+        for (int row = 0; row < q.rowCount(); ++row)
+            all << q.value(row, 0).toLongLong();
         return all;
     }
+
+public:
+    explicit JournalPurgeTest(bool onServer) : m_onServer(onServer) {}
 
 private slots:
     void takesTheRowsTheRowByRowRuleTakes()
     {
-        TempDataDir dir;
         const QDate chosen(2026, 3, 10);
         // Whole days and times around the chosen day, the ends of a day, the
         // turn of a month and a year, and rows without a date.
@@ -37,22 +46,24 @@ private slots:
         }
         for (const char* edge : {"2025-12-31 23:59:59", "2026-01-01", "2026-02-28", "2026-03-01 00:00:00"})
             stored << edge;
-        for (const QString& text : stored) {
+        for (const QString& text : stored)
             QVERIFY2(db::storedToDays(text) != 0.0, qPrintable(text));
-            dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data") VALUES ('C', ?))", {text});
-        }
+        // Written to the file, then copied with their IDs where the test runs.
+        const EngineCellar cellar(m_onServer, false, [&](const TempDataDir& file) {
+            for (const QString& text : stored)
+                file.exec(R"(INSERT INTO "Giornale" ("Causale","Data") VALUES ('C', ?))", {text});
+            // An empty date text, as older files hold, is no date on either engine.
+            file.exec(R"(INSERT INTO "Giornale" ("Causale","Data") VALUES ('C', NULL), ('C', ''))");
+        });
+        const TempDataDir& dir = cellar.dir();
         // The rows the rule keeps, by their ids in insertion order.
         QSet<qint64> expectedLeft;
-        const QStringList inserted =
-            dir.scalar(R"(SELECT group_concat("ID") FROM (SELECT "ID" FROM "Giornale" ORDER BY "ID"))")
-                .toString()
-                .split(',');
-        QCOMPARE(inserted.size(), stored.size());
+        const QList<qint64> inserted = ids(dir);
+        QCOMPARE(inserted.size(), stored.size() + 2);
         for (int i = 0; i < stored.size(); ++i)
             if (db::dayOnly(db::storedToDays(stored.at(i))) > db::toDays(chosen))
-                expectedLeft.insert(inserted.at(i).toLongLong());
-        dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data") VALUES ('C', NULL), ('C', ''))");
-        const int rows = int(ids(dir).size());
+                expectedLeft.insert(inserted.at(i));
+        const int rows = int(inserted.size());
 
         db::Database database;
         database.setFileName(dir.databasePath());
@@ -61,18 +72,26 @@ private slots:
         const int deleted = purgeJournal(database, db::toDays(QDateTime(chosen, QTime(15, 45))));
         database.close();
 
-        QCOMPARE(ids(dir), expectedLeft);
+        const QList<qint64> left = ids(dir);
+        QCOMPARE(QSet<qint64>(left.begin(), left.end()), expectedLeft);
         QCOMPARE(deleted, rows - int(expectedLeft.size()));
     }
 
     void aFailureLeavesEveryRow()
     {
-        TempDataDir dir;
+        const TempDataDir dir(false, m_onServer);
         dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Codice") VALUES
                     ('C','2026-01-01','A'), ('C','2026-01-02','KEEP'), ('C',NULL,'B'))");
         // A row the engine refuses to delete, in the middle of the journal.
-        dir.exec(R"(CREATE TRIGGER "refuse" BEFORE DELETE ON "Giornale" WHEN old."Codice" = 'KEEP'
-                    BEGIN SELECT RAISE(ABORT, 'the row is locked'); END)");
+        if (m_onServer) {
+            dir.exec(R"(CREATE FUNCTION "refuse"() RETURNS trigger LANGUAGE plpgsql AS
+                        $$ BEGIN RAISE EXCEPTION 'the row is locked'; END $$)");
+            dir.exec(R"(CREATE TRIGGER "refuse" BEFORE DELETE ON "Giornale" FOR EACH ROW
+                        WHEN (old."Codice" = 'KEEP') EXECUTE FUNCTION "refuse"())");
+        } else {
+            dir.exec(R"(CREATE TRIGGER "refuse" BEFORE DELETE ON "Giornale" WHEN old."Codice" = 'KEEP'
+                        BEGIN SELECT RAISE(ABORT, 'the row is locked'); END)");
+        }
 
         db::Database database;
         database.setFileName(dir.databasePath());
@@ -90,5 +109,5 @@ private slots:
     }
 };
 
-ENOCELL_TEST(JournalPurgeTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(JournalPurgeTest)
 #include "JournalPurgeTest.moc"
