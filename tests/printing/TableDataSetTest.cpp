@@ -10,17 +10,24 @@
 // The cellar's tables as the report engine reads them.
 class TableDataSetTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
+
+public:
+    explicit TableDataSetTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     void valuesInTheEnginesTypes()
     {
-        OpenCellar running([](TempDataDir& dir) {
-            addCard(dir, {{"Descrizione", "Barolo"},
-                          {"Quantita", 6},
-                          {"Prezzo_Acq", 20.5},
-                          {"Incarta", 1},
-                          {"Scadenza", "2030-06-01"},
-                          {"Ultimo_carico", "2026-02-01 10:30:00"}});
-        });
+        OpenCellar running(
+            [](TempDataDir& dir) {
+                addCard(dir, {{"Descrizione", "Barolo"},
+                              {"Quantita", 6},
+                              {"Prezzo_Acq", 20.5},
+                              {"Incarta", 1},
+                              {"Scadenza", "2030-06-01"},
+                              {"Ultimo_carico", "2026-02-01 10:30:00"}});
+            },
+            m_onServer);
         TableDataSet cards("Schede", running.context.Schede);
         QVERIFY(cards.fieldNames().contains("Pronto"));
         QVERIFY(cards.fieldNames().contains("Valore"));
@@ -45,11 +52,13 @@ private slots:
     {
         // A cursor of its own: a card being edited is neither posted nor moved,
         // and a template bound to the current record reads the values typed.
-        OpenCellar running([](TempDataDir& dir) {
-            for (const char* name : {"Arneis", "Barolo", "Champagne"})
-                addCard(dir, {{"Descrizione", name}});
-            printing_test::writeListTemplate(dir, "lista.frf", "Schede");
-        });
+        OpenCellar running(
+            [](TempDataDir& dir) {
+                for (const char* name : {"Arneis", "Barolo", "Champagne"})
+                    addCard(dir, {{"Descrizione", name}});
+                printing_test::writeListTemplate(dir, "lista.frf", "Schede");
+            },
+            m_onServer);
         CellarContext& form = running.context;
         db::Table& cards = form.Schede;
         QVERIFY(cards.locate("Descrizione", "Barolo"));
@@ -68,6 +77,6 @@ private slots:
     }
 };
 
-ENOCELL_TEST(TableDataSetTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(TableDataSetTest)
 
 #include "TableDataSetTest.moc"
