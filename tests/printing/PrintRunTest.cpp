@@ -67,7 +67,9 @@ void seedJournal(TempDataDir& dir)
 }
 
 struct Cellar : RunningProgram {
-    explicit Cellar(const std::function<void(TempDataDir&)>& seed = seedCellar) : RunningProgram(seed) {}
+    explicit Cellar(bool onServer, const std::function<void(TempDataDir&)>& seed = seedCellar)
+        : RunningProgram(seed, {}, onServer)
+    {}
     TSelezioneForm& selection() const { return *program->SelezioneForm; }
 
     // Runs a printout; `setUp` sets the selection window before it is confirmed.
@@ -100,13 +102,18 @@ const QStringList byName{"Arneis", "Barolo", "Champagne", "Dolcetto"};
 // received and by what the run leaves behind.
 class PrintRunTest : public QObject {
     Q_OBJECT
+    const bool m_onServer;
+
+public:
+    explicit PrintRunTest(bool onServer) : m_onServer(onServer) {}
+
 private slots:
     // A program left open over midnight prints the days to the due date of
     // the day it prints, with the band filter and the markers that follow.
     void dueDateListFollowsTheDay()
     {
         constexpr int kDueDateList = 4; // the shipped catalogue's row
-        Cellar cellar([](TempDataDir& dir) {
+        Cellar cellar(m_onServer, [](TempDataDir& dir) {
             addCard(dir, {{"Descrizione", "Barolo"}, {"Scadenza", "2026-03-11"}});
             addCard(dir, {{"Descrizione", "Senza data"}});
         });
@@ -127,7 +134,7 @@ private slots:
 
     void everyCardWithNoRestriction()
     {
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         const Preview p = cellar.print(FreeOrder);
         QVERIFY(cellar.box.shown.isEmpty());
         QVERIFY(p.shown);
@@ -142,7 +149,7 @@ private slots:
 
     void anItalianRunSpeaksItalian()
     {
-        Cellar cellar([](TempDataDir& dir) {
+        Cellar cellar(m_onServer, [](TempDataDir& dir) {
             seedCellar(dir);
             QFile::remove(dir.file("language.ini"));
             QFile::copy(dir.file("italiano.lng"), dir.file("language.ini"));
@@ -187,7 +194,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, wineListOnly);
         QFETCH(QStringList, cards);
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         const Preview p = cellar.print(FreeOrder, [&](TSelezioneForm& w) {
             w.findChild<QComboBox*>(list)->setEditText(text);
             (wineListOnly ? w.incarta : w.noincarta)->setChecked(true);
@@ -199,7 +206,7 @@ private slots:
 
     void aGroupStaysChosenUntilTheUserLiftsIt()
     {
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         QCOMPARE(cellar.print(FreeOrder, [](TSelezioneForm& w) { w.selGruppo->setEditText("Rossi"); }).lines,
                  (QStringList{"Barolo", "Dolcetto"}));
         // The card window's lists are rebuilt between the runs.
@@ -226,7 +233,7 @@ private slots:
     void thePrintoutSaysWhatItHolds()
     {
         // The list templates with the selection line of the shipped ones above the rows.
-        Cellar cellar([](TempDataDir& dir) {
+        Cellar cellar(m_onServer, [](TempDataDir& dir) {
             seedJournal(dir);
             for (const char* file : {"lista.frf", "diario.frf"}) {
                 QFile f(dir.file(file));
@@ -272,7 +279,7 @@ private slots:
 
     void theUserPicksTheSortOrder()
     {
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         bool enabled = false;
         int position = -1;
         QStringList names;
@@ -305,7 +312,7 @@ private slots:
         QFETCH(int, printout);
         QFETCH(int, position);
         QFETCH(QStringList, cards);
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         bool enabled = true, listsFree = false;
         int shownPosition = -1;
         const Preview p = cellar.print(printout, [&](TSelezioneForm& w) {
@@ -344,7 +351,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QStringList, rows);
-        Cellar cellar(withRows ? seedJournal : seedCellar);
+        Cellar cellar(m_onServer, withRows ? seedJournal : seedCellar);
         const QStringList orderBefore = cellar.main().Schede.sortedBy();
         QString page;
         QDate presetFrom, presetTo;
@@ -383,7 +390,7 @@ private slots:
 
     void aCardPrintoutClearsTheDatesOfAJournalOne()
     {
-        Cellar cellar(seedJournal);
+        Cellar cellar(m_onServer, seedJournal);
         cellar.print(Journal);
         bool cleared = false;
         cellar.print(FreeOrder, [&](TSelezioneForm& w) { cleared = w.dadata->isEmpty() && w.adata->isEmpty(); });
@@ -392,7 +399,7 @@ private slots:
 
     void aCancelledRunChangesNothing()
     {
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         TMainForm& form = cellar.main();
         form.Schede.setSortedBy({"Gruppo"});
         const QStringList order = cardsInOrder(form.Schede);
@@ -409,7 +416,7 @@ private slots:
 
     void aMissingTemplateStopsTheRunBeforeAnyFilter()
     {
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         TMainForm& form = cellar.main();
         const QStringList order = form.Schede.sortedBy();
         cellar.modal.scripts = {confirm([](TSelezioneForm& w) { w.selOrder->setCurrentIndex(1); })};
@@ -442,7 +449,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, onDisk);
         QFETCH(QString, message);
-        Cellar cellar([&](TempDataDir& dir) {
+        Cellar cellar(m_onServer, [&](TempDataDir& dir) {
             seedCellar(dir);
             QFile old(dir.file(onDisk));
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -490,7 +497,7 @@ private slots:
         QFETCH(QString, typedOrder);
         QFETCH(bool, windowOpens);
         QFETCH(QString, expected);
-        Cellar cellar([&](TempDataDir& dir) {
+        Cellar cellar(m_onServer, [&](TempDataDir& dir) {
             seedCellar(dir);
             if (!badOrder.isEmpty())
                 dir.exec("INSERT INTO \"Indici\" (\"ID\", \"Indice\", \"Ordine\") VALUES (9, 'Broken', ?)", {badOrder});
@@ -514,7 +521,7 @@ private slots:
 
     void anErrorDuringThePreviewStillPutsTheFiltersBack()
     {
-        Cellar cellar;
+        Cellar cellar(m_onServer);
         cellar.modal.scripts = {confirm(), [&](QDialog&) {
                                     QVERIFY(cellar.main().Schede.filtered());
                                     throw AppError("printer on fire");
@@ -525,6 +532,6 @@ private slots:
     }
 };
 
-ENOCELL_TEST(PrintRunTest)
+ENOCELL_TEST_ON_BOTH_ENGINES(PrintRunTest)
 
 #include "PrintRunTest.moc"
