@@ -48,6 +48,7 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
     grdAnteprima->setObjectName(QStringLiteral("grdAnteprima"));
     grdAnteprima->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdAnteprima->verticalHeader()->setVisible(false);
+    grdAnteprima->setTabKeyNavigation(false); // Tab leaves the preview for the next control
 
     auto* existing = new QGroupBox(tr_("[CSV_ESISTENTI]"), this);
     existing->setObjectName(QStringLiteral("grpEsistenti"));
@@ -126,6 +127,7 @@ void TfrmImportCsv::fillPreview()
     grdAnteprima->setHorizontalHeaderLabels(m_table.header);
     // The first row chooses the card field each column fills.
     const QStringList& targets = data::cardImportTargets();
+    QWidget* previousBox = nullptr;
     for (int c = 0; c < m_table.header.size(); ++c) {
         auto* box = new QComboBox(grdAnteprima);
         box->setObjectName(QStringLiteral("cmbCampo%1").arg(c));
@@ -135,7 +137,12 @@ void TfrmImportCsv::fillPreview()
         box->setCurrentIndex(std::max(0, box->findData(guessed.value(c))));
         connect(box, &QComboBox::activated, this, guard::wrap([this] { replan(); }));
         grdAnteprima->setCellWidget(0, c, box);
+        // The field choices come right after the separator, column by column.
+        QWidget::setTabOrder(c == 0 ? static_cast<QWidget*>(cmbSeparatore) : previousBox, box);
+        previousBox = box;
     }
+    if (previousBox)
+        QWidget::setTabOrder(previousBox, grdAnteprima);
     for (int r = 0; r < rows; ++r) {
         const data::CsvRecord& record = m_table.rows.at(r);
         for (int c = 0; c < record.fields.size() && c < m_table.header.size(); ++c)

@@ -79,6 +79,9 @@ TfrmStatistiche::TfrmStatistiche(CellarContext& context, QWidget* parent)
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
     chartView->setMinimumSize(520, 360);
+    // It only shows: Tab goes from the chart list straight to the filters.
+    chartView->setFocusPolicy(Qt::NoFocus);
+    chartView->viewport()->setFocusPolicy(Qt::NoFocus);
 
     QWidget* criteria = buildCriteria();
     buildButtons();

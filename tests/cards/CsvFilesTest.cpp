@@ -4,6 +4,7 @@
 #include "cards/CsvImportForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -110,6 +111,13 @@ private slots:
             cards.run.modal.scripts << [&](QDialog& shown) {
                 auto& form = static_cast<TfrmImportCsv&>(shown);
                 QCOMPARE(form.findChild<QComboBox*>("cmbCampo2")->currentText(), QString("Group, new cards only"));
+                // Tab goes from the separator through the field choices,
+                // then across the preview to what becomes of known codes.
+                form.cmbSeparatore->setFocus();
+                for (const char* next : {"cmbCampo0", "cmbCampo1", "cmbCampo2", "grdAnteprima", "rbAggiorna"}) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
+                }
                 QTest::mouseClick(form.btnImporta, Qt::LeftButton);
             };
             cards.click("btnImportaCsv");

@@ -87,7 +87,9 @@ private slots:
             QCOMPARE(bars(form), (QList<QPair<QString, double>>{{"Piemonte", 10}, {"Veneto", 6}}));
 
             // A group typed and ended with Enter narrows the chart and leaves
-            // the window open.
+            // the window open; Tab goes there from the chart list.
+            QTest::keyClick(form.selGrafico, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form.selGruppo);
             QTest::keyClicks(form.selGruppo->lineEdit(), "Rossi");
             QTest::keyClick(form.selGruppo->lineEdit(), Qt::Key_Return);
             QVERIFY(form.isVisible());
