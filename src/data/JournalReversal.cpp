@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Engine.h"
 #include "db/Query.h"
 
 #include <QLocale>
@@ -27,10 +28,13 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
 {
     db::Transaction transaction(database);
 
+    // Read under the row's lock: another terminal reversing the same movement
+    // at the same moment waits for this one, then reads it reversed.
     db::Query movement(database);
     movement.setSql(QStringLiteral("SELECT \"Causale\", \"Codice\", \"Descrizione\", \"Anno\", \"Quantita\", "
                                    "\"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\" "
-                                   "FROM \"Giornale\" WHERE \"ID\" = ?"),
+                                   "FROM \"Giornale\" WHERE \"ID\" = ?")
+                        + database.engine().lockingReadClause(),
                     {movementId});
     movement.open();
     if (movement.rowCount() != 1)

@@ -331,7 +331,15 @@ private slots:
             }
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(allWentOn(), 60000);
+        // A terminal that failed says why in its error file, and the wait ends.
+        const auto firstError = [&] {
+            for (int t = 1; t < kTerminals; ++t)
+                if (const QString error = terminals[size_t(t)]->errorText(); !error.isEmpty())
+                    return QStringLiteral("terminal %1: %2").arg(t).arg(error);
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allWentOn() || !firstError().isEmpty(), 60000);
+        QVERIFY2(firstError().isEmpty(), qPrintable(firstError()));
         for (auto& t : terminals)
             t->closeInput();
 

@@ -13,6 +13,7 @@
 #include "data/JournalReversal.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Query.h"
 #include "db/Table.h"
 #include "movements/StockMovement.h"
 
@@ -197,17 +198,31 @@ private:
         }
     }
 
+    // Half the time one of its own movements; otherwise the newest movement
+    // not yet reversed, which the other terminals reach for at the same
+    // moment: one of them reverses it, the others are told it is done.
     void reversal()
     {
-        const size_t at = size_t(pick(int(m_unreversed.size())));
-        const qint64 movementId = m_unreversed[at];
-        m_unreversed.erase(m_unreversed.begin() + qsizetype(at));
+        qint64 movementId = 0;
+        if (pick(2) == 0) {
+            const size_t at = size_t(pick(int(m_unreversed.size())));
+            movementId = m_unreversed[at];
+            m_unreversed.erase(m_unreversed.begin() + qsizetype(at));
+        } else {
+            db::Query newest(m_db);
+            newest.setSql(
+                QStringLiteral(R"(SELECT max("ID") FROM "Giornale" WHERE "Storno" IS NULL AND "Stornato" IS NULL)"));
+            newest.open();
+            movementId = newest.value(0, 0).toLongLong();
+        }
         qint64 reversalId = 0;
         try {
             attempt([&] { reversalId = data::reverseMovement(m_db, movementId, db::toDays(crash_plan::kWorkerDay)); });
         } catch (const AppError& e) {
-            // A load whose bottles have since been unloaded stays as it is.
-            if (e.text().token() != QLatin1String("[GIO_ERR_GIACENZA]"))
+            // A load whose bottles have since been unloaded stays as it is,
+            // and a movement is reversed once.
+            const QString& token = e.text().token();
+            if (token != QLatin1String("[GIO_ERR_GIACENZA]") && token != QLatin1String("[GIO_ERR_GIA_STORNATO]"))
                 throw;
             ++m_reversalsRefused;
             return;
