@@ -86,6 +86,8 @@ private slots:
         QVERIFY(dir.scalar("SELECT count(*) FROM Schede WHERE Scadenza < date('now')").toInt() >= 2);
         QVERIFY(dir.scalar("SELECT count(*) FROM Schede WHERE Scadenza > date('now')").toInt() >= 2);
         QVERIFY(dir.scalar("SELECT julianday(max(Data)) - julianday(min(Data)) FROM Giornale").toDouble() > 60);
+        // The wine list prints a price for every wine on it.
+        QCOMPARE(dir.scalar("SELECT count(*) FROM Schede WHERE Incarta = 1 AND Prezzo_Ven IS NULL").toInt(), 0);
     }
 
     // Its journal tells how each card's stock came about: loads less
