@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -24,6 +26,7 @@ namespace {
 constexpr int kTerminals = 8;
 // Long enough for thousands of steps on the same few cards.
 constexpr int kStressSeconds = 20;
+// The killed terminal holds inside this movement of its own, early on.
 constexpr int kHeldMovement = 10;
 
 struct Movement {
