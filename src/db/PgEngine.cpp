@@ -121,6 +121,25 @@ void PgStatement::bind(int index, const QVariant& value)
 
 void PgStatement::run()
 {
+    // A read, or the start of a transaction, that meets a connection the
+    // server dropped since the last statement did nothing: it runs again on
+    // a new one, so that a server restarted between two operations goes
+    // unnoticed. A write never runs twice, as it may have been stored.
+    const bool harmless = m_sql == "BEGIN" || m_sql.trimmed().left(6).toUpper() == "SELECT";
+    const bool outsideTransaction = !m_engine.inTransaction();
+    // A connection already known to be lost was tried anew by the first go.
+    const bool wasConnected = PQstatus(m_engine.connection()) == CONNECTION_OK;
+    try {
+        runOnce();
+    } catch (const AppError&) {
+        if (!harmless || !outsideTransaction || !wasConnected || PQstatus(m_engine.connection()) == CONNECTION_OK)
+            throw;
+        runOnce();
+    }
+}
+
+void PgStatement::runOnce()
+{
     m_engine.reconnectIfLost(m_sql);
     PGconn* conn = m_engine.connection();
     if (m_session != m_engine.session()) {

@@ -38,6 +38,7 @@ public:
 
 private:
     void run();
+    void runOnce();
     unsigned columnType(int col) const;
 
     PgEngine& m_engine;
@@ -96,6 +97,7 @@ public:
     void reconnectIfLost(const QByteArray& sql);
     // After each statement: whether a transaction is open now.
     void noteTransactionState();
+    bool inTransaction() const { return m_inTransaction; }
     // One more each time the connection is made anew; what was prepared in
     // an earlier session is gone from the server.
     int session() const { return m_session; }

@@ -1,10 +1,12 @@
 #include "../cards/CardWindow.h"
+#include "../movements/MovementSession.h"
 #include "../printing/PrintTesting.h"
 #include "EngineCellar.h"
 #include "TestMain.h"
 
 #include "core/Errors.h"
 #include "data/DataDirectorySetup.h"
+#include "movements/InOutForm.h"
 #include "widgets/DBNavigator.h"
 
 #include <QToolButton>
@@ -181,6 +183,23 @@ private slots:
             QVERIFY(!w.find("btnConferma")->isVisible());
         });
         QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Q11");
+    }
+
+    // A movement after the server dropped the connection goes through at
+    // once, written once: its transaction starts on a new connection.
+    void aMovementAfterALostConnectionGoesThrough()
+    {
+        MovementSession s(twoCards, {}, true);
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 0); // Barolo
+            drive::type(w.findChild<QWidget*>(QStringLiteral("Quant")), "3");
+            dropOtherConnections(s.dir);
+            drive::click(w.findChild<QWidget*>(QStringLiteral("BitBtn1")));
+        });
+        QCOMPARE(s.errors(), QStringList());
+        QCOMPARE(s.journalRows(), 1);
+        QCOMPARE(s.journal("Quantita").toDouble(), 3.0);
+        QCOMPARE(s.dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 9.0);
     }
 
     // A transaction whose connection was lost is not carried on over a new
