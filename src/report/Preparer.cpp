@@ -62,6 +62,7 @@ struct CompiledBand {
     Expression filter;
     Expression condition;
     bool readsLastRow = false; // footers show the last row printed, not the next one
+    bool readsTotalPages = false;
 };
 
 // One template page, ready to run.
@@ -108,10 +109,19 @@ public:
     PreparedReport prepare(const QString& title)
     {
         compile();
+        m_recording = m_needsTotalPages;
         PreparedReport first = pass(title);
+        m_recording = false;
         if (!m_needsTotalPages)
             return first;
+        // The second pass prints the page count the first one found. It runs
+        // the same rows onto the same pages, so the bands that do not show the
+        // count are laid out as the first pass laid them out.
         m_totalPages = first.pageCount();
+        m_replayFonts = std::move(first.fonts);
+        m_replayImages = std::move(first.images);
+        first = PreparedReport();
+        m_replaying = true;
         return pass(title);
     }
 
@@ -184,8 +194,10 @@ private:
         }
         void variableUsed(Variable v) override
         {
-            if (v == Variable::TotalPages)
+            if (v == Variable::TotalPages) {
                 m_run.m_needsTotalPages = true;
+                m_band.readsTotalPages = true;
+            }
         }
         int addAggregate(AggregateKind kind, const Expression& arg, const QString& band) override
         {
@@ -388,7 +400,14 @@ private:
     {
         m_out = PreparedReport();
         m_out.title = title;
+        if (m_replaying) {
+            // The replayed bands keep the font and image numbers of the first pass.
+            m_out.fonts = std::move(m_replayFonts);
+            m_out.images = std::move(m_replayImages);
+        }
         for (auto& plan : m_plans) {
+            if (m_replaying)
+                break;
             for (auto& band : plan->bands)
                 for (CompiledObject& object : band->objects)
                     object.outputFont = -1;
@@ -631,7 +650,36 @@ private:
         }
     }
 
+    // A band laid out at the cursor: recorded in the first of two passes,
+    // taken from the record in the second.
     Laid layout(CompiledBand& band)
+    {
+        if (m_replaying) {
+            const bool inStep = m_replayed < m_recorded.size() && m_recorded[m_replayed].band == &band;
+            if (inStep && !band.readsTotalPages)
+                return std::move(m_recorded[m_replayed++].laid);
+            Laid laid = layOut(band);
+            // A count that makes a band taller or shorter moves everything
+            // after it: lay the rest out afresh.
+            if (inStep && laid.height == m_recorded[m_replayed].laid.height)
+                ++m_replayed;
+            else
+                stopReplaying();
+            return laid;
+        }
+        Laid laid = layOut(band);
+        if (m_recording)
+            m_recorded.push_back({&band, laid});
+        return laid;
+    }
+
+    void stopReplaying()
+    {
+        m_replaying = false;
+        m_recorded.clear();
+    }
+
+    Laid layOut(CompiledBand& band)
     {
         struct Text {
             QStringList lines;
@@ -722,6 +770,17 @@ private:
     size_t m_openGroups = 0; // group levels open at the cursor, outermost first
     int m_snapshotDataSet = -1;
     QHash<QString, QVariant> m_snapshot;
+
+    struct Recorded {
+        const CompiledBand* band;
+        Laid laid;
+    };
+    bool m_recording = false;
+    bool m_replaying = false;
+    std::vector<Recorded> m_recorded;
+    size_t m_replayed = 0;
+    QList<FontStyle> m_replayFonts;
+    QList<QImage> m_replayImages;
 };
 
 // Calls endReport() on every dataset that beginReport() was called on.

@@ -267,6 +267,63 @@ private slots:
         QCOMPARE(data->beginCalls, data->endCalls);
     }
 
+    // The page count is known after a first pass; the second pass must lay
+    // the pages out as a single pass with that count written in would.
+    void pageCountPrintsAsIfWrittenIn_data()
+    {
+        QTest::addColumn<QString>("objects");
+        QTest::addColumn<int>("rows");
+        const QString list = QString(R"X(
+            <band type="reportTitle" y="0" height="20"/>%1
+            <band type="pageHeader" y="30" height="10"/>%2
+            <band type="groupHeader" y="40" height="8" condition="IF(Quantita &lt; 40, 'A', 'B')" repeat="true"/>%3
+            <band type="masterData" y="50" height="10" dataSet="Schede"/>
+            <text x="10" y="50" width="30" height="5" stretch="true">[Descrizione] [Descrizione] [Descrizione]</text>
+            <text x="60" y="50" width="30" height="5">[Quantita] [PAGE#]</text>
+            <band type="groupFooter" y="70" height="8"/>%4
+            <band type="pageFooter" y="80" height="10"/>%5
+            <band type="reportSummary" y="100" height="10"/>%6
+            %7)X")
+                                 .arg(text(0, "Title"), text(30, "Heading"), text(40, "group %COUNT%"),
+                                      text(70, "[SUM(Quantita)]"), text(80, "page [PAGE#] of %COUNT%"),
+                                      text(100, "total [SUM(Quantita)] on %COUNT% pages"),
+                                      text(150, "on every page: %COUNT%"));
+        QTest::newRow("in the title, headers and footers") << list << 100;
+        // A title that shows the count in a box one digit wide grows a line
+        // when the count has two, so every row after it moves on.
+        QTest::newRow("in a title that grows with it") << QString(R"X(
+            <band type="reportTitle" y="0" height="5"/>
+            <text x="170" y="0" width="2.6" height="5" stretch="true" padding="0">%COUNT%</text>
+            <band type="masterData" y="20" height="5" dataSet="Schede"/>%1)X")
+                                                               .arg(text(20, "[Descrizione]"))
+                                                       << 600;
+    }
+    void pageCountPrintsAsIfWrittenIn()
+    {
+        QFETCH(QString, objects);
+        QFETCH(int, rows);
+        auto data = cards(rows);
+        auto with = [&](const QString& count) {
+            return run(QString(objects).replace("%COUNT%", count), {data.get()});
+        };
+        const PreparedReport counted = with("[TOTALPAGES]");
+        const int firstPass = with("0").pageCount();
+        QVERIFY(firstPass >= 4);
+        const PreparedReport written = with(QString::number(firstPass));
+        QCOMPARE(counted.fonts, written.fonts);
+        QCOMPARE(counted.pageCount(), written.pageCount());
+        for (int p = 0; p < counted.pageCount(); ++p) {
+            const auto& a = counted.pages[size_t(p)].items;
+            const auto& b = written.pages[size_t(p)].items;
+            QCOMPARE(a.size(), b.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                QCOMPARE(a[i].lines, b[i].lines);
+                QCOMPARE(a[i].rect, b[i].rect);
+                QCOMPARE(a[i].font, b[i].font);
+            }
+        }
+    }
+
     void hostileLayoutsEndWithoutLooping()
     {
         auto data = cards(3);
