@@ -9,6 +9,7 @@
 #include "movements/InOutForm.h"
 #include "widgets/DBNavigator.h"
 
+#include <QComboBox>
 #include <QToolButton>
 
 namespace {
@@ -19,8 +20,9 @@ void twoCards(TempDataDir& dir)
     addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Collocazione", "B02"}, {"Quantita", 12}});
 }
 
-// What the shipped printout with this ID shows over the demo cellar.
-QStringList printedLines(int id, bool onServer)
+// What the shipped printout with this ID shows over the demo cellar, with
+// the selection window set up by `choose`.
+QStringList printedLines(int id, bool onServer, const std::function<void(TSelezioneForm&)>& choose = {})
 {
     RunningProgram running(
         [](TempDataDir& dir) {
@@ -29,7 +31,7 @@ QStringList printedLines(int id, bool onServer)
         },
         {}, onServer);
     printing_test::Preview p;
-    running.modal.scripts = {printing_test::confirm(), printing_test::capture(p, running.main())};
+    running.modal.scripts = {printing_test::confirm(choose), printing_test::capture(p, running.main())};
     QAction* entry = printing_test::printEntry(running.main(), id);
     if (!entry)
         return {QStringLiteral("no print entry %1").arg(id)};
@@ -159,6 +161,32 @@ private slots:
         const QStringList onFile = printedLines(id, false);
         QVERIFY(onFile.size() > 5);
         QCOMPARE(printedLines(id, true), onFile);
+    }
+
+    // The inventory in each order the selection window offers, of one
+    // group, reads the same on both engines: ties, empty values and the
+    // descending price included.
+    void eachPrintOrderReadsAsOnTheFile_data()
+    {
+        QTest::addColumn<int>("order");
+        for (int i = 0; i < 8; ++i)
+            QTest::addRow("order %d", i) << i;
+    }
+    void eachPrintOrderReadsAsOnTheFile()
+    {
+        QFETCH(int, order);
+        const auto choose = [order](TSelezioneForm& w) {
+            w.selGruppo->setFocus();
+            QTest::keyClicks(w.selGruppo, QStringLiteral("Rossi"));
+            w.selOrder->setFocus();
+            QTest::keyClick(w.selOrder, Qt::Key_Home);
+            for (int i = 0; i < order; ++i)
+                QTest::keyClick(w.selOrder, Qt::Key_Down);
+            QCOMPARE(w.selOrder->currentIndex(), order);
+        };
+        const QStringList onFile = printedLines(1, false, choose);
+        QVERIFY(onFile.size() > 5);
+        QCOMPARE(printedLines(1, true, choose), onFile);
     }
 
     // A card confirmed while the server is away keeps what was typed and
