@@ -199,10 +199,6 @@ private slots:
     // other has finished; both changes are stored.
     void writerGivesUpOnALockHeldTooLong()
     {
-        // The server locks the row, not the cellar: the other card is free
-        // there, and the server tests wait on a locked row instead.
-        if (m_onServer)
-            QSKIP("the embedded file is locked whole while one user writes");
         WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")},
                              dir->file(QStringLiteral("worker.err")));
         QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
@@ -213,20 +209,34 @@ private slots:
         user.toCard(QStringLiteral("B"));
         QVERIFY(user.cards.field("Note").isNull());
 
-        user.toCard(QStringLiteral("A"));
+        user.toCard(lockedByTheOther());
         user.cards.edit();
-        user.cards.field("Note").setAsString(QStringLiteral("mine"));
+        user.cards.field("Prezzo_Bic").setAsFloat(2.5);
         const QString refused = errorOf([&] { user.cards.post(); });
         QVERIFY2(refused.contains(QLatin1String("Another user is writing to the database")), qPrintable(refused));
         QVERIFY2(refused.contains(QLatin1String("Try again")), qPrintable(refused));
         QCOMPARE(user.cards.state(), db::TableState::Edit);
         QVERIFY(user.cards.isModified());
 
+        const quint64 seen = othersNotices(user.database);
         holder.closeInput();
         QCOMPARE(holder.wait(), 0);
+        if (m_onServer) {
+            // The other's change reached this very card meanwhile: the post
+            // says so, and the card read again takes the change.
+            const QString stale = errorOf([&] { user.cards.post(); });
+            QVERIFY2(stale.contains(QLatin1String("Another user changed this record")), qPrintable(stale));
+            user.cards.cancel();
+            awaitOthersNotice(user.database, seen);
+            user.cards.first();
+            user.toCard(lockedByTheOther());
+            user.cards.edit();
+            user.cards.field("Prezzo_Bic").setAsFloat(2.5);
+        }
         user.cards.post();
-        QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toString(),
-                 QStringLiteral("mine"));
+        QCOMPARE(
+            dir->scalar(R"(SELECT "Prezzo_Bic" FROM "Schede" WHERE "Codice" = ?)", {lockedByTheOther()}).toDouble(),
+            2.5);
         QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toString(),
                  QStringLiteral("held"));
     }
@@ -241,7 +251,9 @@ private slots:
                              dir->file(QStringLiteral("worker.err")));
         QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
         User user(*dir);
-        user.toCard(QStringLiteral("A"));
+        const QString card = lockedByTheOther();
+        const double before = dir->scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = ?)", {card}).toDouble();
+        user.toCard(card);
         std::jthread release([&holder] {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             holder.closeInput();
@@ -249,14 +261,19 @@ private slots:
         movement(StockMovement::Kind::Load, 5).record(user.cards, user.journal);
         release.join();
         QCOMPARE(holder.wait(), 0);
-        QCOMPARE(dir->scalar("SELECT \"Quantita\" FROM \"Schede\" WHERE \"Codice\" = 'A'").toDouble(), 15.0);
-        QCOMPARE(dir->scalar("SELECT count(*) FROM \"Giornale\" WHERE \"Codice\" = 'A' AND \"Quantita\" = 5").toInt(),
-                 1);
+        QCOMPARE(dir->scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = ?)", {card}).toDouble(), before + 5);
+        QCOMPARE(
+            dir->scalar(R"(SELECT count(*) FROM "Giornale" WHERE "Codice" = ? AND "Quantita" = 5)", {card}).toInt(), 1);
         QCOMPARE(dir->scalar("SELECT \"Note\" FROM \"Schede\" WHERE \"Codice\" = 'B'").toString(),
                  QStringLiteral("held"));
     }
 
 private:
+    // A card the other process's write transaction keeps from this user: on
+    // the file any card, as the file is locked whole; on the server the row
+    // the other changed, as it locks that row alone.
+    QString lockedByTheOther() const { return m_onServer ? QStringLiteral("B") : QStringLiteral("A"); }
+
     std::unique_ptr<TempDataDir> dir;
 };
 
