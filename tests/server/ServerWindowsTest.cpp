@@ -209,6 +209,13 @@ private slots:
             w.click("btnConferma");
             QCOMPARE(w.errors(), QStringList());
             QVERIFY(!w.find("btnConferma")->isVisible());
+            // The new connection hears the other terminals again.
+            w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Collocazione" = 'Z99' WHERE "Codice" = 'S1')"));
+            awaitOthersNotice(w.run.main().Schede.database());
+            for (const char* move : {"Next", "First", "Next"})
+                QTest::mouseClick(w.find("DBNav")->findChild<QToolButton*>(QLatin1String(move)), Qt::LeftButton);
+            QCOMPARE(w.text("EditCODICE"), QStringLiteral("S1"));
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("Z99"));
         });
         QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Q11");
     }
