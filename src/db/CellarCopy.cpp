@@ -8,8 +8,12 @@
 
 #include <QFile>
 #include <QHash>
+#include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
+#include <string>
+#include <vector>
 #include <sqlite3.h>
 
 namespace db {
@@ -214,60 +218,92 @@ qint64 copyTableToServer(sqlite3* embedded, PgEngine& server, const QString& tab
     return count;
 }
 
-// The text format of COPY TO: fields split on tabs, "\N" for NULL.
-QList<QByteArray> copyFields(const char* line, int size, bool* nulls, int expected)
+// How a column's text from the server is bound on the embedded engine.
+enum class Bound { Text, Boolean, Real, Integer, Date };
+
+Bound boundAs(const QString& type)
 {
-    QList<QByteArray> fields;
-    QByteArray field;
-    int index = 0;
-    auto finish = [&] {
-        nulls[index] = field == "\\N";
-        QByteArray value;
-        if (!nulls[index]) {
-            for (int i = 0; i < field.size(); ++i) {
-                if (field[i] == '\\' && i + 1 < field.size()) {
-                    const char e = field[++i];
-                    value += e == 't'   ? '\t'
-                             : e == 'n' ? '\n'
-                             : e == 'r' ? '\r'
-                             : e == 'b' ? '\b'
-                             : e == 'f' ? '\f'
-                             : e == 'v' ? '\v'
-                                        : e;
-                } else {
-                    value += field[i];
-                }
-            }
-        }
-        fields << value;
-        field.clear();
-        ++index;
-    };
-    for (int i = 0; i < size && line[i] != '\n'; ++i) {
-        if (line[i] == '\t' && index < expected - 1)
-            finish();
-        else
-            field += line[i];
-    }
-    finish();
-    return fields;
+    if (type == QLatin1String("BOOLEAN"))
+        return Bound::Boolean;
+    if (type == QLatin1String("DOUBLE"))
+        return Bound::Real;
+    if (type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT"))
+        return Bound::Integer;
+    if (type == QLatin1String("DATETIME"))
+        return Bound::Date;
+    return Bound::Text;
 }
 
-void bindServerValue(sqlite3_stmt* st, int index, const QByteArray& text, bool null, const QString& type)
+void bindServerValue(sqlite3_stmt* st, int index, const char* text, size_t size, Bound kind)
 {
-    if (null) {
-        sqlite3_bind_null(st, index);
-    } else if (type == QLatin1String("BOOLEAN")) {
-        sqlite3_bind_int(st, index, text == "t" ? 1 : 0);
-    } else if (type == QLatin1String("DOUBLE")) {
-        sqlite3_bind_double(st, index, text.toDouble());
-    } else if (type == QLatin1String("INTEGER") || type == QLatin1String("SMALLINT")) {
-        sqlite3_bind_int64(st, index, text.toLongLong());
-    } else {
-        QByteArray value = text;
-        if (type == QLatin1String("DATETIME") && value.size() == 19 && value.endsWith(" 00:00:00"))
-            value.chop(9);
-        sqlite3_bind_text(st, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    switch (kind) {
+    case Bound::Boolean: sqlite3_bind_int(st, index, size == 1 && *text == 't' ? 1 : 0); return;
+    case Bound::Real: {
+        double value = 0.0;
+        std::from_chars(text, text + size, value);
+        sqlite3_bind_double(st, index, value);
+        return;
+    }
+    case Bound::Integer: {
+        qint64 value = 0;
+        std::from_chars(text, text + size, value);
+        sqlite3_bind_int64(st, index, value);
+        return;
+    }
+    case Bound::Date:
+        // A day without a time is stored as the embedded engine stores it.
+        if (size == 19 && std::memcmp(text + 10, " 00:00:00", 9) == 0)
+            size = 10;
+        [[fallthrough]];
+    case Bound::Text: sqlite3_bind_text(st, index, text, int(size), SQLITE_TRANSIENT); return;
+    }
+}
+
+// Binds one line of COPY TO's text format: fields split on tabs, "\N" for
+// NULL, backslash escapes undone. A field without a backslash, nearly all
+// of them, is bound straight from the line.
+void bindCopyLine(sqlite3_stmt* st, const char* line, int size, const std::vector<Bound>& kinds, std::string& buffer)
+{
+    const char* end = line + size;
+    if (end > line && end[-1] == '\n')
+        --end;
+    const char* at = line;
+    const size_t count = kinds.size();
+    for (size_t c = 0; c < count; ++c) {
+        const int index = int(c) + 1;
+        if (at > end) {
+            sqlite3_bind_null(st, index);
+            continue;
+        }
+        // The last column takes the rest of the line.
+        const char* fieldEnd =
+            c + 1 < count ? static_cast<const char*>(std::memchr(at, '\t', size_t(end - at))) : nullptr;
+        if (!fieldEnd)
+            fieldEnd = end;
+        const size_t length = size_t(fieldEnd - at);
+        if (length == 2 && at[0] == '\\' && at[1] == 'N') {
+            sqlite3_bind_null(st, index);
+        } else if (!std::memchr(at, '\\', length)) {
+            bindServerValue(st, index, at, length, kinds[c]);
+        } else {
+            buffer.clear();
+            for (const char* p = at; p < fieldEnd; ++p) {
+                if (*p == '\\' && p + 1 < fieldEnd) {
+                    const char e = *++p;
+                    buffer += e == 't'   ? '\t'
+                              : e == 'n' ? '\n'
+                              : e == 'r' ? '\r'
+                              : e == 'b' ? '\b'
+                              : e == 'f' ? '\f'
+                              : e == 'v' ? '\v'
+                                         : e;
+                } else {
+                    buffer += *p;
+                }
+            }
+            bindServerValue(st, index, buffer.data(), buffer.size(), kinds[c]);
+        }
+        at = fieldEnd + 1;
     }
 }
 
@@ -296,18 +332,18 @@ qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& t
     }
     PQclear(started);
     qint64 count = 0;
-    auto nulls = std::make_unique<bool[]>(size_t(columns.size()) + 1);
+    std::vector<Bound> kinds;
+    for (const CopiedColumn& c : columns)
+        kinds.push_back(boundAs(c.type));
+    std::string buffer;
     char* line = nullptr;
     int size;
     try {
         while ((size = PQgetCopyData(server.connection(), &line, 0)) > 0) {
-            bool* isNull = nulls.get();
-            const QList<QByteArray> fields = copyFields(line, size, isNull, int(columns.size()));
+            sqlite3_reset(st);
+            bindCopyLine(st, line, size, kinds, buffer);
             PQfreemem(line);
             line = nullptr;
-            sqlite3_reset(st);
-            for (int c = 0; c < columns.size() && c < fields.size(); ++c)
-                bindServerValue(st, c + 1, fields.at(c), isNull[c], columns.at(c).type);
             if (sqlite3_step(st) != SQLITE_DONE)
                 throwEngineError(embedded);
             ++count;
@@ -366,13 +402,30 @@ CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray&
 {
     EmbeddedFile embedded(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     CopiedRows copied;
+    // A page cache that holds the tables being filled, so that nothing is
+    // written twice before the commit.
+    embedded.run("PRAGMA cache_size = -65536");
     embedded.run("BEGIN;\n" + embeddedSchema);
+    // The indexes are built once over all rows, faster than row by row.
+    QList<QByteArray> names, indexes;
+    {
+        SqliteStatement st(embedded.handle(),
+                           QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        while (st.step()) {
+            names << quoted(st.text(0)).toUtf8();
+            indexes << st.text(1).toUtf8();
+        }
+    }
+    for (const QByteArray& name : std::as_const(names))
+        embedded.run("DROP INDEX " + name);
     // One snapshot for every table: the copy is the cellar as it was at one
     // moment, whatever the other terminals write meanwhile.
     server.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
         for (const QString& table : embeddedTables(embedded.handle()))
             copied.append({table, copyTableFromServer(server, embedded.handle(), table)});
+        for (const QByteArray& index : std::as_const(indexes))
+            embedded.run(index);
         server.run("COMMIT");
         embedded.run("COMMIT");
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "db/DateValue.h"
 #include "db/PgEngine.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 #include "db/Table.h"
 #include "movements/StockMovement.h"
 #include "shell/NewCellar.h"
@@ -324,6 +325,15 @@ private slots:
     {
         EngineCellar server(true, true);
         EngineCellar file(false, true);
+        // Texts that the copy's line format escapes, a NULL beside an empty
+        // text, a day with and without a time, a yes and a fraction.
+        const QString insert = QStringLiteral(
+            "INSERT INTO \"Schede\" (\"Codice\", \"Descrizione\", \"Note\", \"Degustazione\", \"Zona\", "
+            "\"Incarta\", \"Quantita\", \"Ultimo_carico\", \"Scadenza\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariantList tricky = {"T\t1",  "a\\b\\",     "line\none\r\ntwo", "\\N", QString(""),
+                                     true,     -2.0 / 3.0, "2026-12-01",      "2027-03-04 10:20:30"};
+        for (const EngineCellar* cellar : {&server, &file})
+            cellar->open()->execute(insert, tricky);
         TempDataDir target;
         QVERIFY(QFile::remove(target.databasePath()));
         {
@@ -337,6 +347,14 @@ private slots:
         auto original = file.open();
         for (const char* table : {"Schede", "Giornale", "Configurazione", "Stampe", "Indici"})
             QCOMPARE(rowsOf(copy, table, {}), rowsOf(*original, table, {}));
+        // The indexes too, built after the rows.
+        const QString indexes =
+            QStringLiteral("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index' "
+                           "AND sql IS NOT NULL ORDER BY name)");
+        db::Statement copied(copy, indexes), shipped(*original, indexes);
+        QVERIFY(copied.step() && shipped.step());
+        QVERIFY(shipped.text(0).contains(QLatin1String("Giornale_Data")));
+        QCOMPARE(copied.text(0), shipped.text(0));
     }
 
     // Moved over with its IDs, the cellar's next card takes the next ID.
