@@ -13,6 +13,7 @@
 #include "db/Table.h"
 #include "movements/StockMovement.h"
 #include "shell/MainForm.h"
+#include "shell/StartupHousekeeping.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ QStringList columnsOf(const char* keys) { return QString::fromLatin1(keys).split
 struct Side {
     QString name;
     QString dir;
-    Figures start, open, movement, purge;
+    Figures start, housekeeping, open, movement, purge;
     std::array<Figures, kTexts.size()> search;
     std::array<Figures, kOrders.size()> sort;
     std::array<int, kTexts.size()> found{};
@@ -141,6 +142,10 @@ void round(Side& side, bool timed)
     });
     if (timed)
         side.open.add(open);
+    connection.close();
+    const Cost kept = measured([&] { housekeeping::run(side.dir + QLatin1Char('/')); });
+    if (timed)
+        side.housekeeping.add(kept);
 }
 
 // Half of the journal's ten years: about half of its rows go. Each run from
@@ -224,6 +229,10 @@ void benchOnServer(const Cellar& cellar, const QString& workDir, ServerCellars& 
     row("1", QStringLiteral("Start-up in the benchmark's process: housekeeping (on the server its snapshot backup "
                             "into an embedded file), connection, tables, lookup lists"),
         embedded.start, onServer.start);
+    row("1",
+        QStringLiteral("Start-up's housekeeping alone: on the file its check, backup copy and compaction when due, on "
+                       "the server its check and snapshot backup"),
+        embedded.housekeeping, onServer.housekeeping);
     row("1", QStringLiteral("Connection, cards (by Descrizione) and journal opened"), embedded.open, onServer.open);
     for (size_t t = 0; t < kTexts.size(); ++t)
         row("2",

@@ -20,6 +20,7 @@ ServerCellars::ServerCellars(Results& results) : m_results(results)
     version.start(QStringLiteral("/usr/lib/postgresql/15/bin/postgres"), {QStringLiteral("--version")});
     version.waitForFinished();
     m_version = QString::fromLocal8Bit(version.readAllStandardOutput()).trimmed();
+    std::printf("Private server %s on the socket in %s\n", qPrintable(m_version), qPrintable(m_cluster.socketDir()));
 }
 
 QString ServerCellars::loaded(const Cellar& cellar, const QString& workDir)

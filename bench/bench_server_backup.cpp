@@ -1,6 +1,7 @@
-// The start-up's backup of a server cellar, alone: a generated cellar moved
-// onto a private server, then copied back into an embedded file as the start
-// does it, several times, beside a plain file copy of the embedded cellar.
+// Two steps of a server cellar alone, for profiling them: the start-up's
+// backup (a generated cellar moved onto a private server, then copied back
+// into an embedded file as the start does it) beside a plain file copy of the
+// embedded cellar; and movements on the bare tables on each engine.
 //
 //   bench_server_backup CELLAR.mdb [runs]
 #include "Measure.h"
@@ -9,6 +10,9 @@
 #include "data/DataDirectorySetup.h"
 #include "data/ServerCellar.h"
 #include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Table.h"
+#include "movements/StockMovement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,5 +56,25 @@ int main(int argc, char** argv)
     }
     backups.print("backup of the server cellar into an embedded file");
     copies.print("file copy of the embedded cellar");
+    for (const QString& side : {from, dir}) {
+        db::Database database;
+        database.setFileName(side + QStringLiteral("/enocell.mdb"));
+        database.open();
+        db::Table cards(database, QStringLiteral("Schede")), journal(database, QStringLiteral("Giornale"));
+        cards.setSortedBy({QStringLiteral("Descrizione")});
+        journal.setSortedBy({QStringLiteral("Data")});
+        cards.open();
+        journal.open();
+        cards.first();
+        int turn = 0;
+        const bench::Figures moves = bench::repeated(runs * 20, [&] {
+            StockMovement m;
+            m.kind = turn++ % 2 == 0 ? StockMovement::Kind::Load : StockMovement::Kind::Unload;
+            m.quantity = 1;
+            m.day = db::toDays(QDate(2026, 3, 14));
+            m.record(cards, journal);
+        });
+        moves.print(database.onServer() ? "movement on the server" : "movement on the file");
+    }
     return 0;
 }
