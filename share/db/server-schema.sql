@@ -75,8 +75,10 @@ CREATE TABLE "Indici" (
   "Indice" varchar(30),
   "Ordine" varchar(60)
 );
--- The journal is read in date order by its printouts and purged by date.
-CREATE INDEX "Giornale_Data" ON "Giornale" ("Data");
+-- The journal is read in date order by its printouts and purged by date. The
+-- ID goes with the date, as the embedded engine's index holds the rowid, so
+-- that the journal window's order (date, then ID) is read from it unsorted.
+CREATE INDEX "Giornale_Data" ON "Giornale" ("Data", "ID");
 -- A reversal names the movement it reverses ("Storno") and that movement names
 -- its reversal ("Stornato"): each at most once, so no movement is reversed twice.
 CREATE UNIQUE INDEX "Giornale_Storno" ON "Giornale" ("Storno");

@@ -395,6 +395,12 @@ CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray&
         PQclear(PQexec(server.connection(), "ROLLBACK"));
         throw;
     }
+    // The server plans its first statements on the rows' figures, not on
+    // guesses for empty tables; a failure here leaves the copy as it is.
+    try {
+        server.run("ANALYZE");
+    } catch (const AppError&) {
+    }
     return copied;
 }
 
