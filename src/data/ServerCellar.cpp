@@ -104,7 +104,9 @@ db::CopiedRows ServerCellar::moveOver(const QString& connection, const QString& 
 void ServerCellar::backUp(const QString& serverFile, const QString& backupPath) const
 {
     // The last good backup keeps its name until the whole copy is on the disk.
-    SafeWrite out(backupPath, SafeWrite::Mode::Replace, QFileInfo(partialCopyName(backupPath)).fileName());
+    // Terminals sharing the data directory may start at once: each copies
+    // under a name of its own, so none removes or writes into another's copy.
+    SafeWrite out(backupPath, SafeWrite::Mode::Replace);
     db::PgEngine server(db::Database::readServerFile(serverFile));
     db::copyFromServer(server, out.temporaryPath(),
                        DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));

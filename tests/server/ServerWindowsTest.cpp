@@ -5,7 +5,10 @@
 #include "TestMain.h"
 
 #include "core/Errors.h"
+#include "core/SafeWrite.h"
 #include "data/DataDirectorySetup.h"
+#include "data/ServerCellar.h"
+#include "db/Query.h"
 #include "movements/InOutForm.h"
 #include "widgets/DBNavigator.h"
 
@@ -235,6 +238,41 @@ private slots:
         QCOMPARE(s.journalRows(), 1);
         QCOMPARE(s.journal("Quantita").toDouble(), 3.0);
         QCOMPARE(s.dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 9.0);
+    }
+
+    // Terminals sharing one data directory each take the backup as they
+    // start: one starting while another still copies neither removes nor
+    // writes into the other's partial copy, so the backup renamed into
+    // place is always a whole one.
+    void aBackupLeavesAnotherTerminalsPartialCopyAlone()
+    {
+        EngineCellar cellar(true, true);
+        const QString backup = cellar.dir().file(QStringLiteral("enocell_backup.mdb"));
+        const QString othersCopy = partialCopyName(backup);
+        QFile partial(othersCopy);
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.write("another terminal's copy, half written");
+        partial.close();
+        ServerCellar(QStringLiteral(ENOCELL_SHARE_DIR))
+            .backUp(db::Database::serverFileFor(cellar.dir().databasePath()), backup);
+        QVERIFY(partial.open(QIODevice::ReadOnly));
+        QCOMPARE(partial.readAll(), QByteArray("another terminal's copy, half written"));
+        // Opened where no connection file names a server, as a user would.
+        TempDataDir elsewhere;
+        QVERIFY(QFile::remove(elsewhere.databasePath()) && QFile::copy(backup, elsewhere.databasePath()));
+        db::Database copy;
+        copy.setFileName(elsewhere.databasePath());
+        copy.open();
+        QVERIFY(!copy.onServer());
+        auto server = cellar.open();
+        for (const char* table : {"Schede", "Giornale"}) {
+            db::Query a(copy), b(*server);
+            a.setSql(QStringLiteral(R"(SELECT count(*) FROM "%1")").arg(QLatin1String(table)));
+            b.setSql(a.sql());
+            a.open();
+            b.open();
+            QCOMPARE(a.value(0, 0).toLongLong(), b.value(0, 0).toLongLong());
+        }
     }
 
     // A transaction whose connection was lost is not carried on over a new
