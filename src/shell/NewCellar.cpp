@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/ShippedLanguage.h"
 #include "core/TranslationTable.h"
 #include "data/DataDirectorySetup.h"
 #include "os/ApplicationTitle.h"
@@ -15,10 +16,11 @@ namespace {
 TranslationTable languageFor(const QString& dataDir)
 {
     TranslationTable table;
-    for (const QString& path : {dataDir + QStringLiteral("language.ini"),
-                                DataDirectorySetup::shippedDataDirectory() + QStringLiteral("/lang/language.ini")}) {
+    const QString shipped = DataDirectorySetup::shippedDataDirectory() + QStringLiteral("/lang");
+    for (const QString& path : {dataDir + QStringLiteral("language.ini"), shipped + QStringLiteral("/language.ini")}) {
         try {
             table.load(path);
+            fillFromShippedLanguage(table, shipped); // an old file lacks the question
             return table;
         } catch (const AppError&) {
             // the next one, else the raw tokens

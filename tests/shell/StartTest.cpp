@@ -87,6 +87,21 @@ private slots:
         QCOMPARE(painted.texts, QStringList({"Opening the cellar…"}));
     }
 
+    // A folder left with only a language file older than the question: the
+    // question comes in that file's language all the same.
+    void folderWithoutACellarAsksInAnOldLanguageFile()
+    {
+        RunningProgram f(
+            [&](TempDataDir& d) {
+                emptyFolder(d);
+                writeFile(d.file("language.ini"), "[TITOLO]=Enocell\r\n[MENU_SCHEDE]=&Schede vini\r\n");
+            },
+            {false});
+        QCOMPARE(f.startShown.size(), 1);
+        QVERIFY2(f.startMessages.first().startsWith(QStringLiteral("Nella cartella ")),
+                 qPrintable(f.startMessages.first()));
+    }
+
     void folderWithoutACellar_data()
     {
         QTest::addColumn<bool>("answer");
