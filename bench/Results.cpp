@@ -191,8 +191,8 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
         for (const EngineResult& r : m_serverRows) {
             QString target = QStringLiteral("≤ %1×").arg(EngineResult::kRatioAtMost);
             if (!std::isnan(r.below))
-                target += QStringLiteral(", < %1").arg(number(r.below, QStringLiteral("ms")).replace(
-                                                          QStringLiteral(".00"), QString()));
+                target += QStringLiteral(", < %1").arg(
+                    number(r.below, QStringLiteral("ms")).replace(QStringLiteral(".00"), QString()));
             md += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6× | %7 | %8 | %9 |\n")
                       .arg(r.item, r.operation, r.size, number(r.server, QStringLiteral("ms")),
                            number(r.embedded, QStringLiteral("ms")), QString::number(r.ratio(), 'f', 2), target,

@@ -33,9 +33,9 @@ struct EngineResult {
     QString item; // the operation's number in the table
     QString operation;
     QString size;
-    double server = 0;    // ms
-    double embedded = 0;  // ms
-    double below = NAN;   // a limit of its own besides the ratio, when it has one
+    double server = 0;   // ms
+    double embedded = 0; // ms
+    double below = NAN;  // a limit of its own besides the ratio, when it has one
     QString runs;
     static constexpr double kRatioAtMost = 2.0;
 

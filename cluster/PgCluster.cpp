@@ -162,8 +162,8 @@ QString PgCluster::connectionFor(const QString& database) const
 void PgCluster::runClient(const QString& tool, const QStringList& arguments) const
 {
     bool ok = false;
-    const QString output =
-        run(kBin + tool, QStringList{QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user()} + arguments, &ok);
+    const QString output = run(
+        kBin + tool, QStringList{QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user()} + arguments, &ok);
     if (!ok)
         throw std::runtime_error((tool + QStringLiteral(" failed: ") + output).toStdString());
 }

@@ -44,7 +44,7 @@ private:
     PgEngine& m_engine;
     QByteArray m_sql;
     QByteArray m_name; // once prepared on the server
-    int m_session = 0;  // the engine's session it was prepared in
+    int m_session = 0; // the engine's session it was prepared in
     int m_runs = 0;
     std::vector<QByteArray> m_values;
     std::vector<bool> m_bound;

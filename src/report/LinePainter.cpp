@@ -106,8 +106,7 @@ void LinePainter::draw(const QRectF& box, int flags, int font, const QString& te
     Expected& line = found.value();
     // A text written right to left is aligned by rules of its own.
     const Qt::LayoutDirection direction = m_painter.layoutDirection();
-    const bool plainly = direction == Qt::RightToLeft
-                         || (direction == Qt::LayoutDirectionAuto && text.isRightToLeft())
+    const bool plainly = direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && text.isRightToLeft())
                          || drawnPlainly(text, m_deviceFonts.at(font));
     if (plainly || (line.remaining <= 1 && !line.laid)) {
         drawPlainly(box, flags, font, text);

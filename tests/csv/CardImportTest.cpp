@@ -59,8 +59,8 @@ private slots:
         // A cellar program's export, in its own words.
         QCOMPARE(data::guessCardMapping({"Wine", "Vintage", "Producer", "Varietal", "Region", "Country", "Location/Bin",
                                          "Quantity", "Price", "Value", "Begin drinking", "End drinking", "iWine"}),
-                 QStringList({"Descrizione", "Anno", "Produttore", "Composizione", "Regione", "GruppoNuove", "Collocazione",
-                              "Quantita", "Prezzo_Acq", "Valore", "", "Scadenza", ""}));
+                 QStringList({"Descrizione", "Anno", "Produttore", "Composizione", "Regione", "GruppoNuove",
+                              "Collocazione", "Quantita", "Prezzo_Acq", "Valore", "", "Scadenza", ""}));
         // Italian, with accents and case of its own; a second column for a
         // field already taken is left out.
         QCOMPARE(data::guessCardMapping({"VINO", "Annata", "Quantità", "Prezzo d'acquisto", "Vitigno", "Note", "note"}),
@@ -197,7 +197,8 @@ private slots:
         QTest::addColumn<QString>("countryTarget");
         QTest::addColumn<QString>("groups");
         QTest::newRow("as proposed") << QString() << "OLD Rossi, NEW Italia, NOG Francia, WITH Bianchi";
-        QTest::newRow("mapped to the group") << "Gruppo" << "OLD Italia, NEW Italia, NOG Francia, WITH Italia";
+        QTest::newRow("mapped to the group") << "Gruppo"
+                                             << "OLD Italia, NEW Italia, NOG Francia, WITH Italia";
     }
     void countryGroupsOnlyNewCards()
     {

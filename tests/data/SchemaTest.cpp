@@ -100,7 +100,8 @@ private slots:
                                    (SELECT coalesce(sum(g.Quantita), 0) FROM Giornale g WHERE g.Codice = s.Codice))")
                      .toInt(),
                  0);
-        QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale WHERE Codice NOT IN (SELECT Codice FROM Schede)").toInt(), 0);
+        QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale WHERE Codice NOT IN (SELECT Codice FROM Schede)").toInt(),
+                 0);
         QCOMPARE(dir.scalar("SELECT count(*) FROM Giornale WHERE (Causale = 'C') <> (Quantita > 0)").toInt(), 0);
         // The stock at the end of each day, loads and unloads of that day taken together.
         QCOMPARE(dir.scalar(R"(SELECT count(*) FROM (SELECT DISTINCT Codice, Data FROM Giornale) d

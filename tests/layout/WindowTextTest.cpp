@@ -2,9 +2,9 @@
 #include "TestMain.h"
 
 #include "cards/CsvImportForm.h"
-#include "context/CellarContext.h"
 #include "cards/EnocellForm.h"
 #include "cards/PictureButton.h"
+#include "context/CellarContext.h"
 #include "info/InfoForm.h"
 #include "info/SplashForm.h"
 #include "localisation/TemplateWalk.h"

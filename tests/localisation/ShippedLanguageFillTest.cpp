@@ -33,8 +33,9 @@ private slots:
               "[TITOLO]=Enocell\r\n[MENU_SCHEDE]=&Wine cards\r\n[CARICO]=Load\r\n[MENU_GIORNALE]=&Journal\r\n"
               "[VUOTO]=shipped\r\n");
         write(m_shipped.filePath("deutsch.lng"), "[TITOLO]=Enocell\r\n[MENU_GIORNALE]=&Journal DE\r\n");
-        write(m_shipped.filePath("italiano.lng"), "[TITOLO]=Enocell\r\n[MENU_SCHEDE]=&Schede vini\r\n[CARICO]=Carico\r\n"
-                                                  "[MENU_GIORNALE]=&Giornale\r\n[VUOTO]=spedito\r\n");
+        write(m_shipped.filePath("italiano.lng"),
+              "[TITOLO]=Enocell\r\n[MENU_SCHEDE]=&Schede vini\r\n[CARICO]=Carico\r\n"
+              "[MENU_GIORNALE]=&Giornale\r\n[VUOTO]=spedito\r\n");
         write(m_shipped.filePath("notes.txt"), "[MENU_GIORNALE]=not a language\r\n");
     }
 
@@ -44,20 +45,28 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("expected");
         const QByteArray oldItalian = "[TITOLO]=Enocell\r\n[MENU_SCHEDE]=&Schede vini\r\n[CARICO]=Carico\r\n";
-        QTest::newRow("old Italian gets Italian") << oldItalian << "[MENU_GIORNALE]" << "&Giornale";
-        QTest::newRow("own text kept") << oldItalian << "[MENU_SCHEDE]" << "&Schede vini";
-        QTest::newRow("name in another case") << QByteArray("[menu_schede]=&Schede vini\r\n[carico]=Carico\r\n")
-                                              << "[MENU_GIORNALE]" << "&Giornale";
+        QTest::newRow("old Italian gets Italian") << oldItalian << "[MENU_GIORNALE]"
+                                                  << "&Giornale";
+        QTest::newRow("own text kept") << oldItalian << "[MENU_SCHEDE]"
+                                       << "&Schede vini";
+        QTest::newRow("name in another case")
+            << QByteArray("[menu_schede]=&Schede vini\r\n[carico]=Carico\r\n") << "[MENU_GIORNALE]"
+            << "&Giornale";
         QTest::newRow("Italian with a text the user changed")
-            << QByteArray("[MENU_SCHEDE]=Le mie schede\r\n[CARICO]=Carico\r\n") << "[MENU_SCHEDE]" << "Le mie schede";
+            << QByteArray("[MENU_SCHEDE]=Le mie schede\r\n[CARICO]=Carico\r\n") << "[MENU_SCHEDE]"
+            << "Le mie schede";
         QTest::newRow("old English gets English")
-            << QByteArray("[MENU_SCHEDE]=&Wine cards\r\n[CARICO]=Load\r\n") << "[MENU_GIORNALE]" << "&Journal";
+            << QByteArray("[MENU_SCHEDE]=&Wine cards\r\n[CARICO]=Load\r\n") << "[MENU_GIORNALE]"
+            << "&Journal";
         QTest::newRow("own language gets English")
-            << QByteArray("[MENU_SCHEDE]=&Fiches\r\n[CARICO]=Charger\r\n") << "[MENU_GIORNALE]" << "&Journal";
-        QTest::newRow("a tie goes to English") << QByteArray("[TITOLO]=Enocell\r\n") << "[MENU_GIORNALE]" << "&Journal";
-        QTest::newRow("an empty line is the file's own")
-            << QByteArray("[VUOTO]=\r\n[CARICO]=Carico\r\n") << "[VUOTO]" << "[VUOTO]";
-        QTest::newRow("unknown everywhere stays a token") << oldItalian << "[NESSUNO]" << "[NESSUNO]";
+            << QByteArray("[MENU_SCHEDE]=&Fiches\r\n[CARICO]=Charger\r\n") << "[MENU_GIORNALE]"
+            << "&Journal";
+        QTest::newRow("a tie goes to English") << QByteArray("[TITOLO]=Enocell\r\n") << "[MENU_GIORNALE]"
+                                               << "&Journal";
+        QTest::newRow("an empty line is the file's own") << QByteArray("[VUOTO]=\r\n[CARICO]=Carico\r\n") << "[VUOTO]"
+                                                         << "[VUOTO]";
+        QTest::newRow("unknown everywhere stays a token") << oldItalian << "[NESSUNO]"
+                                                          << "[NESSUNO]";
     }
     void missingTextsComeFromTheClosestShippedLanguage()
     {

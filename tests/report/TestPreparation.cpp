@@ -295,7 +295,7 @@ private slots:
             <band type="reportTitle" y="0" height="5"/>
             <text x="170" y="0" width="2.6" height="5" stretch="true" padding="0">%COUNT%</text>
             <band type="masterData" y="20" height="5" dataSet="Schede"/>%1)X")
-                                                               .arg(text(20, "[Descrizione]"))
+                                                              .arg(text(20, "[Descrizione]"))
                                                        << 600;
     }
     void pageCountPrintsAsIfWrittenIn()
@@ -303,9 +303,7 @@ private slots:
         QFETCH(QString, objects);
         QFETCH(int, rows);
         auto data = cards(rows);
-        auto with = [&](const QString& count) {
-            return run(QString(objects).replace("%COUNT%", count), {data.get()});
-        };
+        auto with = [&](const QString& count) { return run(QString(objects).replace("%COUNT%", count), {data.get()}); };
         const PreparedReport counted = with("[TOTALPAGES]");
         const int firstPass = with("0").pageCount();
         QVERIFY(firstPass >= 4);

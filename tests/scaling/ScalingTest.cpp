@@ -13,10 +13,10 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QTableView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTableView>
 
 // Run on a 144 dpi screen with Qt's own scaling off (the test's environment
 // says so): every window scales itself and its placed controls by 1.5 when
