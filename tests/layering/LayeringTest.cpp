@@ -120,6 +120,41 @@ private slots:
         }
     }
 
+    // The private server of the tests and benchmarks is a library beside the
+    // program's: it includes nothing of src/, and nothing of src/ uses it.
+    void theTestServerStaysOutOfTheProgram()
+    {
+        static const QRegularExpression quoted(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
+        const QDir cluster(QStringLiteral(ENOCELL_CLUSTER_TREE));
+        QVERIFY2(cluster.exists(), ENOCELL_CLUSTER_TREE);
+        QStringList violations;
+        for (const QString& name : cluster.entryList({"*.cpp", "*.h"}, QDir::Files)) {
+            QFile file(cluster.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            int number = 0;
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                ++number;
+                const QRegularExpressionMatch m = quoted.match(QString::fromUtf8(line));
+                if (m.hasMatch() && !cluster.exists(m.captured(1)))
+                    violations << QStringLiteral("cluster/%1:%2: includes %3, which is not its own")
+                                      .arg(name)
+                                      .arg(number)
+                                      .arg(m.captured(1));
+            }
+        }
+        const QDir src(QStringLiteral(ENOCELL_SOURCE_TREE));
+        QDirIterator it(src.path(), {"*.cpp", "*.h", "CMakeLists.txt"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            if (text.contains("PgCluster.h") || text.contains("enocell_pgcluster"))
+                violations << QStringLiteral("src/%1 uses the tests' private server").arg(src.relativeFilePath(path));
+        }
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
     // The command-line program runs where no desktop is installed.
     void theSetupProgramLinksNoWindowLibrary()
     {
