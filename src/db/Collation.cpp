@@ -206,6 +206,56 @@ int collate(void*, int na, const void* a, int nb, const void* b)
     return compareKeys(Utf8Reader(pa, na), Utf8Reader(pb, nb));
 }
 
+// Any value below 0x110000, surrogates too: the byte order of what is
+// written is the order of the values.
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+}
+
+std::string sortKey(QStringView text)
+{
+    std::string key;
+    key.reserve(size_t(text.size()) * 2 + 1);
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        // Both keys of a plain ASCII character are its lower case; NUL has
+        // no primary key.
+        auto lower = [](QChar c) { return char(c >= u'A' && c <= u'Z' ? c.unicode() + 32 : c.unicode()); };
+        for (const QChar c : text)
+            if (c.unicode() != 0)
+                key += lower(c);
+        key += '\0';
+        for (const QChar c : text)
+            key += lower(c);
+        return key;
+    }
+    KeyTable& t = keys();
+    for (Utf16Reader r(text); !r.atEnd();)
+        if (const char32_t primary = t[r.next()].primary)
+            appendUtf8(key, primary);
+    key += '\0';
+    for (Utf16Reader r(text); !r.atEnd();)
+        appendUtf8(key, t[r.next()].secondary);
+    return key;
 }
 
 int compareText(QStringView a, QStringView b) { return compareKeys(Utf16Reader(a), Utf16Reader(b)); }

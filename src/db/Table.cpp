@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 
 namespace db {
 namespace {
@@ -419,6 +420,7 @@ void Table::forgetRowOrder()
 {
     m_rowsInOrder.clear();
     m_textsInOrder.clear();
+    m_ranksInOrder.clear();
 }
 
 Table::Row* Table::readingRow() const
@@ -485,7 +487,9 @@ bool Table::reloadIfStale(bool withRows)
         m_fetch.reset();
         m_lockingFetch.reset();
     }
-    if (reread) {
+    if (reread && fresh && sortsHeldRows() && sortHeldRows()) {
+        m_orderStale = false;
+    } else if (reread) {
         // The order alone: rows already held stay valid under a new order.
         std::vector<qint64> ids;
         ids.reserve(m_allIds.size());
@@ -503,6 +507,72 @@ bool Table::reloadIfStale(bool withRows)
         return true;
     }
     return reread;
+}
+
+bool Table::sortsHeldRows() const
+{
+    if (!m_cacheComplete || m_cache.size() != m_allIds.size() || !m_db.engine().sortsAsCompareText())
+        return false;
+    // A date is held as a day number, which can't tell apart the stored
+    // texts the database sorts ("2026-12-20" before "2026-12-20 00:00:00").
+    for (const SortColumn& key : m_sortColumns)
+        if (m_columns.at(key.column).kind == FieldKind::DateTime)
+            return false;
+    return true;
+}
+
+namespace {
+
+template <class T>
+void permute(std::vector<T>& items, const std::vector<quint32>& from)
+{
+    std::vector<T> permuted;
+    permuted.reserve(items.size());
+    for (quint32 at : from)
+        permuted.push_back(std::move(items[at]));
+    items = std::move(permuted);
+}
+
+}
+
+// The order of orderByClause(), worked out on the rows held: the keys in
+// turn, null first, texts by their collation keys, then the row id.
+bool Table::sortHeldRows()
+{
+    const size_t n = m_allIds.size();
+    if (m_rowsInOrder.size() != n) {
+        std::vector<Row*> rows;
+        rows.reserve(n);
+        for (qint64 id : m_allIds) {
+            const auto it = m_cache.find(id);
+            if (it == m_cache.end())
+                return false;
+            rows.push_back(&it->second);
+        }
+        forgetRowOrder();
+        m_rowsInOrder = std::move(rows);
+    }
+    std::vector<RankedKey> keys;
+    for (const SortColumn& key : m_sortColumns) {
+        SortRanks& ranks = m_ranksInOrder[key.column];
+        if (ranks.ranks.size() != n) {
+            std::vector<const QVariant*> values(n);
+            for (size_t i = 0; i < n; ++i)
+                values[i] = &m_rowsInOrder[i]->values[size_t(key.column)];
+            ranks = m_columns.at(key.column).kind == FieldKind::Text ? textRanks(values) : numberRanks(values);
+        }
+        keys.push_back({&ranks, key.descending});
+    }
+    const std::vector<quint32> from = sortedPositions(keys, m_allIds);
+    // What is kept beside the rows follows them into the new order.
+    permute(m_allIds, from);
+    permute(m_rowsInOrder, from);
+    if (m_textsInOrder.size() == n)
+        permute(m_textsInOrder, from);
+    for (auto& [column, ranks] : m_ranksInOrder)
+        if (ranks.ranks.size() == n)
+            permute(ranks.ranks, from);
+    return true;
 }
 
 void Table::loadWholeTable()
@@ -840,7 +910,9 @@ void Table::edit()
             UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
     }
     m_cache[id] = fresh;
-    m_textsInOrder.clear(); // the row's text is made again
+    // The row's text and sort ranks are made again.
+    m_textsInOrder.clear();
+    m_ranksInOrder.clear();
     m_buffer = std::move(fresh);
     m_modified = false;
     refreshCalculated();

@@ -1,5 +1,6 @@
 #pragma once
 #include "db/Field.h"
+#include "db/SortRanks.h"
 
 #include <QHash>
 #include <QObject>
@@ -178,6 +179,12 @@ private:
     // with `withRows`, also every row of a table small enough to be held whole.
     // Returns whether the order or the rows were read again.
     bool reloadIfStale(bool withRows);
+    // Whether a new order may come from sorting the rows held, rather than
+    // from the database: every row is held, and sorting them gives exactly
+    // the order the engine's ORDER BY would.
+    bool sortsHeldRows() const;
+    // False when a row is missing, leaving the order as it was.
+    bool sortHeldRows();
     void judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll);
     // The row the fields are read from (the one judged, being calculated,
     // edited, or the current one), or null.
@@ -229,6 +236,9 @@ private:
     // reads these one after the other without touching the rows, which lie
     // scattered in memory (a copy shares the text, never duplicates it).
     std::vector<QString> m_textsInOrder;
+    // The ranks of each column sorted by in memory, beside them too: made
+    // once from the rows, so that sorting again reads no row.
+    std::unordered_map<int, SortRanks> m_ranksInOrder;
     void forgetRowOrder();
     // The row text of `row`, made from the row the fields are read from.
     const QString& textOf(Row& row);

@@ -5,6 +5,7 @@
 #include "db/Collation.h"
 #include "db/Database.h"
 #include "db/DisplayFormat.h"
+#include "db/SortRanks.h"
 #include "db/Statement.h"
 
 #include <QCryptographicHash>
@@ -190,6 +191,86 @@ private slots:
         for (const QString& a : texts)
             for (const QString& b : texts)
                 QCOMPARE(db::compareText(a, b), -db::compareText(b, a));
+    }
+
+    // A text's sort key orders as the text does, so that a list sorted by the
+    // keys is in the database's order: the tricky texts above, and texts made
+    // at random of letters, accents, combining marks, apostrophes, digits,
+    // spaces, NUL and characters beyond the basic plane.
+    void sortKeysOrderAsTheTexts()
+    {
+        QStringList texts =
+            QString::fromUtf8(
+                "L’Arco,L'Arco,Larco,l’arco,—Riserva,Riserva — 2019,Prezzo €,prezzo e,Ωmega,ωmega,omega,Ölgrube,"
+                "Oelgrube,Жемчужина,жемчужина,Straße,Strasse,ﬁano,fiano,Fiano,😀 Vino,Vino 😀,Vino,vino,àrneis,"
+                "Arneis,e\u0301tna,étna,etna,,Zibibbo,中文,日本酒,ǅemal,ǆemal,DŽemal,İzmir,izmir,ıslak,"
+                "\u212Aelvin,kelvin,Kelvin,ſtrasse,strasse,αλφα,άλφα,ἀλφα")
+                .split(',');
+        texts << QString(QChar(0)) << QStringLiteral("a") + QChar(0) << QStringLiteral("a") + QChar(0) + "b"
+              << QStringLiteral("ab") << QString(QChar(0xd800)) + "x"; // a lone surrogate
+        const QString alphabet = QString::fromUtf8("aAbBeEàÀéÉèƒßΩωЖж'’ 09\u0301\u0308kKſsαά\u212A") + QChar(0)
+                                 + QString::fromUtf8("😀𝔸");
+        quint32 seed = 7;
+        auto random = [&seed](int below) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(below));
+        };
+        for (int i = 0; i < 400; ++i) {
+            QString t;
+            for (int n = random(6); n > 0; --n)
+                t += alphabet.mid(random(int(alphabet.size())), 1);
+            texts << t;
+        }
+        auto sign = [](int c) { return (c > 0) - (c < 0); };
+        std::vector<std::string> keys;
+        for (const QString& t : std::as_const(texts))
+            keys.push_back(db::sortKey(t));
+        for (qsizetype a = 0; a < texts.size(); ++a)
+            for (qsizetype b = 0; b < texts.size(); ++b)
+                if (sign(keys[size_t(a)].compare(keys[size_t(b)])) != sign(db::compareText(texts[a], texts[b])))
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" and \"%2\"").arg(texts[a], texts[b])));
+    }
+
+    // Rows sorted on the ranks of their keys come in the order of the keys in
+    // turn, then of the ids, whether the ranks fit in one number or not.
+    void rowsSortByRanksThenIds_data()
+    {
+        QTest::addColumn<quint32>("highest");
+        QTest::newRow("few ranks") << quint32(5);
+        QTest::newRow("ranks too wide to pack") << (quint32(1) << 30);
+    }
+    void rowsSortByRanksThenIds()
+    {
+        QFETCH(quint32, highest);
+        quint32 seed = 11;
+        auto random = [&seed](quint32 below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % below;
+        };
+        const size_t n = 3000;
+        std::vector<db::SortRanks> columns(3);
+        for (db::SortRanks& c : columns) {
+            c.highest = highest;
+            for (size_t i = 0; i < n; ++i)
+                c.ranks.push_back(random(6) * (highest / 5)); // few values: many ties
+        }
+        std::vector<qint64> ids;
+        for (size_t i = 0; i < n; ++i)
+            ids.push_back(qint64(random(1000000)) * 4000 + qint64(i) - 500000); // unique, some negative
+        const std::vector<db::RankedKey> keys = {{&columns[0], false}, {&columns[1], true}, {&columns[2], false}};
+        std::vector<quint32> expected(n);
+        for (size_t i = 0; i < n; ++i)
+            expected[i] = quint32(i);
+        auto rank = [&](size_t k, quint32 i) {
+            return keys[k].descending ? highest - keys[k].column->ranks[i] : keys[k].column->ranks[i];
+        };
+        std::sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
+            for (size_t k = 0; k < keys.size(); ++k)
+                if (rank(k, a) != rank(k, b))
+                    return rank(k, a) < rank(k, b);
+            return ids[a] < ids[b];
+        });
+        QVERIFY(db::sortedPositions(keys, ids) == expected);
     }
 
     void displayFormats_data()

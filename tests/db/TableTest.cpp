@@ -5,10 +5,13 @@
 #include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Statement.h"
 #include "db/Table.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <cstring>
+#include <sqlite3.h>
 
 using db::Table;
 using db::TableState;
@@ -122,6 +125,93 @@ private slots:
         cards->setFiltered(false);
         QCOMPARE(cards->recordCount(), 7);
         QCOMPARE(names(*cards).last(), QStringLiteral("Albana"));
+    }
+
+    // A table that holds every row sorts them itself, in the order the
+    // database would give: texts in the cellar's order (case, accents,
+    // apostrophes, empty and null, other scripts), numbers by value with
+    // null first, descending keys, ties by row id. Dates are sorted by the
+    // database, which holds them as the texts it sorts.
+    void reSortOfHeldRowsIsTheDatabaseOrder_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("inMemory");
+        QTest::newRow("text") << "Descrizione" << true;
+        QTest::newRow("text, descending") << "Descrizione DESC" << true;
+        QTest::newRow("two texts") << "Produttore,Descrizione" << true;
+        QTest::newRow("text with ties") << "Codice" << true;
+        QTest::newRow("number, descending") << "Prezzo_Ven DESC,Descrizione" << true;
+        QTest::newRow("number, then text descending") << "Quantita,Produttore DESC" << true;
+        QTest::newRow("yes/no") << "Incarta,Codice DESC" << true;
+        QTest::newRow("date") << "Scadenza,Descrizione" << false;
+    }
+    void reSortOfHeldRowsIsTheDatabaseOrder()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, inMemory);
+        cards.reset();
+        QVariantList names = {
+            "l'Arco", "Larco", "L'arco", "L’Arco", "Élan", "elan", "Elan", "eland", "", QVariant(), "Cà Nova",
+            "ca nova", "Ca Nova", "Caffè", "caffe", "ZIBIBBO", "Àbc", "abc", "D'Alessandro", "d alessandro",
+            "Ξινόμαυρο", "ξινομαυρο", "Жемчужина", "日本酒", "Straße", "Strasse", "e\u0301tna", "étna", "😀 Vino",
+            // Alike beyond the first bytes, and alike but for case or length.
+            "Barolo Riserva 2019", "barolo riserva 2019", "Barolo Riserva 2019 Bricco", "Barolo Riserva 201",
+            "Barolo Riserva 2019", "Barolo Riservà 2019", "Barolo Riserva 2019 "};
+        const QVariantList prices = {2.5, QVariant(), -1.0, 0.0, 2.5, 1e9, 10.0};
+        QVariantList days = {"2027-01-01", QVariant(), "2026-12-20"};
+        if (!m_onServer) {
+            // What only the embedded file can hold.
+            names << QString("Barolo Riserva 2019") + QChar(0);
+            days << "2026-12-20 00:00:00";
+        }
+        for (int i = 0; i < names.size(); ++i)
+            addCard(*dir, {{"Descrizione", names[i]},
+                           {"Produttore", names[(i * 7) % names.size()]},
+                           {"Codice", i % 3 ? QVariant("X") : QVariant()},
+                           {"Prezzo_Ven", prices[i % prices.size()]},
+                           {"Quantita", i % 4 ? QVariant(i % 5) : QVariant()},
+                           {"Incarta", i % 2 == 0},
+                           {"Scadenza", days[i % days.size()]}});
+        cards = std::make_unique<Table>(*database, QStringLiteral("Schede"));
+        cards->open();
+        // A filter that must judge every row: the whole table is read.
+        cards->setRecordFilter([](Table&) { return true; });
+        cards->setFiltered(true);
+        QStringList sql;
+        for (const QString& key : keys.split(',')) {
+            const QStringList words = key.split(' ');
+            const bool text = cards->column(cards->columnIndex(words[0])).kind == db::FieldKind::Text;
+            const bool descending = words.size() > 1;
+            sql << '"' + words[0] + '"' + (text ? " COLLATE ENOCELL" : "") + (descending ? " DESC" : "")
+                       + database->engine().nullsInOrder(descending);
+        }
+        QList<qint64> expected;
+        {
+            db::Statement st(*database, "SELECT \"ID\" FROM \"Schede\" ORDER BY " + sql.join(',') + ", \"ID\"");
+            while (st.step())
+                expected << st.integer(0);
+        }
+        // A server sorts with a collation of its own: there the order is
+        // always the server's.
+        int orderedReads = 0;
+        if (!m_onServer)
+            sqlite3_trace_v2(
+                database->handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* count, void*, void* sql) {
+                    if (std::strstr(static_cast<const char*>(sql), "ORDER BY"))
+                        ++*static_cast<int*>(count);
+                    return 0;
+                },
+                &orderedReads);
+        cards->setSortedBy(keys.split(','));
+        if (!m_onServer)
+            sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
+        QList<qint64> shown;
+        for (cards->first(); !cards->eof(); cards->next())
+            shown << cards->field("ID").asInteger();
+        QCOMPARE(shown, expected);
+        if (!m_onServer)
+            QCOMPARE(orderedReads == 0, inMemory);
     }
 
     void navigationFlags()
