@@ -32,6 +32,7 @@ void JournalModel::reload()
 {
     beginResetModel();
     m_view.reload();
+    m_read = true;
     endResetModel();
 }
 
@@ -149,5 +150,8 @@ void JournalModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= data::JournalView::ColumnCount)
         return;
     m_view.setOrder(data::JournalView::Column(column), order == Qt::DescendingOrder);
-    reload();
+    // The order the window sets up while it is created is only noted: its
+    // opening reads the journal, a million movements perhaps.
+    if (m_read)
+        reload();
 }
