@@ -32,21 +32,21 @@ EngineCellar::EngineCellar(bool onServer, bool withDemoCellar, const std::functi
         moveToServer(m_dir);
 }
 
+QString copyFileToNewServerDatabase(const QString& databasePath, const QString& database)
+{
+    const QString connection = PgCluster::shared().copyDatabase(QStringLiteral("template0"), database);
+    db::PgEngine server(connection);
+    db::copyToServer(databasePath, server, shippedFile(QStringLiteral("db/server-schema.sql")));
+    return connection;
+}
+
 QString moveToServer(const TempDataDir& dir)
 {
-    PgCluster& cluster = PgCluster::shared();
     static int moved = 0;
+    // Named first, so that the directory drops it even when the copy fails.
     dir.m_serverDatabase = QStringLiteral("cellar%1_moved%2").arg(getpid()).arg(++moved);
-    const QString connection = cluster.copyDatabase(QStringLiteral("template0"), dir.m_serverDatabase);
-    {
-        db::PgEngine server(connection);
-        db::copyToServer(dir.databasePath(), server, shippedFile(QStringLiteral("db/server-schema.sql")));
-    }
-    QFile file(db::Database::serverFileFor(dir.databasePath()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(connection.toUtf8() + '\n') < 0)
-        throw std::runtime_error("cannot write the connection file");
-    file.close();
-    QFile::remove(dir.databasePath());
+    const QString connection = copyFileToNewServerDatabase(dir.databasePath(), dir.m_serverDatabase);
+    dir.putServerInPlaceOfFile(connection);
     return connection;
 }
 

@@ -28,6 +28,9 @@ private:
 // tests' own server and puts the connection file in its place; returns the
 // connection.
 QString moveToServer(const TempDataDir& dir);
+// A new database `database` of the tests' own server holding a copy of the
+// embedded cellar at `databasePath`; returns its connection.
+QString copyFileToNewServerDatabase(const QString& databasePath, const QString& database);
 
 QByteArray shippedFile(const QString& relativePath);
 

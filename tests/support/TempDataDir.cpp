@@ -3,7 +3,6 @@
 #include "PgCluster.h"
 
 #include "data/DataDirectorySetup.h"
-#include "db/CellarCopy.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/PgEngine.h"
@@ -66,8 +65,7 @@ QString newServerCellar(const QString& databasePath, bool withDemoCellar, QStrin
     const int kind = withDemoCellar ? 1 : 0;
     PgCluster& cluster = PgCluster::shared();
     if (!made[kind]) {
-        db::PgEngine server(cluster.copyDatabase(QStringLiteral("template0"), kModels[kind]));
-        db::copyToServer(databasePath, server, shippedFile(QStringLiteral("db/server-schema.sql")));
+        copyFileToNewServerDatabase(databasePath, kModels[kind]);
         made[kind] = true;
     }
     *name = QStringLiteral("cellar%1_copy%2").arg(getpid()).arg(++copies);
@@ -81,7 +79,11 @@ TempDataDir::TempDataDir(bool withDemoCellar, bool onServer)
     DataDirectorySetup().make(m_dir.path(), withDemoCellar);
     if (!onServer)
         return;
-    const QString connection = newServerCellar(databasePath(), withDemoCellar, &m_serverDatabase);
+    putServerInPlaceOfFile(newServerCellar(databasePath(), withDemoCellar, &m_serverDatabase));
+}
+
+void TempDataDir::putServerInPlaceOfFile(const QString& connection) const
+{
     QFile file(db::Database::serverFileFor(databasePath()));
     if (!file.open(QIODevice::WriteOnly) || file.write(connection.toUtf8() + '\n') < 0)
         throw std::runtime_error("cannot write the connection file");

@@ -45,6 +45,9 @@ public:
 
 private:
     friend QString moveToServer(const TempDataDir& dir);
+    // The connection file naming the server's cellar takes the embedded
+    // file's place.
+    void putServerInPlaceOfFile(const QString& connection) const;
     QTemporaryDir m_dir;
     mutable QString m_serverDatabase; // made for this directory alone
 };
