@@ -25,6 +25,16 @@ class CsvFilesTest : public QObject {
         addCard(dir, {{"Codice", "S1"}, {"Descrizione", "Soave"}, {"Note", "=cmd|' /C calc'!A0"}});
     }
 
+    // A file of these lines, which the file dialog offers when asked.
+    static void offerCsv(CardWindow& cards, const QByteArray& lines)
+    {
+        const QString file = cards.run.dir.file("in.csv");
+        QFile csv(file);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        QCOMPARE(csv.write(lines), lines.size());
+        cards.files.answers << file;
+    }
+
 private slots:
     void exportsTheListAsShown()
     {
@@ -49,12 +59,8 @@ private slots:
     void importWindowCountsThenStores()
     {
         CardWindow cards(seed);
-        const QString file = cards.run.dir.file("in.csv");
-        QFile csv(file);
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("Code;Wine;Bottles;Shelf;Vintage\nB1;Barolo;8;A1;2016\nN1;Nebbiolo;3;B2;2020\nX1;Bad;1;C3;abcd\n");
-        csv.close();
-        cards.files.answers << file;
+        offerCsv(cards,
+                 "Code;Wine;Bottles;Shelf;Vintage\nB1;Barolo;8;A1;2016\nN1;Nebbiolo;3;B2;2020\nX1;Bad;1;C3;abcd\n");
         cards.run.box.answers << true; // the confirmation
         cards.open([&](TfrmEnocell& w) {
             cards.run.modal.scripts << [&](QDialog& shown) {
@@ -100,12 +106,7 @@ private slots:
             seed(d);
             d.exec("UPDATE Schede SET Gruppo = 'Rossi' WHERE Codice = 'B1'");
         });
-        const QString file = cards.run.dir.file("in.csv");
-        QFile csv(file);
-        QVERIFY(csv.open(QIODevice::WriteOnly));
-        csv.write("Code,Wine,Country\nB1,Barolo,Italia\nN1,Nebbiolo,Italia\n");
-        csv.close();
-        cards.files.answers << file;
+        offerCsv(cards, "Code,Wine,Country\nB1,Barolo,Italia\nN1,Nebbiolo,Italia\n");
         cards.run.box.answers << true; // the confirmation
         cards.open([&](TfrmEnocell&) {
             cards.run.modal.scripts << [&](QDialog& shown) {
