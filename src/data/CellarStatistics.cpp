@@ -17,6 +17,37 @@ const char* const kCountsAsLoad = "((g.\"Causale\" = 'C') = (g.\"Storno\" IS NUL
 
 QString monthOf(QDate day) { return day.toString(QStringLiteral("yyyy-MM")); }
 
+// The sum of one exact spelling of a column's text.
+struct SpellingSum {
+    QString label;
+    double sum;
+    qint64 firstCard;
+};
+
+// One point per group of spellings the cellar's text order holds equal, in
+// that order, named as the group's first card spells it; a group that sums
+// to nothing is left out.
+ChartFigures inTextOrder(std::vector<SpellingSum> spellings)
+{
+    std::sort(spellings.begin(), spellings.end(), [](const SpellingSum& a, const SpellingSum& b) {
+        const int order = db::compareText(a.label, b.label);
+        return order != 0 ? order < 0 : a.firstCard < b.firstCard;
+    });
+    ChartFigures figures;
+    figures.series.resize(1);
+    for (size_t i = 0; i < spellings.size();) {
+        const SpellingSum& first = spellings[i];
+        double sum = 0;
+        for (; i < spellings.size() && db::compareText(spellings[i].label, first.label) == 0; ++i)
+            sum += spellings[i].sum;
+        if (sum != 0) {
+            figures.labels << first.label;
+            figures.series[0].push_back(sum);
+        }
+    }
+    return figures;
+}
+
 }
 
 ChartFigures CellarStatistics::stockPerColumn(const char* column, const QString& measure,
@@ -26,38 +57,17 @@ ChartFigures CellarStatistics::stockPerColumn(const char* column, const QString&
     const QString condition = selection.sqlCondition(values);
     db::Query rows(m_database);
     // Grouped by the exact spelling, which both engines compare alike; the
-    // spellings that the cellar's text order holds equal (differing only in
-    // case) are one group here, named as its first card spells it.
+    // spellings the text order holds equal (differing in case alone) are
+    // merged here.
     rows.setSql(QStringLiteral("SELECT coalesce(\"%1\", ''), sum(%2), min(\"ID\") FROM \"Schede\" WHERE %3 "
                                "GROUP BY 1")
                     .arg(QLatin1String(column), measure, condition),
                 values);
     rows.open();
-    struct Group {
-        QString label;
-        double sum;
-        qint64 firstCard;
-    };
-    std::vector<Group> groups;
+    std::vector<SpellingSum> spellings;
     for (int row = 0; row < rows.rowCount(); ++row)
-        groups.push_back({rows.text(row, 0), rows.value(row, 1).toDouble(), rows.value(row, 2).toLongLong()});
-    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-        const int order = db::compareText(a.label, b.label);
-        return order != 0 ? order < 0 : a.firstCard < b.firstCard;
-    });
-    ChartFigures figures;
-    figures.series.resize(1);
-    for (size_t i = 0; i < groups.size();) {
-        const Group& first = groups[i];
-        double sum = 0;
-        for (; i < groups.size() && db::compareText(groups[i].label, first.label) == 0; ++i)
-            sum += groups[i].sum;
-        if (sum != 0) {
-            figures.labels << first.label;
-            figures.series[0].push_back(sum);
-        }
-    }
-    return figures;
+        spellings.push_back({rows.text(row, 0), rows.value(row, 1).toDouble(), rows.value(row, 2).toLongLong()});
+    return inTextOrder(std::move(spellings));
 }
 
 ChartFigures CellarStatistics::stockValueByGroup(const CardSelection& selection) const
