@@ -24,9 +24,9 @@
 namespace bench {
 namespace {
 
-constexpr int kSearchRuns = 5;   // of each text, each round
-constexpr int kSortRuns = 3;     // of each order, each round
-constexpr int kMovements = 20;   // each round
+constexpr int kSearchRuns = 5; // of each text, each round
+constexpr int kSortRuns = 3;   // of each order, each round
+constexpr int kMovements = 20; // each round
 const std::array<const char*, 3> kTexts = {"rosso", "d’alba", "Ξινόμαυρο"};
 const std::array<std::pair<const char*, const char*>, 3> kOrders = {{
     {"Codice,Descrizione", "Descrizione"},
@@ -179,10 +179,12 @@ void benchOnServer(const Cellar& cellar, const QString& workDir, ServerCellars& 
     }
     qint64 leftEmbedded = -1, leftServer = -2;
     for (int r = 0; r < rounds; ++r) {
-        purge(embedded, [&] { return bench::freshDataDir(cellar, workDir, QStringLiteral("engine-embedded")); },
-              &leftEmbedded);
-        purge(onServer, [&] { return server.freshDataDir(cellar, workDir, QStringLiteral("engine-server")); },
-              &leftServer);
+        purge(
+            embedded, [&] { return bench::freshDataDir(cellar, workDir, QStringLiteral("engine-embedded")); },
+            &leftEmbedded);
+        purge(
+            onServer, [&] { return server.freshDataDir(cellar, workDir, QStringLiteral("engine-server")); },
+            &leftServer);
     }
     server.dropCopies();
 
@@ -217,8 +219,7 @@ void benchOnServer(const Cellar& cellar, const QString& workDir, ServerCellars& 
             .arg(rounds)
             .arg(EngineResult::kRatioAtMost));
     const QString size = cellar.size();
-    auto row = [&](const char* item, const QString& operation, const Figures& e, const Figures& s,
-                   double below = NAN) {
+    auto row = [&](const char* item, const QString& operation, const Figures& e, const Figures& s, double below = NAN) {
         e.print(qPrintable(QStringLiteral("embedded: ") + operation));
         s.print(qPrintable(QStringLiteral("server:   ") + operation));
         if (e.empty() || s.empty())
@@ -226,8 +227,9 @@ void benchOnServer(const Cellar& cellar, const QString& workDir, ServerCellars& 
         results.add(EngineResult{QLatin1String(item), operation, size, s.median(), e.median(), below,
                                  QStringLiteral("median of %1").arg(s.size())});
     };
-    row("1", QStringLiteral("Start-up in the benchmark's process: housekeeping (on the server its snapshot backup "
-                            "into an embedded file), connection, tables, lookup lists"),
+    row("1",
+        QStringLiteral("Start-up in the benchmark's process: housekeeping (on the server its snapshot backup "
+                       "into an embedded file), connection, tables, lookup lists"),
         embedded.start, onServer.start);
     row("1",
         QStringLiteral("Start-up's housekeeping alone: on the file its check, backup copy and compaction when due, on "

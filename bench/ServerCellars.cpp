@@ -27,15 +27,15 @@ QString ServerCellars::loaded(const Cellar& cellar, const QString& workDir)
 {
     if (const auto found = m_loaded.constFind(cellar.database); found != m_loaded.constEnd())
         return *found;
-    const QString name = QStringLiteral("loaded_%1_%2_%3").arg(cellar.cards).arg(cellar.journalRows).arg(cellar.realistic);
+    const QString name =
+        QStringLiteral("loaded_%1_%2_%3").arg(cellar.cards).arg(cellar.journalRows).arg(cellar.realistic);
     const QString connection = m_cluster.copyDatabase(QStringLiteral("template0"), name);
     const QString from = bench::freshDataDir(cellar, workDir, QStringLiteral("to-server-from"));
     const QString to = workDir + QStringLiteral("/to-server");
     QDir(to).removeRecursively();
     db::CopiedRows copied;
-    const double ms = timed([&] {
-        copied = ServerCellar(DataDirectorySetup::shippedDataDirectory()).moveOver(connection, from, to);
-    });
+    const double ms = timed(
+        [&] { copied = ServerCellar(DataDirectorySetup::shippedDataDirectory()).moveOver(connection, from, to); });
     qint64 rows = 0;
     for (const auto& table : copied)
         rows += table.second;

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
-#include <sqlite3.h>
 
 namespace db {
 namespace {
@@ -276,8 +276,8 @@ void bindCopyLine(sqlite3_stmt* st, const char* line, int size, const std::vecto
             continue;
         }
         // The last column takes the rest of the line.
-        const char* fieldEnd =
-            c + 1 < count ? static_cast<const char*>(std::memchr(at, '\t', size_t(end - at))) : nullptr;
+        const char* fieldEnd = c + 1 < count ? static_cast<const char*>(std::memchr(at, '\t', size_t(end - at)))
+                                             : nullptr;
         if (!fieldEnd)
             fieldEnd = end;
         const size_t length = size_t(fieldEnd - at);
@@ -415,8 +415,9 @@ CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray&
     // The indexes are built once over all rows, faster than row by row.
     QList<QByteArray> names, indexes;
     {
-        SqliteStatement st(embedded.handle(),
-                           QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        SqliteStatement st(
+            embedded.handle(),
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
         while (st.step()) {
             names << quoted(st.text(0)).toUtf8();
             indexes << st.text(1).toUtf8();

@@ -330,8 +330,8 @@ private slots:
         const QString insert = QStringLiteral(
             "INSERT INTO \"Schede\" (\"Codice\", \"Descrizione\", \"Note\", \"Degustazione\", \"Zona\", "
             "\"Incarta\", \"Quantita\", \"Ultimo_carico\", \"Scadenza\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        const QVariantList tricky = {"T\t1",  "a\\b\\",     "line\none\r\ntwo", "\\N", QString(""),
-                                     true,     -2.0 / 3.0, "2026-12-01",      "2027-03-04 10:20:30"};
+        const QVariantList tricky = {"T\t1",     "a\\b\\",     "line\none\r\ntwo",   "\\N", QString(""), true,
+                                     -2.0 / 3.0, "2026-12-01", "2027-03-04 10:20:30"};
         for (const EngineCellar* cellar : {&server, &file})
             cellar->open()->execute(insert, tricky);
         TempDataDir target;
@@ -348,9 +348,9 @@ private slots:
         for (const char* table : {"Schede", "Giornale", "Configurazione", "Stampe", "Indici"})
             QCOMPARE(rowsOf(copy, table, {}), rowsOf(*original, table, {}));
         // The indexes too, built after the rows.
-        const QString indexes =
-            QStringLiteral("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index' "
-                           "AND sql IS NOT NULL ORDER BY name)");
+        const QString indexes = QStringLiteral(
+            "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index' "
+            "AND sql IS NOT NULL ORDER BY name)");
         db::Statement copied(copy, indexes), shipped(*original, indexes);
         QVERIFY(copied.step() && shipped.step());
         QVERIFY(shipped.text(0).contains(QLatin1String("Giornale_Data")));

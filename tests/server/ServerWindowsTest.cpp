@@ -79,9 +79,9 @@ QVariantList typedNewCard(bool onServer)
         w.click("btnConferma");
     });
     QVariantList row;
-    for (const char* column : {"Codice", "Descrizione", "Anno", "Gruppo", "Capacita", "Collocazione", "Quantita",
-                               "Prezzo_Acq", "Ricarico", "Prezzo_Ven", "Prezzo_Bic", "Incarta", "Ultimo_carico",
-                               "Scadenza", "Scorta", "Punti1", "Punti2", "Note"})
+    for (const char* column :
+         {"Codice", "Descrizione", "Anno", "Gruppo", "Capacita", "Collocazione", "Quantita", "Prezzo_Acq", "Ricarico",
+          "Prezzo_Ven", "Prezzo_Bic", "Incarta", "Ultimo_carico", "Scadenza", "Scorta", "Punti1", "Punti2", "Note"})
         row << w.stored(QStringLiteral(R"(SELECT "%1" FROM "Schede" WHERE "Codice" = 'N1')").arg(column));
     row << w.errors();
     return row;
@@ -284,7 +284,8 @@ private slots:
         twoCards(dir);
         moveToServer(dir);
         auto terminal = openCellarOf(dir);
-        const QString stock = QStringLiteral(R"(UPDATE "Schede" SET "Quantita" = "Quantita" + 1 WHERE "Codice" = 'B1')");
+        const QString stock = QStringLiteral(
+            R"(UPDATE "Schede" SET "Quantita" = "Quantita" + 1 WHERE "Codice" = 'B1')");
         {
             db::Transaction movement(*terminal);
             terminal->execute(stock);
