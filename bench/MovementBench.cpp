@@ -15,6 +15,7 @@
 #include "shell/MainForm.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,10 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
     }
     Figures keys;
     QStringList texts; // what the box held after each key
+    QElapsedTimer opening;
+    double openedMs = 0;
     seams.modal.scripts << [&](QDialog& shown) {
+        openedMs = double(opening.nsecsElapsed()) / 1e6;
         QLineEdit* box = static_cast<TfrmInOut&>(shown).ckdescrizione;
         box->setFocus();
         QCoreApplication::processEvents();
@@ -44,7 +48,9 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
             typeAndErase(box, text, keys, keys, [&](const QString& now) { texts << now; });
         shown.reject();
     };
+    opening.start();
     seams.program->MainForm->MovimentiClick();
+    std::printf("  movement window shown from the menu, the first time: %.1f ms\n", openedMs);
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
     const InMemoryScan scan(bare.handle());

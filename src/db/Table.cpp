@@ -602,6 +602,42 @@ void Table::loadWholeTable()
     m_stamp = stamp;
 }
 
+void Table::holdRowOrder()
+{
+    // The rows in the order shown, looked up once per order rather than once
+    // per pass: a lookup per row costs as much as the filter's own work.
+    if (m_rowsInOrder.size() != m_allIds.size()) {
+        forgetRowOrder();
+        m_rowsInOrder.reserve(m_allIds.size());
+        for (qint64 id : m_allIds)
+            m_rowsInOrder.push_back(&m_cache[id]);
+    }
+    // Filled as the filter asks for them.
+    if (m_rowText && m_textsInOrder.size() != m_rowsInOrder.size()) {
+        m_textsInOrder.clear();
+        m_textsInOrder.resize(m_rowsInOrder.size());
+    }
+}
+
+void Table::prepareRowTexts()
+{
+    if (!isOpen() || !m_rowText || !m_cacheComplete || !m_loaded || m_db.changeStamp(m_tableName) != m_stamp)
+        return;
+    holdRowOrder();
+    for (size_t i = 0; i < m_rowsInOrder.size(); ++i) {
+        if (!m_textsInOrder[i].isNull())
+            continue;
+        m_judged = m_rowsInOrder[i]; // the row the text's fields are read from
+        try {
+            m_textsInOrder[i] = textOf(*m_judged);
+        } catch (...) {
+            m_judged = nullptr;
+            throw;
+        }
+        m_judged = nullptr;
+    }
+}
+
 void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
 {
     std::vector<qint64> accepted;
@@ -621,20 +657,7 @@ void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
         return ok;
     };
     if (m_cacheComplete) {
-        // The rows in the order shown, looked up once per order rather than
-        // once per pass: a lookup per row costs as much as the filter's own
-        // work.
-        if (m_rowsInOrder.size() != m_allIds.size()) {
-            forgetRowOrder();
-            m_rowsInOrder.reserve(m_allIds.size());
-            for (qint64 id : m_allIds)
-                m_rowsInOrder.push_back(&m_cache[id]);
-        }
-        // Filled as the filter asks for them.
-        if (m_rowText && m_textsInOrder.size() != m_rowsInOrder.size()) {
-            m_textsInOrder.clear();
-            m_textsInOrder.resize(m_rowsInOrder.size());
-        }
+        holdRowOrder();
         const bool withTexts = m_rowText && m_textsInOrder.size() == m_rowsInOrder.size();
         auto judgeAt = [&](size_t i) { return judge(m_rowsInOrder[i], withTexts ? &m_textsInOrder[i] : nullptr); };
         if (inOrderOfAll) {

@@ -87,6 +87,11 @@ public:
     bool hasRowText() const { return bool(m_rowText); }
     // The text of the row the fields are read from.
     const QString& rowText();
+    // Makes the text of every row held now, where none was made yet: for a
+    // window whose search runs at every key, so that its first key finds the
+    // texts made. Rows not held, or changed since read, get theirs at the
+    // next pass as before.
+    void prepareRowTexts();
 
     // What the filter is known to accept, asked before a filtered pass. A
     // filter that accepts every row (an empty search text) needs no row read;
@@ -185,6 +190,7 @@ private:
     bool sortsHeldRows() const;
     // False when a row is missing, leaving the order as it was.
     bool sortHeldRows();
+    void holdRowOrder();
     void judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll);
     // The row the fields are read from (the one judged, being calculated,
     // edited, or the current one), or null.

@@ -181,6 +181,9 @@ void TfrmInOut::filterCardsBySearchText()
     CellarContext& main = m_context;
     main.cardRules.filterMode = data::FilterMode::MovementSearch;
     main.Schede.setFiltered(true);
+    // The search runs at every key: its texts are made now, while the window
+    // opens, rather than at the first key.
+    main.Schede.prepareRowTexts();
     // A search text left from the last opening narrows the list again, so the
     // list always matches the box.
     if (!ckdescrizione->text().isEmpty())

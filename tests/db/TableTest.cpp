@@ -321,6 +321,36 @@ private slots:
         cards->cancel();
     }
 
+    // Texts made ahead for the rows held spare the next pass making them; a
+    // row changed since gets its own again.
+    void rowTextsMadeAhead()
+    {
+        QString needle = "a";
+        cards->setRecordFilter([&](Table& t) { return t.field("Descrizione").asString().contains(needle); });
+        cards->setFiltered(true); // every row read and held
+        int made = 0;
+        cards->setRowText([&](Table& t) {
+            ++made;
+            return t.field("Descrizione").asString();
+        });
+        cards->setRecordFilter([&](Table& t) { return t.rowText().contains(needle); });
+        cards->prepareRowTexts();
+        QCOMPARE(made, 7);
+        needle = "ar";
+        cards->first();
+        QCOMPARE(made, 7);
+        QCOMPARE(names(*cards), QStringList({"Barbera", "barolo"}));
+        cards->first();
+        cards->edit();
+        cards->field("Descrizione").setAsString(QStringLiteral("Barbaresco"));
+        cards->post();
+        cards->prepareRowTexts();
+        QCOMPARE(made, 8);
+        cards->first();
+        QCOMPARE(made, 8);
+        QCOMPARE(names(*cards), QStringList({"Barbaresco", "barolo"}));
+    }
+
     // The row text is made once per row read from the database; a filter
     // known to take every row reads none, and one marked as narrowing judges
     // only the rows shown, with the same result as a full pass.
