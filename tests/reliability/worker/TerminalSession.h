@@ -168,7 +168,10 @@ private:
     {
         const QString code = toSomeCard();
         const StockMovement movement = randomMovement(m_random, m_cards.field("Quantita").asFloat());
-        const bool holds = ++m_movementNo == m_holdAt;
+        // An unload refused for want of stock never reaches its posts, so the
+        // hold waits for the first movement from the chosen number on that
+        // writes; holding on that number alone could never come.
+        const bool holds = m_holdAt > 0 && ++m_movementNo >= m_holdAt;
         if (holds) {
             db::Table& held = m_holdPoint == terminal_plan::HoldPoint::AfterCard ? m_cards : m_journal;
             held.onAfterPost = [this, code](db::Table&) { holdHere(code); };
@@ -189,6 +192,7 @@ private:
 
     void holdHere(const QString& code)
     {
+        m_holdAt = 0;
         m_say(QByteArray(1, terminal_plan::kHolding) + '\t' + code.toUtf8());
         char buffer[64];
         for (;;) {
