@@ -12,9 +12,23 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStringList>
+#include <QTest>
 #include <optional>
 
 namespace printing_test {
+
+// The shipped catalogue's printouts by their IDs, one data row each, for a
+// test that runs every one of them.
+inline void addShippedPrintoutRows()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("inventory") << 1;
+    QTest::newRow("wine list") << 2;
+    QTest::newRow("under stock") << 3;
+    QTest::newRow("due dates") << 4;
+    QTest::newRow("valuation") << 5;
+    QTest::newRow("journal") << 6;
+}
 
 // A template with one line per row of the dataset: the row's Descrizione.
 inline void writeListTemplate(const TempDataDir& dir, const QString& file, const QString& dataSet)

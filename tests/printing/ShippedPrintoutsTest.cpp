@@ -11,16 +11,7 @@
 class ShippedPrintoutsTest : public QObject {
     Q_OBJECT
 private slots:
-    void eachPrintoutPrints_data()
-    {
-        QTest::addColumn<int>("id");
-        QTest::newRow("inventory") << 1;
-        QTest::newRow("wine list") << 2;
-        QTest::newRow("under stock") << 3;
-        QTest::newRow("due dates") << 4;
-        QTest::newRow("valuation") << 5;
-        QTest::newRow("journal") << 6;
-    }
+    void eachPrintoutPrints_data() { printing_test::addShippedPrintoutRows(); }
     void eachPrintoutPrints()
     {
         QFETCH(int, id);

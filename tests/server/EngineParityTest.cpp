@@ -84,12 +84,7 @@ double stockOf(db::Database& database, const QString& code)
 class EngineParityTest : public QObject {
     Q_OBJECT
 private slots:
-    void engines_data()
-    {
-        QTest::addColumn<bool>("onServer");
-        QTest::newRow("embedded") << false;
-        QTest::newRow("server") << true;
-    }
+    void engines_data() { addEngineRows(); }
 
     void theCopyReadsAsTheFileDoes()
     {

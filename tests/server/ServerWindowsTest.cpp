@@ -103,12 +103,7 @@ void dropOtherConnections(const TempDataDir& dir)
 class ServerWindowsTest : public QObject {
     Q_OBJECT
 private slots:
-    void engines_data()
-    {
-        QTest::addColumn<bool>("onServer");
-        QTest::newRow("embedded") << false;
-        QTest::newRow("server") << true;
-    }
+    void engines_data() { addEngineRows(); }
 
     // A card another terminal changed shows its stored values once the
     // window goes back to the first card.
@@ -148,16 +143,7 @@ private slots:
 
     // Every shipped printout shows over the server's copy of the demo
     // cellar what it shows over the file, line for line.
-    void eachShippedPrintoutReadsAsOnTheFile_data()
-    {
-        QTest::addColumn<int>("id");
-        QTest::newRow("inventory") << 1;
-        QTest::newRow("wine list") << 2;
-        QTest::newRow("under stock") << 3;
-        QTest::newRow("due dates") << 4;
-        QTest::newRow("valuation") << 5;
-        QTest::newRow("journal") << 6;
-    }
+    void eachShippedPrintoutReadsAsOnTheFile_data() { printing_test::addShippedPrintoutRows(); }
     void eachShippedPrintoutReadsAsOnTheFile()
     {
         QFETCH(int, id);

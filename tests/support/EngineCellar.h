@@ -3,6 +3,7 @@
 
 #include "db/Database.h"
 
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -42,3 +43,11 @@ void awaitOthersNotice(db::Database& database);
 // so that a notice that came early is not waited for again.
 quint64 othersNotices(db::Database& database);
 void awaitOthersNotice(db::Database& database, quint64 seen);
+
+// The two engines as data rows, for a case that runs once on each.
+inline void addEngineRows()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("embedded") << false;
+    QTest::newRow("server") << true;
+}
