@@ -335,15 +335,7 @@ void TfrmEnocell::done(int result)
     // message has been shown and the window stays open on the card, to be
     // completed or cancelled.
     bool ended = false;
-    guard::run([&] {
-        commitPending();
-        db::Table& t = cardTable();
-        if (t.isEditing() && !t.isModified()) {
-            t.cancel();
-            setEditLayout(false);
-        }
-        ended = !t.isEditing() || confirmCard();
-    });
+    guard::run([&] { ended = endEdit(); });
     if (!ended && m_context.ending()) {
         abandonCard();
         ended = true;
@@ -356,6 +348,17 @@ void TfrmEnocell::done(int result)
     });
     saveColumns();
     QDialog::done(result);
+}
+
+bool TfrmEnocell::endEdit()
+{
+    commitPending();
+    db::Table& t = cardTable();
+    if (t.isEditing() && !t.isModified()) {
+        t.cancel();
+        setEditLayout(false);
+    }
+    return !t.isEditing() || confirmCard();
 }
 
 void TfrmEnocell::abandonCard()
@@ -515,18 +518,18 @@ void TfrmEnocell::SpeedButton2Click() { searchAgain(); }
 
 void TfrmEnocell::searchAgain()
 {
-    // Ends an edit as closing does, then reads the cards afresh through the
-    // search text.
-    commitPending();
-    cardTable().first();
+    // Ends an edit as closing does (a refused card stays in editing and
+    // nothing moves), then reads the cards afresh through the search text.
+    if (endEdit())
+        cardTable().first();
 }
 
 void TfrmEnocell::SpeedButton3Click() { clearSearch(); }
 
 void TfrmEnocell::clearSearch()
 {
-    commitPending();
-    cardTable().checkBrowseMode();
+    if (!endEdit())
+        return;
     ricerca->clear();
     cardTable().first();
 }
@@ -535,6 +538,8 @@ void TfrmEnocell::schedeGridTitleBtnClick(int, const QString& field) { sortListB
 
 void TfrmEnocell::sortListBy(const QString& field)
 {
+    if (!endEdit())
+        return;
     QStringList keys{field};
     if (field != QLatin1String("Descrizione"))
         keys << QStringLiteral("Descrizione");

@@ -99,6 +99,9 @@ private:
     // Filter mode 'S' and the card filter on; the card page, browsing.
     void startBrowsing();
     void setEditLayout(bool edit);
+    // Every way out of an edit: an unchanged card is abandoned, a changed one
+    // goes through Confirm. False when it is refused and stays in editing.
+    bool endEdit();
     // Confirm's steps; false when the card is refused and stays in editing.
     bool confirmCard();
     // The edit given up when the program must end and the card cannot be stored.

@@ -211,6 +211,72 @@ private slots:
         QCOMPARE(w.run.box.shown.size(), 3);
     }
 
+    // Search, clear and Enter in the search box end the edit through Confirm;
+    // the navigator, its keys and the list are out of reach while editing.
+    void everyWayOutOfAnEditConfirmsOrIsRefused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("confirms");
+        QTest::addColumn<bool>("modify");
+        QTest::addColumn<bool>("named");
+        const std::pair<const char*, bool> ways[] = {
+            {"search button", true}, {"clear button", true}, {"Enter in search", true},
+            {"First", false},        {"Prior", false},       {"Next", false},
+            {"Last", false},         {"next key", false},    {"list", false},
+        };
+        for (const auto& [way, confirms] : ways)
+            for (bool modify : {false, true})
+                for (bool named : {true, false})
+                    QTest::addRow("%s, %s, %s", way, modify ? "Modify" : "New", named ? "named" : "unnamed")
+                        << QString::fromLatin1(way) << confirms << modify << named;
+    }
+    void everyWayOutOfAnEditConfirmsOrIsRefused()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, confirms);
+        QFETCH(bool, modify);
+        QFETCH(bool, named);
+        CardWindow w(twoCards);
+        const auto codeX9 = [&] { return w.stored("SELECT count(*) FROM Schede WHERE Codice = 'X9'").toInt(); };
+        w.open([&](TfrmEnocell&) {
+            w.cards().next(); // Soave: the navigator can go either way
+            w.click(modify ? "btnModify" : "btnNew");
+            w.type("EditCODICE", "X9");
+            w.type("EditDESCRIZION", named ? "Lugana" : "");
+            if (way == "search button")
+                w.click("SpeedButton2");
+            else if (way == "clear button")
+                w.click("SpeedButton3");
+            else if (way == "Enter in search")
+                QTest::keyClick(w.find("ricerca"), Qt::Key_Return);
+            else if (way == "next key")
+                QTest::keyClick(w.find("EditDESCRIZION"), Qt::Key_PageDown, Qt::ControlModifier);
+            else if (way == "list")
+                w.click("btnfind");
+            else
+                QTest::mouseClick(w.find("DBNav")->findChild<QAbstractButton*>(way), Qt::LeftButton);
+            const bool stored = confirms && named;
+            QCOMPARE(editLayout(w), !stored);
+            QCOMPARE(page(w), QStringLiteral("SINGOLO"));
+            QCOMPARE(w.find<QLineEdit>("EditCODICE")->isReadOnly(), stored);
+            QCOMPARE(codeX9(), stored ? 1 : 0);
+            QCOMPARE(w.cardCount(), stored && !modify ? 3 : 2);
+            QCOMPARE(w.run.box.shown.size(), confirms && !named ? 1 : 0);
+            if (confirms && !named)
+                QCOMPARE(w.run.box.shown.first().text, "   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   ");
+            if (!stored)
+                w.click("btnAnnulla");
+        });
+        const bool stored = confirms && named;
+        QCOMPARE(codeX9(), stored ? 1 : 0);
+        QCOMPARE(w.cardCount(), stored && !modify ? 3 : 2);
+        QCOMPARE(w.stored("SELECT count(*) FROM Schede WHERE Descrizione = 'Soave' AND Codice = 'S1'").toInt(),
+                 stored && modify ? 0 : 1);
+        if (stored)
+            QCOMPARE(w.stored("SELECT Descrizione FROM Schede WHERE Codice = 'X9'").toString(),
+                     QStringLiteral("Lugana"));
+    }
+
     void showingFiltersAndClosingEndsTheEdit()
     {
         CardWindow w(twoCards);
