@@ -102,7 +102,8 @@ SortRanks numberRanks(const std::vector<const QVariant*>& values)
     for (size_t i = 0; i < values.size(); ++i)
         result.ranks[i] = values[i]->isNull()
                               ? 0
-                              : quint32(std::lower_bound(distinct.begin(), distinct.end(), bits[i]) - distinct.begin()) + 1;
+                              : quint32(std::lower_bound(distinct.begin(), distinct.end(), bits[i]) - distinct.begin())
+                                    + 1;
     return result;
 }
 

@@ -178,8 +178,12 @@ void TSelezioneForm::refillLists()
 
 data::CardSelection TSelezioneForm::cardSelection() const
 {
-    return {selGruppo->currentText(), selfornitore->currentText(), selproduttore->currentText(),
-            seltipologia->currentText(), incarta->isChecked()};
+    return {.gruppo = selGruppo->currentText(),
+            .fornitore = selfornitore->currentText(),
+            .produttore = selproduttore->currentText(),
+            .tipologia = seltipologia->currentText(),
+            .onlyWineList = incarta->isChecked(),
+            .regione = {}};
 }
 
 data::DateRange TSelezioneForm::journalDays() const { return {dadata->days(), adata->days()}; }

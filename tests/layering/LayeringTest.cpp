@@ -83,7 +83,7 @@ private slots:
             const QStringList names = src.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             return QSet<QString>(names.begin(), names.end());
         }();
-        static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([A-Za-z_0-9]+)/"));
+        static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*[\"<]([A-Za-z_0-9]+)/"));
         QStringList violations;
         QDirIterator it(src.path(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
