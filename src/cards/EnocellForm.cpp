@@ -23,6 +23,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/FieldBinding.h"
+#include "widgets/OthersChanges.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -39,6 +40,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -88,6 +90,11 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
     Notebook1->addWidget(listPage);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    lblAltroTerminale = new QLabel(StatusBar1);
+    lblAltroTerminale->setObjectName(QStringLiteral("lblAltroTerminale"));
+    lblAltroTerminale->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    lblAltroTerminale->hide();
+    StatusBar1->addPermanentWidget(lblAltroTerminale);
 
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);
@@ -300,6 +307,20 @@ void TfrmEnocell::connectHandlers()
     connect(schedeGrid, &QAbstractItemView::doubleClicked, this, guard::wrap([this] { schedeGridDblClick(); }));
     connect(schedeGrid, &DBGrid::titleClicked, this,
             [this](int column, const QString& field) { schedeGridTitleBtnClick(column, field); });
+    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
+}
+
+void TfrmEnocell::showOthersChanges()
+{
+    // The cards shown are read once the edit ends.
+    m_othersChangedDuringEdit = cardTable().isEditing();
+    const db::Table::Elsewhere state = cardTable().refresh();
+    if (state == db::Table::Elsewhere::Unchanged)
+        return;
+    lblAltroTerminale->setText(m_context.traduci(state == db::Table::Elsewhere::Deleted
+                                                     ? QStringLiteral("[MSG_SCHEDA_ELIMINATA_ALTROVE]")
+                                                     : QStringLiteral("[MSG_SCHEDA_CAMBIATA_ALTROVE]")));
+    lblAltroTerminale->show();
 }
 
 db::Table& TfrmEnocell::cardTable() const { return m_context.Schede; }
@@ -416,6 +437,14 @@ void TfrmEnocell::setEditLayout(bool edit)
         w->setEnabled(!edit);
     actConferma->setVisible(edit);
     actAnnulla->setVisible(edit);
+    lblAltroTerminale->hide(); // about one edit only
+    if (!edit && std::exchange(m_othersChangedDuringEdit, false)) {
+        try {
+            cardTable().refresh();
+        } catch (const AppError&) {
+            // Read again at the next move.
+        }
+    }
 }
 
 bool TfrmEnocell::inEditLayout() const { return actConferma->isVisible(); }

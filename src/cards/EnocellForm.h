@@ -134,6 +134,9 @@ private:
     void openPartnerDocumentOf(const QString& column);
     void restoreColumns();
     void saveColumns();
+    // Another terminal stored a change: the cards shown are read again, a
+    // card being edited is kept as typed and the notice says how it stands.
+    void showOthersChanges();
     db::Table& cardTable() const;
     // The seven lookup boxes in the order of the lookup columns.
     QList<QComboBox*> lookupBoxes() const;
@@ -162,6 +165,9 @@ private:
     CardForm* card = nullptr;       // page "SINGOLO"
     CardList* schedeGrid = nullptr; // page "LISTA"
     QStatusBar* StatusBar1 = nullptr;
+    // What another terminal did to the card being edited.
+    QLabel* lblAltroTerminale = nullptr;
+    bool m_othersChangedDuringEdit = false;
     QAction* actConferma = nullptr;
     QAction* actAnnulla = nullptr;
     FormPlacement FormStorage1{this, QStringLiteral("SCHEDA")};

@@ -6,6 +6,7 @@
 namespace data {
 
 inline constexpr const char* kCardTable = "Schede";
+inline constexpr const char* kJournalTable = "Giornale";
 
 // The text fields that the free-text search looks through, in the order in
 // which they are joined.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace db {
 namespace {
@@ -264,6 +266,7 @@ void Database::open()
         m_engine = std::move(engine);
         m_onServer = true;
         ++m_openings;
+        watchNotices();
         return;
     }
     requireDatabaseFile(m_fileName);
@@ -321,6 +324,11 @@ void Database::open()
 
 void Database::close()
 {
+    delete m_noticeWatch;
+    m_noticeWatch = nullptr;
+    m_heldChanges.clear();
+    if (m_engine)
+        m_engine->noticesWaiting = nullptr;
     if (m_engine && m_onServer) {
         while (m_depth > 0)
             rollback();
@@ -350,6 +358,57 @@ int Database::execute(const QString& sql, const QVariantList& values)
     return st.changes();
 }
 
+void Database::watchNotices()
+{
+    m_engine->noticesWaiting = [this] { queueNotices(); };
+    const int socket = m_engine->noticeSocket();
+    if (m_noticeWatch && m_noticeWatch->socket() == socket)
+        return;
+    if (m_noticeWatch) {
+        // Perhaps called from its own signal.
+        m_noticeWatch->setEnabled(false);
+        m_noticeWatch->deleteLater();
+        m_noticeWatch = nullptr;
+    }
+    // Without a connection (the server went away) nothing is heard until a
+    // statement makes one anew, which calls noticesWaiting.
+    if (socket < 0)
+        return;
+    m_noticeWatch = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(m_noticeWatch, &QSocketNotifier::activated, this, &Database::tellOthersChanges);
+}
+
+void Database::queueNotices()
+{
+    if (m_noticesQueued)
+        return;
+    m_noticesQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_noticesQueued = false;
+            tellOthersChanges();
+        },
+        Qt::QueuedConnection);
+}
+
+void Database::tellOthersChanges()
+{
+    if (!m_engine)
+        return;
+    // Read off the socket even inside a transaction, or it would stay
+    // readable and the loop would come back at once.
+    for (const QString& table : m_engine->takeOthersChanges())
+        if (!m_heldChanges.contains(table))
+            m_heldChanges << table;
+    watchNotices();
+    if (m_depth > 0)
+        return; // told when the transaction ends
+    const QStringList changed = std::exchange(m_heldChanges, {});
+    for (const QString& table : changed)
+        emit othersChanged(table);
+}
+
 void Database::noteWrite(const QString& table) { ++m_writes[table.toLower()]; }
 
 quint64 Database::changeStamp(const QString& table) const
@@ -374,6 +433,8 @@ void Database::commit()
         return;
     execute(m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE nested"));
     --m_depth;
+    if (m_depth == 0 && !m_heldChanges.isEmpty())
+        queueNotices();
 }
 
 void Database::rollback()
@@ -393,6 +454,8 @@ void Database::rollback()
     --m_depth;
     for (auto it = m_writes.begin(); it != m_writes.end(); ++it)
         ++it.value();
+    if (m_depth == 0 && !m_heldChanges.isEmpty())
+        queueNotices();
     emit rolledBack();
 }
 

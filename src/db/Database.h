@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <memory>
 
+class QSocketNotifier;
 struct sqlite3;
 
 namespace db {
@@ -100,8 +101,24 @@ public:
 signals:
     // A transaction was rolled back: rows the tables hold may be stale.
     void rolledBack();
+    // Another terminal committed a change to `table` (empty: to any table,
+    // as when the connection was made anew). Told from the event loop as
+    // the server's notice arrives, never inside a transaction of this
+    // connection; windows that show the table read it again.
+    void othersChanged(const QString& table);
+
+public:
+    // Whether a notice of othersChanged is about `table`.
+    static bool concerns(const QString& notice, const QString& table)
+    {
+        return notice.isEmpty() || notice.compare(table, Qt::CaseInsensitive) == 0;
+    }
 
 private:
+    void watchNotices();
+    void queueNotices();
+    void tellOthersChanges();
+
     QString m_fileName;
     QString m_connectionName;
     sqlite3* m_handle = nullptr;
@@ -112,6 +129,9 @@ private:
     int m_depth = 0;
     quint64 m_openings = 0;
     QHash<QString, quint64> m_writes;
+    QSocketNotifier* m_noticeWatch = nullptr;
+    QStringList m_heldChanges; // heard inside a transaction
+    bool m_noticesQueued = false;
 };
 
 // The database for this process alone while this lives: its lock file taken

@@ -2,7 +2,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -51,6 +53,15 @@ public:
     virtual QList<DeclaredColumn> columns(const QString& table) = 0;
     // Moves whenever another connection committed a change.
     virtual quint64 othersCommits() = 0;
+    // Where the engine hears of other connections' commits as they happen:
+    // a socket that becomes readable, or -1 when it has none.
+    virtual int noticeSocket() const { return -1; }
+    // The tables other connections changed since last asked, read from
+    // what reached the notice socket.
+    virtual QStringList takeOthersChanges() { return {}; }
+    // Called when notices were heard while a statement ran (so the socket
+    // will not tell of them) or the notice socket changed.
+    std::function<void()> noticesWaiting;
     // The statement that opens the outermost transaction, taking the write
     // lock at once where the engine has one for the whole database.
     virtual QString beginSql() const = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <utility>
 
 namespace db {
 namespace {
@@ -400,8 +401,12 @@ void PgEngine::reconnectIfLost(const QByteArray& sql)
     ++m_session;
     startSession();
     // What the other terminals stored meanwhile was never notified: every
-    // table reads the cellar anew.
+    // table reads the cellar anew, and the windows show it.
     ++m_notices;
+    if (!m_othersChanged.contains(QString()))
+        m_othersChanged << QString(); // every table
+    if (noticesWaiting)
+        noticesWaiting(); // on a new socket too
 }
 
 void PgEngine::noteTransactionState()
@@ -410,6 +415,38 @@ void PgEngine::noteTransactionState()
     // Unknown once the connection is lost: the last known state holds.
     if (state != PQTRANS_UNKNOWN)
         m_inTransaction = state != PQTRANS_IDLE;
+    // A notice that came with the statement's answer was read off the
+    // socket already.
+    collectNotices();
+}
+
+void PgEngine::collectNotices()
+{
+    bool heard = false;
+    while (PGnotify* n = PQnotifies(m_conn)) {
+        if (n->be_pid != m_backendPid) {
+            ++m_notices;
+            const QString table = QString::fromUtf8(n->extra);
+            if (!m_othersChanged.contains(table))
+                m_othersChanged << table;
+            heard = true;
+        }
+        PQfreemem(n);
+    }
+    if (heard && noticesWaiting)
+        noticesWaiting();
+}
+
+int PgEngine::noticeSocket() const { return PQstatus(m_conn) == CONNECTION_OK ? PQsocket(m_conn) : -1; }
+
+QStringList PgEngine::takeOthersChanges()
+{
+    if (PQconsumeInput(m_conn)) {
+        const auto wake = std::exchange(noticesWaiting, nullptr);
+        collectNotices();
+        noticesWaiting = wake;
+    }
+    return std::exchange(m_othersChanged, {});
 }
 
 PgEngine::~PgEngine() { PQfinish(m_conn); }
@@ -481,13 +518,8 @@ quint64 PgEngine::othersCommits()
 {
     // The server's triggers notify every change when it commits; our own
     // are counted by the database apart.
-    if (!PQconsumeInput(m_conn))
-        return m_notices;
-    while (PGnotify* n = PQnotifies(m_conn)) {
-        if (n->be_pid != m_backendPid)
-            ++m_notices;
-        PQfreemem(n);
-    }
+    if (PQconsumeInput(m_conn))
+        collectNotices();
     return m_notices;
 }
 

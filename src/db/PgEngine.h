@@ -76,6 +76,8 @@ public:
     std::unique_ptr<EngineStatement> prepare(const QString& sql) override;
     QList<DeclaredColumn> columns(const QString& table) override;
     quint64 othersCommits() override;
+    int noticeSocket() const override;
+    QStringList takeOthersChanges() override;
     QString beginSql() const override;
     QString sameValueSql(const QString& column) const override;
     QString insertedIdClause(const QString& counterColumn) const override;
@@ -104,6 +106,9 @@ public:
 
 private:
     void startSession();
+    // Takes the notices libpq has read so far; tells noticesWaiting when
+    // there were some of others'.
+    void collectNotices();
 
     pg_conn* m_conn = nullptr;
     QString m_serverName;
@@ -112,6 +117,7 @@ private:
     quint64 m_notices = 0;
     int m_backendPid = 0;
     quint64 m_statements = 0;
+    QStringList m_othersChanged;
 };
 
 // The channel the server's triggers notify on every stored change.

@@ -740,6 +740,20 @@ void Table::rebuild(bool keepPosition)
     emit currentChanged();
 }
 
+Table::Elsewhere Table::refresh()
+{
+    if (m_state == TableState::Inactive || m_state == TableState::Insert)
+        return Elsewhere::Unchanged;
+    if (m_state == TableState::Edit) {
+        std::vector<QVariant> stored;
+        if (fetchRow(m_ids[size_t(m_pos)], &stored).values.empty())
+            return Elsewhere::Deleted;
+        return stored == m_originalStored ? Elsewhere::Unchanged : Elsewhere::Changed;
+    }
+    rebuild(true);
+    return Elsewhere::Unchanged;
+}
+
 void Table::onRolledBack()
 {
     if (!isOpen())
@@ -1147,9 +1161,15 @@ void Table::remove()
     checkBrowseMode();
     if (m_ids.empty() || m_pos < 0)
         throw AppError(UserText("[ERR_DB_NIENTE_DA_ELIMINARE]", "There is no record to delete"));
+    // The row asked about: while the question is up, another terminal's
+    // change may move the rows shown.
+    const qint64 id = m_ids[size_t(m_pos)];
     if (onBeforeDelete)
         onBeforeDelete(*this);
-    const qint64 id = m_ids[size_t(m_pos)];
+    const auto shown = std::find(m_ids.begin(), m_ids.end(), id);
+    if (shown == m_ids.end())
+        throw AppError(UserText("[ERR_DB_GIA_ELIMINATO]", "Another user had already deleted this record"));
+    m_pos = int(shown - m_ids.begin());
     Statement st(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(m_tableName), m_rowIdSql));
     st.bind(1, id);
     st.exec();

@@ -152,6 +152,13 @@ public:
     // posted, an unchanged one abandoned.
     void checkBrowseMode();
 
+    // After another terminal changed the table: the rows shown are read
+    // again, the current one kept where it is still shown. A row being
+    // edited keeps what was typed (storing it checks it as ever); the answer
+    // says how it stands in the database now.
+    enum class Elsewhere { Unchanged, Changed, Deleted };
+    Elsewhere refresh();
+
     // Used by Field.
     // In place, without a copy (the record filter reads every field of every
     // row): valid until the table reads or changes another row.

@@ -2,6 +2,7 @@
 
 #include "context/CellarContext.h"
 #include "core/Clock.h"
+#include "data/CardColumns.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
@@ -10,6 +11,7 @@
 #include "widgets/CurrencyEdit.h"
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/OthersChanges.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -164,6 +167,15 @@ void TfrmInOut::buildComponents()
     connect(&m_context.Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
     connect(BitBtn1, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
+    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
+}
+
+void TfrmInOut::showOthersChanges()
+{
+    // The card chosen stays chosen, its boxes as typed, while it is still
+    // listed; no other card is chosen for the person.
+    const QScopedValueRollback refreshing(m_refreshing, true);
+    m_context.Schede.refresh();
 }
 
 void TfrmInOut::showEvent(QShowEvent* e)
@@ -253,7 +265,7 @@ void TfrmInOut::currentCardChanged()
     // leaves no card chosen until one is.
     if (!m_following || currentCardId() == m_chosenCard)
         return;
-    if (DBGrid1->hasFocus() && currentCardId() >= 0) {
+    if (DBGrid1->hasFocus() && currentCardId() >= 0 && !m_refreshing) {
         fillFromCurrentCard();
         return;
     }

@@ -62,6 +62,7 @@ private:
     void chooseClickedCard();
     qint64 currentCardId() const; // -1 when there is none
     void currentCardChanged();
+    void showOthersChanges();
     void fillFromCurrentCard();
     void clearBoxes();
     void setMovementsEnabled(bool enabled);
@@ -69,6 +70,7 @@ private:
     void finishMovement();
 
     CellarContext& m_context;
-    qint64 m_chosenCard = -1; // the card whose prices the boxes hold
-    bool m_following = false; // while shown, the boxes follow the current card
+    qint64 m_chosenCard = -1;  // the card whose prices the boxes hold
+    bool m_following = false;  // while shown, the boxes follow the current card
+    bool m_refreshing = false; // reading what another terminal stored
 };

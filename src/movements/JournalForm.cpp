@@ -3,6 +3,7 @@
 #include "context/CellarContext.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "data/CardColumns.h"
 #include "data/JournalReversal.h"
 #include "db/DateValue.h"
 #include "localisation/WindowWalk.h"
@@ -13,6 +14,7 @@
 #include "widgets/DateText.h"
 #include "widgets/ElidingHeader.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/OthersChanges.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -160,6 +162,8 @@ void TfrmGiornale::buildComponents()
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionChanged(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionChanged(); });
+    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kJournalTable)},
+                           [this] { reloadSelecting(selectedId()); });
 }
 
 void TfrmGiornale::showAllMovements()

@@ -4,12 +4,14 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
+#include "data/CardColumns.h"
 #include "data/CellarStatistics.h"
 #include "data/LookupList.h"
 #include "localisation/WindowWalk.h"
 #include "os/FileDialogs.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/OthersChanges.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -109,6 +111,8 @@ TfrmStatistiche::TfrmStatistiche(CellarContext& context, QWidget* parent)
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
 
     connect(selGrafico, &QComboBox::currentIndexChanged, this, guard::wrap([this] { redraw(); }));
+    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable), QLatin1String(data::kJournalTable)},
+                           [this] { redraw(); });
 }
 
 QWidget* TfrmStatistiche::buildCriteria()

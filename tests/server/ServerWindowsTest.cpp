@@ -10,9 +10,13 @@
 #include "data/ServerCellar.h"
 #include "db/Query.h"
 #include "movements/InOutForm.h"
+#include "movements/JournalForm.h"
+#include "shell/Program.h"
 #include "widgets/DBNavigator.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QToolButton>
 
 namespace {
@@ -124,6 +128,90 @@ private slots:
         });
         QCOMPARE(w.errors(), QStringList());
         QCOMPARE(w.run.dir.scalar(R"(SELECT "Collocazione" FROM "Schede" WHERE "Codice" = 'B1')").toString(), "Z99");
+    }
+
+    // What another terminal stores reaches the open card window and its list
+    // within a second, with no action here: a changed card shows its new
+    // values, a deleted one leaves the screen.
+    void anotherTerminalsChangeShowsWithoutAnAction()
+    {
+        CardWindow w(onEngine(true, twoCards));
+        w.open([&](TfrmEnocell&) {
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("A01"));
+            w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Collocazione" = 'Z99' WHERE "Codice" = 'B1')"));
+            QTRY_COMPARE_WITH_TIMEOUT(w.text("DBEdit9"), QStringLiteral("Z99"), 1000);
+            w.click("btnfind");
+            const QAbstractItemModel* list = w.find<QAbstractItemView>("schedeGrid")->model();
+            const auto listed = [list] {
+                QStringList names;
+                for (int row = 0; row < list->rowCount(); ++row)
+                    names << list->index(row, 0).data().toString();
+                return names.join(QLatin1Char(','));
+            };
+            QCOMPARE(listed(), QStringLiteral("B1,S1"));
+            w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Descrizione" = 'Amarone' WHERE "Codice" = 'S1')"));
+            QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringLiteral("S1,B1"), 1000);
+            w.run.dir.exec(QStringLiteral(R"(DELETE FROM "Schede" WHERE "Codice" = 'B1')"));
+            QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringLiteral("S1"), 1000);
+            QCOMPARE(w.text("EditCODICE"), QStringLiteral("S1"));
+        });
+        QCOMPARE(w.errors(), QStringList());
+    }
+
+    // A card being edited keeps what was typed when another terminal changes
+    // or deletes it; the window says so at once, and Confirm refuses it.
+    void anEditedCardIsKeptAndTheChangeTold()
+    {
+        CardWindow w(onEngine(true, twoCards));
+        w.open([&](TfrmEnocell&) {
+            auto* notice = w.find<QLabel>("lblAltroTerminale");
+            w.click("btnModify");
+            w.type("DBEdit9", "Q11");
+            w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Quantita" = 30 WHERE "Codice" = 'B1')"));
+            QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 1000);
+            QVERIFY2(notice->text().contains(QLatin1String("changed")), qPrintable(notice->text()));
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("Q11"));
+            w.click("btnConferma");
+            QCOMPARE(w.errors().size(), 1);
+            QCOMPARE(w.text("DBEdit9"), QStringLiteral("Q11"));
+            w.click("btnAnnulla");
+            QVERIFY(!notice->isVisible());
+            QCOMPARE(w.text("EditGiacenza"), QStringLiteral("30"));
+            w.click("btnModify");
+            w.run.dir.exec(QStringLiteral(R"(DELETE FROM "Schede" WHERE "Codice" = 'B1')"));
+            QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 1000);
+            QVERIFY2(notice->text().contains(QLatin1String("deleted")), qPrintable(notice->text()));
+            w.click("btnAnnulla");
+        });
+        QCOMPARE(w.run.dir.scalar(R"(SELECT count(*) FROM "Schede")").toInt(), 1);
+    }
+
+    // The load and unload list and the journal window follow another
+    // terminal's movement too; the card chosen for a movement stays chosen.
+    void theMovementWindowsFollowAnotherTerminal()
+    {
+        MovementSession s(twoCards, {}, true);
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 0); // Barolo
+            drive::type(w.findChild<QWidget*>(QStringLiteral("Quant")), "3");
+            auto* grid = w.findChild<QAbstractItemView*>(QStringLiteral("DBGrid1"));
+            const int stock = 10; // the list's stock column
+            s.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Quantita" = 30 WHERE "Codice" = 'B1')"));
+            QTRY_COMPARE_WITH_TIMEOUT(grid->model()->index(0, stock).data().toString(), QStringLiteral("30"), 1000);
+            drive::click(w.findChild<QWidget*>(QStringLiteral("BitBtn1")));
+        });
+        QCOMPARE(s.errors(), QStringList());
+        QCOMPARE(s.dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 33.0);
+        TfrmGiornale& journal = *s.program->frmGiornale;
+        s.modal.scripts << [&](QDialog&) {
+            const QAbstractItemModel* rows = journal.findChild<QAbstractItemView*>(QStringLiteral("DBGrid1"))->model();
+            QCOMPARE(rows->rowCount(), 1);
+            s.dir.exec(QStringLiteral(R"(INSERT INTO "Giornale" ("Causale", "Data", "Codice", "Descrizione", "Quantita")
+                                         VALUES ('S', '2026-03-10', 'S1', 'Soave', -2))"));
+            QTRY_COMPARE_WITH_TIMEOUT(rows->rowCount(), 2, 1000);
+            journal.close();
+        };
+        Modal::run(journal);
     }
 
     // A card typed into a new record is stored alike on both engines, the
