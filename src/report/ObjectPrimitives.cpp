@@ -1,5 +1,7 @@
 #include "report/ObjectPrimitives.h"
 
+#include "report/BarcodeSymbol.h"
+
 #include <algorithm>
 
 namespace report {
@@ -103,6 +105,9 @@ void appendPrimitives(const ReportObject& object, const QRectF& r, const QString
         items.push_back(p);
         return;
     }
+    case ObjectKind::Barcode:
+        appendBarcodePrimitives(static_cast<const BarcodeObject&>(object), r, lines.value(0), report, items);
+        return;
     }
 }
 

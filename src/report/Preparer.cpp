@@ -383,9 +383,11 @@ private:
                      UserText("[REP_ERR_TESTA_SENZA_CONDIZIONE]", "a group header needs a condition"));
         }
         for (CompiledObject& object : band.objects) {
-            if (object.object->kind() != ObjectKind::Text)
+            const ObjectKind kind = object.object->kind();
+            if (kind != ObjectKind::Text && kind != ObjectKind::Barcode)
                 continue;
-            object.measureFont = m_measure.font(static_cast<const TextObject&>(*object.object).font);
+            if (kind == ObjectKind::Text)
+                object.measureFont = m_measure.font(static_cast<const TextObject&>(*object.object).font);
             try {
                 object.text = TextTemplate::compile(object.object->lines.join(QLatin1Char('\n')), scope);
             } catch (const AppError& e) {
@@ -679,6 +681,17 @@ private:
         m_recorded.clear();
     }
 
+    QString evaluateText(const CompiledObject& c, const QString& format)
+    {
+        try {
+            return c.text.evaluate(*this, format);
+        } catch (const AppError& e) {
+            fail(UserText("[REP_OGGETTO_TESTO]", "%1, text \"%2\"",
+                          {describe(*c.object), c.object->lines.join(QLatin1Char(' ')).left(80)}),
+                 e.text());
+        }
+    }
+
     Laid layOut(CompiledBand& band)
     {
         struct Text {
@@ -690,17 +703,14 @@ private:
         std::vector<Text> texts(n);
         for (size_t i = 0; i < n; ++i) {
             const CompiledObject& c = band.objects[i];
+            if (c.object->kind() == ObjectKind::Barcode) {
+                texts[i].lines = QStringList{evaluateText(c, QString())};
+                continue;
+            }
             if (c.object->kind() != ObjectKind::Text)
                 continue;
             const auto& t = static_cast<const TextObject&>(*c.object);
-            QString value;
-            try {
-                value = c.text.evaluate(*this, t.format);
-            } catch (const AppError& e) {
-                fail(UserText("[REP_OGGETTO_TESTO]", "%1, text \"%2\"",
-                              {describe(t), t.lines.join(QLatin1Char(' ')).left(80)}),
-                     e.text());
-            }
+            const QString value = evaluateText(c, t.format);
             Text& out = texts[i];
             out.lineHeight = m_measure.lineHeight(c.measureFont);
             if (value.isEmpty())

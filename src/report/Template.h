@@ -14,11 +14,12 @@
 
 namespace report {
 
-enum class ObjectKind { Band, Text, Line, Shape, Picture };
+enum class ObjectKind { Band, Text, Line, Shape, Picture, Barcode };
 enum class BandType { ReportTitle, PageHeader, GroupHeader, MasterData, GroupFooter, PageFooter, ReportSummary };
 enum class ShapeType { Rectangle, RoundRect, Ellipse, DiagonalDown, DiagonalUp };
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
+enum class BarcodeType { Ean13, Ean8, UpcA, Code128, Qr };
 
 struct FontStyle {
     QString family = QStringLiteral("DejaVu Sans"); // a comma-separated list of families, first found wins
@@ -112,6 +113,19 @@ public:
     QByteArray data; // the image file's bytes (PNG, JPEG)
     QImage image;    // decoded from data
     bool keepAspect = true;
+};
+
+// A bar code or QR code of the value its text gives (a field, an expression
+// or plain text, as in a text object), drawn to fill its rectangle: a linear
+// code stretched across it, a QR code square in its middle.
+class BarcodeObject : public ReportObject {
+public:
+    ObjectKind kind() const override { return ObjectKind::Barcode; }
+    std::unique_ptr<ReportObject> clone() const override { return std::make_unique<BarcodeObject>(*this); }
+    BarcodeType type = BarcodeType::Ean13;
+    bool showText = true; // the digits under a linear code
+    QColor color = Qt::black;
+    FontStyle font; // of those digits; the size follows the bars' height
 };
 
 class TemplatePage {

@@ -35,6 +35,10 @@ const Named shapeTypes[] = {
 };
 const Named hAligns[] = {{"left", int(HAlign::Left)}, {"center", int(HAlign::Center)}, {"right", int(HAlign::Right)}};
 const Named vAligns[] = {{"top", int(VAlign::Top)}, {"middle", int(VAlign::Middle)}, {"bottom", int(VAlign::Bottom)}};
+const Named barcodeTypes[] = {
+    {"ean13", int(BarcodeType::Ean13)},     {"ean8", int(BarcodeType::Ean8)}, {"upca", int(BarcodeType::UpcA)},
+    {"code128", int(BarcodeType::Code128)}, {"qr", int(BarcodeType::Qr)},
+};
 const Named penStyles[] = {{"solid", int(Qt::SolidLine)}, {"dash", int(Qt::DashLine)}, {"dot", int(Qt::DotLine)}};
 
 template <size_t N>
@@ -362,6 +366,15 @@ private:
             shape->fill = a.color("fill", QColor());
             shape->radius = a.number("radius", shape->radius, 0, 1000);
             object = std::move(shape);
+        } else if (element == QLatin1String("barcode")) {
+            auto barcode = std::make_unique<BarcodeObject>();
+            readGeometry(a, *barcode);
+            barcode->type = BarcodeType(a.choice("type", barcodeTypes, int(BarcodeType::Ean13)));
+            barcode->showText = a.flag("humanReadable", true);
+            barcode->color = a.color("color", Qt::black);
+            barcode->font.family = a.text("font", barcode->font.family);
+            barcode->font.bold = a.flag("bold", false);
+            object = std::move(barcode);
         } else if (element == QLatin1String("picture")) {
             auto picture = std::make_unique<PictureObject>();
             readGeometry(a, *picture);
@@ -543,6 +556,18 @@ private:
             color("color", shape.color, Qt::black);
             color("fill", shape.fill, QColor());
             num("radius", shape.radius, defaults.radius);
+            break;
+        }
+        case ObjectKind::Barcode: {
+            const auto& barcode = static_cast<const BarcodeObject&>(object);
+            const BarcodeObject defaults;
+            m_xml.writeStartElement(QStringLiteral("barcode"));
+            geometry(barcode);
+            attr("type", nameOf(barcodeTypes, int(barcode.type)));
+            flag("humanReadable", barcode.showText, true);
+            color("color", barcode.color, Qt::black);
+            attr("font", barcode.font.family, defaults.font.family);
+            flag("bold", barcode.font.bold, false);
             break;
         }
         case ObjectKind::Picture: {

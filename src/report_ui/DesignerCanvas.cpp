@@ -1,5 +1,6 @@
 #include "report_ui/DesignerCanvas.h"
 
+#include "report/BarcodeSymbol.h"
 #include "report/ObjectPrimitives.h"
 #include "report/PageRenderer.h"
 #include "report_ui/DesignerFields.h"
@@ -120,6 +121,18 @@ void DesignerCanvas::rebuildPicture()
             continue;
         PreparedPage out;
         out.size = page.paperSize();
+        if (object->kind() == ObjectKind::Barcode) {
+            // Drawn with its own value when it is written out, else with one
+            // of the right form: the data are not there while designing.
+            const auto& b = static_cast<const BarcodeObject&>(*object);
+            const QString written = b.lines.join(QString());
+            const QString value = written.contains(QLatin1Char('[')) || written.isEmpty() ? sampleBarcodeValue(b.type)
+                                                                                          : written;
+            appendPrimitives(b, b.rect, {value}, 0, -1, m_picture, out.items);
+            m_picture.pages.push_back(std::move(out));
+            m_clips.append(b.rect);
+            continue;
+        }
         if (object->kind() != ObjectKind::Text) {
             appendPrimitives(*object, object->rect, {}, 0, -1, m_picture, out.items);
             m_picture.pages.push_back(std::move(out));
@@ -256,7 +269,8 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QColor(170, 170, 170), 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     for (const auto& object : page.objects)
-        if (object->kind() == ObjectKind::Text || object->kind() == ObjectKind::Picture)
+        if (object->kind() == ObjectKind::Text || object->kind() == ObjectKind::Picture
+            || object->kind() == ObjectKind::Barcode)
             painter.drawRect(toPixels(object->rect));
     paintSelection(painter);
 }
@@ -597,7 +611,8 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent* event)
 void DesignerCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int hit = objectAt(toMm(event->position()));
-    if (hit >= 0 && m_document.object(hit)->kind() == ObjectKind::Text) {
+    const ObjectKind kind = hit >= 0 ? m_document.object(hit)->kind() : ObjectKind::Band;
+    if (kind == ObjectKind::Text || kind == ObjectKind::Barcode) {
         m_document.setSelection({hit});
         emit editTextRequested();
     }

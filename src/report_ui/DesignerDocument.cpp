@@ -142,6 +142,7 @@ QString DesignerDocument::uniqueName(const ReportObject& o, const QSet<QString>&
     case ObjectKind::Line: stem = QStringLiteral("Line"); break;
     case ObjectKind::Shape: stem = QStringLiteral("Shape"); break;
     case ObjectKind::Picture: stem = QStringLiteral("Picture"); break;
+    case ObjectKind::Barcode: stem = QStringLiteral("Barcode"); break;
     case ObjectKind::Band: {
         stem = bandTypeName(static_cast<const BandObject&>(o).type);
         stem[0] = stem[0].toUpper();

@@ -119,6 +119,14 @@ std::unique_ptr<ReportObject> newObject(const DesignerDocument& document, Object
         object = std::move(picture);
         break;
     }
+    case ObjectKind::Barcode: {
+        // An EAN-13 of the card's code, about as large as on a bottle.
+        auto barcode = std::make_unique<BarcodeObject>();
+        barcode->rect = QRectF(0, 0, 38, 22);
+        barcode->lines = QStringList{QStringLiteral("[Schede.\"Codice\"]")};
+        object = std::move(barcode);
+        break;
+    }
     case ObjectKind::Band: return newBand(document, BandType::MasterData, QString());
     }
     object->name = document.uniqueName(*object);

@@ -54,6 +54,16 @@ QIcon designerIcon(DesignerIcon which)
             p.drawEllipse(QPointF(16.5, 8.5), 1.8, 1.8);
             break;
         }
+        case DesignerIcon::Barcode: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            double x = 3;
+            for (double w : {1.2, 0.6, 2.0, 0.6, 1.2, 2.4, 0.6, 1.2, 0.6, 2.0, 1.2}) {
+                p.drawRect(QRectF(x, 4, w, 16));
+                x += w + 0.8;
+            }
+            break;
+        }
         case DesignerIcon::Band:
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(225, 150, 40, 90));

@@ -43,6 +43,10 @@ PictureObject* asPicture(ReportObject& o)
 {
     return o.kind() == ObjectKind::Picture ? static_cast<PictureObject*>(&o) : nullptr;
 }
+BarcodeObject* asBarcode(ReportObject& o)
+{
+    return o.kind() == ObjectKind::Barcode ? static_cast<BarcodeObject*>(&o) : nullptr;
+}
 
 QStringList linesOf(const QString& text)
 {
@@ -221,6 +225,7 @@ void DesignerProperties::build()
     layout->addWidget(buildTextGroup());
     layout->addWidget(buildDrawingGroup());
     layout->addWidget(buildPictureGroup());
+    layout->addWidget(buildBarcodeGroup());
     layout->addWidget(buildBandGroup());
     layout->addStretch(1);
     // The panel is narrow: lists give up width rather than push it wider.
@@ -569,6 +574,50 @@ QGroupBox* DesignerProperties::buildDrawingGroup()
     return m_drawingGroup;
 }
 
+QGroupBox* DesignerProperties::buildBarcodeGroup()
+{
+    const QString change = changeCaption();
+    QFormLayout* form = nullptr;
+    m_barcodeGroup = group("groupBarcode", m_text("[DES_CODICE_BARRE]", "Bar code"), form);
+    m_barcodeValue = new QLineEdit;
+    m_barcodeValue->setObjectName(QStringLiteral("propBarcodeValue"));
+    m_barcodeValue->setToolTip(m_text("[DES_SUGG_CODICE_BARRE]",
+                                      "What the code holds: a field or an expression in square brackets, e.g. "
+                                      "[Schede.\"Codice\"], or a text written out."));
+    connect(m_barcodeValue, &QLineEdit::textEdited, this, [this, change](const QString& value) {
+        apply(BarcodeValue, change, [&](int, ReportObject& o) {
+            if (asBarcode(o))
+                o.lines = value.isEmpty() ? QStringList() : QStringList{value};
+            return true;
+        });
+    });
+    m_barcodeType = new QComboBox;
+    m_barcodeType->setObjectName(QStringLiteral("propBarcodeType"));
+    m_barcodeType->addItems({QStringLiteral("EAN-13"), QStringLiteral("EAN-8"), QStringLiteral("UPC-A"),
+                             QStringLiteral("Code 128"), QStringLiteral("QR")});
+    connect(m_barcodeType, &QComboBox::activated, this, [this, change](int index) {
+        apply(BarcodeKind, change, [&](int, ReportObject& o) {
+            if (auto* b = asBarcode(o))
+                b->type = BarcodeType(index);
+            return true;
+        });
+    });
+    m_barcodeText = check("propBarcodeText", m_text("[DES_CODICE_LEGGIBILE]", "Print the code in figures too"),
+                          BarcodeText, [](ReportObject& o, bool on) {
+                              if (auto* b = asBarcode(o))
+                                  b->showText = on;
+                          });
+    m_barcodeColour = colourButton("propBarcodeColor", false, BarcodeColour, [](ReportObject& o, QColor c) {
+        if (auto* b = asBarcode(o))
+            b->color = c;
+    });
+    form->addRow(m_text("[DES_CONTENUTO]", "Holds"), m_barcodeValue);
+    form->addRow(m_text("[DES_TIPO_CODICE]", "Kind"), m_barcodeType);
+    form->addRow(m_text("[DES_COLORE]", "Colour"), m_barcodeColour);
+    form->addRow(m_barcodeText);
+    return m_barcodeGroup;
+}
+
 QGroupBox* DesignerProperties::buildPictureGroup()
 {
     const QString change = changeCaption();
@@ -689,6 +738,7 @@ void DesignerProperties::refresh()
     m_textGroup->setVisible(o && kind == ObjectKind::Text);
     m_drawingGroup->setVisible(o && (kind == ObjectKind::Line || kind == ObjectKind::Shape));
     m_pictureGroup->setVisible(o && kind == ObjectKind::Picture);
+    m_barcodeGroup->setVisible(o && kind == ObjectKind::Barcode);
     m_bandGroup->setVisible(o && kind == ObjectKind::Band);
     if (!o) {
         m_refreshing = false;
@@ -750,6 +800,14 @@ void DesignerProperties::refresh()
 
     if (auto* p = asPicture(*o))
         m_keepAspect->setChecked(p->keepAspect);
+    if (auto* b = asBarcode(*o)) {
+        if (!m_barcodeValue->hasFocus() || m_barcodeValue->text() != b->lines.join(QString()))
+            m_barcodeValue->setText(b->lines.join(QString()));
+        setCombo(m_barcodeType, int(b->type));
+        m_barcodeText->setChecked(b->showText);
+        m_barcodeText->setEnabled(b->type != BarcodeType::Qr);
+        showColour(m_barcodeColour, b->color);
+    }
 
     if (auto* b = asBand(*o)) {
         setCombo(m_bandType, m_bandType->findData(int(b->type)));
@@ -810,6 +868,11 @@ bool DesignerProperties::choosePicture(PictureObject& picture)
 
 void DesignerProperties::focusText()
 {
+    if (!m_barcodeGroup->isHidden()) {
+        m_barcodeValue->setFocus(Qt::OtherFocusReason);
+        m_barcodeValue->end(false);
+        return;
+    }
     if (m_textGroup->isHidden())
         return;
     m_body->setFocus(Qt::OtherFocusReason);
@@ -825,6 +888,13 @@ bool DesignerProperties::eventFilter(QObject* watched, QEvent* event)
 
 bool DesignerProperties::insertIntoText(const QString& expression)
 {
+    // A field dropped on a bar code is what it holds.
+    if (m_document.selection().size() == 1 && m_document.primary()
+        && m_document.primary()->kind() == ObjectKind::Barcode) {
+        m_barcodeValue->setText(expression);
+        emit m_barcodeValue->textEdited(expression);
+        return true;
+    }
     if (!m_cursorPlaced || m_document.selection().size() != 1 || !m_document.primary()
         || m_document.primary()->kind() != ObjectKind::Text)
         return false;

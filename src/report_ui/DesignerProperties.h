@@ -76,6 +76,10 @@ private:
         Radius,
         Picture,
         KeepAspect,
+        BarcodeValue,
+        BarcodeKind,
+        BarcodeText,
+        BarcodeColour,
         Type,
         DataSetName,
         Range,
@@ -99,6 +103,7 @@ private:
     void addFormatRow(QFormLayout* form);
     QGroupBox* buildDrawingGroup();
     QGroupBox* buildPictureGroup();
+    QGroupBox* buildBarcodeGroup();
     QGroupBox* buildBandGroup();
     // The label of the undo step that a property change makes.
     QString changeCaption() const { return m_text("[DES_MODIFICA]", "Change"); }
@@ -156,6 +161,12 @@ private:
     QGroupBox* m_pictureGroup = nullptr;
     QPushButton* m_loadPicture = nullptr;
     QCheckBox* m_keepAspect = nullptr;
+
+    QGroupBox* m_barcodeGroup = nullptr;
+    QLineEdit* m_barcodeValue = nullptr;
+    QComboBox* m_barcodeType = nullptr;
+    QCheckBox* m_barcodeText = nullptr;
+    QToolButton* m_barcodeColour = nullptr;
 
     QGroupBox* m_bandGroup = nullptr;
     QFormLayout* m_bandForm = nullptr;

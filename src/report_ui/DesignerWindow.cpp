@@ -227,7 +227,9 @@ void DesignerWindow::buildInsertMenu(QMenuBar* bar)
                                designerIcon(DesignerIcon::Shape));
     QAction* pictureAct = action("actAddPicture", m_text("[DES_AGGIUNGI_IMMAGINE]", "&Picture…"), QKeySequence(),
                                  designerIcon(DesignerIcon::Picture));
-    insert->addActions({textAct, lineAct, shapeAct, pictureAct});
+    QAction* barcodeAct = action("actAddBarcode", m_text("[DES_AGGIUNGI_CODICE_BARRE]", "Ba&r code"), QKeySequence(),
+                                 designerIcon(DesignerIcon::Barcode));
+    insert->addActions({textAct, lineAct, shapeAct, pictureAct, barcodeAct});
     m_bandMenu = insert->addMenu(designerIcon(DesignerIcon::Band), m_text("[DES_AGGIUNGI_BANDA]", "&Band"));
     m_bandMenu->setObjectName(QStringLiteral("bandMenu"));
     for (BandType type : allBandTypes) {
@@ -243,6 +245,7 @@ void DesignerWindow::buildInsertMenu(QMenuBar* bar)
     connect(lineAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Line); });
     connect(shapeAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Shape); });
     connect(pictureAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Picture); });
+    connect(barcodeAct, &QAction::triggered, this, [this] { addObject(ObjectKind::Barcode); });
 }
 
 void DesignerWindow::buildPageAndReportMenus(QMenuBar* bar)
@@ -313,7 +316,8 @@ void DesignerWindow::buildToolBar()
     QAction* textToolAct = action("actTextTool", textAct->text(), QKeySequence(), textAct->icon());
     textToolAct->setCheckable(true);
     textToolAct->setToolTip(m_text("[DES_SUGG_STRUMENTO_TESTO]", "New text: click on the page where it goes"));
-    for (QAction* a : {textToolAct, command("actAddLine"), command("actAddShape"), command("actAddPicture")})
+    for (QAction* a : {textToolAct, command("actAddLine"), command("actAddShape"), command("actAddPicture"),
+                       command("actAddBarcode")})
         tools->addAction(a);
     auto* bandButton = new QToolButton;
     bandButton->setObjectName(QStringLiteral("btnAddBand"));
@@ -383,7 +387,7 @@ void DesignerWindow::connectPanels()
     connect(m_canvas, &DesignerCanvas::contextMenuAt, this, [this](QPoint at) {
         QMenu menu(this);
         for (const char* name : {"actCut", "actCopy", "actPaste", "actDelete", "", "actAddText", "actAddLine",
-                                 "actAddShape", "actAddPicture", "", "actPageSettings"}) {
+                                 "actAddShape", "actAddPicture", "actAddBarcode", "", "actPageSettings"}) {
             if (*name)
                 menu.addAction(findChild<QAction*>(QLatin1String(name)));
             else
@@ -658,7 +662,7 @@ void DesignerWindow::addObjectAt(ObjectKind kind, std::optional<QPointF> click)
     DesignerDocument::Objects added;
     added.push_back(std::move(object));
     m_document.insert(std::move(added), m_text("[DES_AGGIUNGI]", "Add"));
-    if (kind == ObjectKind::Text)
+    if (kind == ObjectKind::Text || kind == ObjectKind::Barcode)
         m_properties->focusText();
 }
 
@@ -687,6 +691,13 @@ void DesignerWindow::insertExpression(const QString& expression, std::optional<Q
                         o.lines.last() += expression;
                 },
                 label);
+            return;
+        }
+        // Dropped on a bar code: the code holds that field.
+        if (hit >= 0 && m_document.object(hit)->kind() == ObjectKind::Barcode) {
+            m_document.setSelection({hit});
+            m_document.change(
+                {hit}, [&](ReportObject& o) { o.lines = QStringList{expression}; }, label);
             return;
         }
     } else if (m_properties->insertIntoText(expression)) {

@@ -6,7 +6,9 @@
 #include "report_ui/DesignerProperties.h"
 #include "report_ui/DesignerSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -377,6 +379,52 @@ private slots:
             QCOMPARE(rectOf(doc, "PageFooter1").bottom(), doc.page().paperSize().height() - doc.page().marginBottom);
             QVERIFY(!w.findChild<QAction*>("actAddBand_pageFooter")->isEnabled());
             QVERIFY(w.findChild<QAction*>("actAddBand_groupHeader")->isEnabled());
+            seams.box.choices = {1}; // discard
+            trigger(w, "actClose");
+        });
+    }
+
+    // A bar code is added with the card's code in it; the panel sets what it
+    // holds, its kind and its figures, each one undo step, and the file
+    // keeps them.
+    void addsAndSetsABarcode()
+    {
+        Seams seams;
+        ReportComponent report;
+        design(seams, report, [&](DesignerWindow& w) {
+            DesignerDocument& doc = w.document();
+            trigger(w, "actAddBarcode");
+            const ReportObject* added = doc.primary();
+            QVERIFY(added && added->kind() == ObjectKind::Barcode);
+            QCOMPARE(added->name, QString("Barcode1"));
+            auto* value = w.findChild<QLineEdit*>("propBarcodeValue");
+            QVERIFY(value->isVisible());
+            QCOMPARE(value->text(), QString("[Schede.\"Codice\"]"));
+            QCOMPARE(QApplication::focusWidget(), value);
+            const int steps = doc.undoStack().count();
+            value->selectAll();
+            QTest::keyClicks(value, "[Cards.\"Name\"]");
+            auto* type = w.findChild<QComboBox*>("propBarcodeType");
+            type->setFocus();
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(type, Qt::Key_Down);
+            QCOMPARE(type->currentText(), QString("QR"));
+            auto* figures = w.findChild<QCheckBox*>("propBarcodeText");
+            QVERIFY(!figures->isEnabled()); // a QR code has none
+            type->setFocus();
+            QTest::keyClick(type, Qt::Key_Up);
+            QVERIFY(figures->isEnabled());
+            QTest::mouseClick(figures, Qt::LeftButton, {}, QPoint(4, figures->height() / 2));
+            const auto* barcode = static_cast<const BarcodeObject*>(doc.primary());
+            QCOMPARE(barcode->lines, QStringList{"[Cards.\"Name\"]"});
+            QCOMPARE(int(barcode->type), int(BarcodeType::Code128));
+            QVERIFY(!barcode->showText);
+            const QByteArray saved = TemplateFile::serialize(doc.reportTemplate());
+            QVERIFY2(saved.contains("type=\"code128\" humanReadable=\"false\">[Cards.\"Name\"]</barcode>"),
+                     saved.constData());
+            trigger(w, "actUndo");
+            QVERIFY(static_cast<const BarcodeObject*>(doc.primary())->showText);
+            QVERIFY(doc.undoStack().count() > steps);
             seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
