@@ -305,6 +305,8 @@ void Database::open()
                     failure = UserText("[ERR_DB_CARTELLA_SOLA_LETTURA]", "the file or its folder is read-only");
                 else
                     requireWholeFile(raw, m_fileName);
+                if (failure.isEmpty())
+                    reindexWhenOrderChanged(raw);
             } catch (const AppError& e) {
                 failure = e.text();
             }

@@ -74,10 +74,6 @@ public:
     virtual QString lockingReadClause() const = 0;
     // Appended to an ORDER BY key so that NULL sorts before every value.
     virtual QString nullsInOrder(bool descending) const = 0;
-    // Whether the engine sorts texts in compareText's order and numbers by
-    // value, so that rows held in memory may be sorted there alike. A server
-    // sorts with a collation of its own, which differs in the finer points.
-    virtual bool sortsAsCompareText() const { return false; }
     // A value that every stored date of `day`, whatever its time, and of the
     // days before sorts below, and no later date.
     virtual QVariant afterDay(const QDate& day) const = 0;

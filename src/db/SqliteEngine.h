@@ -47,7 +47,6 @@ public:
     QString insertedIdClause(const QString& counterColumn) const override;
     QString lockingReadClause() const override;
     QString nullsInOrder(bool descending) const override;
-    bool sortsAsCompareText() const override { return true; }
     QVariant afterDay(const QDate& day) const override;
     QString containsIgnoringCaseSql(const QString& expression) const override;
     void counterPastIds(const QString& table, const QString& counterColumn) override;

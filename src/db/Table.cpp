@@ -511,7 +511,8 @@ bool Table::reloadIfStale(bool withRows)
 
 bool Table::sortsHeldRows() const
 {
-    if (!m_cacheComplete || m_cache.size() != m_allIds.size() || !m_db.engine().sortsAsCompareText())
+    // Both engines sort texts in compareText's order and numbers by value.
+    if (!m_cacheComplete || m_cache.size() != m_allIds.size())
         return false;
     // A date is held as a day number, which can't tell apart the stored
     // texts the database sorts ("2026-12-20" before "2026-12-20 00:00:00").

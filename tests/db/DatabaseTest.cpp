@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -191,6 +192,45 @@ private slots:
         for (const QString& a : texts)
             for (const QString& b : texts)
                 QCOMPARE(db::compareText(a, b), -db::compareText(b, a));
+    }
+
+    // A file whose index was built in another text order (an older ICU, or
+    // the order the program had before) has it built again at its first
+    // opening, and keeps the order's version, so later openings leave it be.
+    void anIndexOfAnotherTextOrderIsBuiltAgain()
+    {
+        TempDataDir dir;
+        const QByteArray path = QFile::encodeName(dir.databasePath());
+        {
+            sqlite3* handle = nullptr;
+            QCOMPARE(sqlite3_open(path.constData(), &handle), SQLITE_OK);
+            auto reversed = [](void*, int na, const void* a, int nb, const void* b) {
+                return -QByteArray(static_cast<const char*>(a), na)
+                            .compare(QByteArray(static_cast<const char*>(b), nb));
+            };
+            sqlite3_create_collation(handle, db::kCollation, SQLITE_UTF8, nullptr, reversed);
+            QCOMPARE(sqlite3_exec(handle,
+                                  "CREATE TABLE Words (Id INTEGER PRIMARY KEY, Word TEXT);"
+                                  "CREATE INDEX Words_Word ON Words (Word COLLATE ENOCELL);"
+                                  "INSERT INTO Words (Word) VALUES ('b'), ('a'), ('c'); PRAGMA user_version = 1",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(handle);
+        }
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        auto text = [&](const char* sql) {
+            QStringList rows;
+            db::Statement st(database.handle(), QString::fromLatin1(sql));
+            while (st.step())
+                rows << st.text(0);
+            return rows.join(QLatin1Char(','));
+        };
+        QCOMPARE(text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        QCOMPARE(text("SELECT Word FROM Words INDEXED BY Words_Word ORDER BY Word COLLATE ENOCELL"),
+                 QStringLiteral("a,b,c"));
+        QCOMPARE(text("PRAGMA user_version"), QString::number(db::collationVersion()));
     }
 
     // A text's sort key orders as the text does, so that a list sorted by the

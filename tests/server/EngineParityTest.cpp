@@ -7,6 +7,7 @@
 #include "data/LookupList.h"
 #include "data/ServerCellar.h"
 #include "db/CellarCopy.h"
+#include "db/Collation.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/PgEngine.h"
@@ -159,6 +160,51 @@ private:
     }
 
 private slots:
+    // The server's collation, the file's and the program's own comparison and
+    // sort keys give one order to names where hand-made orders go wrong
+    // (letters of their own such as "Æ", "Ø", "Đ", "Œ", "ß", ligatures, other
+    // scripts, punctuation and digits), so rows held in memory re-sort as
+    // either engine would.
+    void theServersOrderIsTheFilesAndTheProgramsOrder()
+    {
+        const QStringList names =
+            QString::fromUtf8(
+                "Zola,Æble,aeble,Øl,ol,Ole,Đakovo,Dakovo,Djakovo,Œuvre,oeuvre,Ouvre,Straße,Strasse,Strase,ﬁano,fiano,"
+                "Fiano,Ölgrube,Oelgrube,Ørsted,Łódź,Lodz,Ħamrun,İzmir,izmir,Ýmir,Þingvellir,Thingvellir,ðe,de,"
+                "L’Arco,L'Arco,Larco,l’arco,—Riserva,Riserva — 2019,Riserva 2019,Prezzo €,prezzo e,10 anni,9 anni,"
+                "_primo,~tilde,(Bis),Ωmega,ωmega,omega,Жемчужина,жемчужина,Zhemchuzhina,中文,日本酒,😀 Vino,Vino,vino,"
+                "àrneis,Arneis,e\u0301tna,étna,etna,,Zibibbo,ZIBIBBO")
+                .split(',');
+        auto inOrderOf = [&](bool onServer) {
+            EngineCellar cellar(onServer);
+            auto database = cellar.open();
+            int n = 0;
+            for (const QString& name : names)
+                database->execute(QStringLiteral("INSERT INTO \"Schede\" (\"Codice\", \"Produttore\") VALUES (?, ?)"),
+                                  {QStringLiteral("C%1").arg(++n, 3, 10, QLatin1Char('0')), name});
+            db::Query sorted(*database);
+            sorted.setSql(QStringLiteral(
+                "SELECT \"Produttore\" FROM \"Schede\" ORDER BY \"Produttore\" COLLATE ENOCELL, \"Codice\""));
+            sorted.open();
+            QStringList order;
+            for (int r = 0; r < sorted.rowCount(); ++r)
+                order << sorted.value(r, 0).toString();
+            return order;
+        };
+        const QStringList onServer = inOrderOf(true);
+        QStringList byComparison = names, byKeys = names;
+        std::stable_sort(byComparison.begin(), byComparison.end(),
+                         [](const QString& a, const QString& b) { return db::compareText(a, b) < 0; });
+        std::stable_sort(byKeys.begin(), byKeys.end(),
+                         [](const QString& a, const QString& b) { return db::sortKey(a) < db::sortKey(b); });
+        QCOMPARE(byComparison, onServer);
+        QCOMPARE(byKeys, onServer);
+        QCOMPARE(inOrderOf(false), onServer);
+        // The letters of their own sort among the Latin ones, not after "Z".
+        QVERIFY(onServer.indexOf(QString::fromUtf8("Æble")) < onServer.indexOf(QStringLiteral("Zola")));
+        QVERIFY(onServer.indexOf(QString::fromUtf8("Œuvre")) < onServer.indexOf(QStringLiteral("Zola")));
+    }
+
     // A post writes only if the row still holds what was read for editing.
     void staleEditIsRefusedWithTheSameMessage_data() { engines_data(); }
     void staleEditIsRefusedWithTheSameMessage()
