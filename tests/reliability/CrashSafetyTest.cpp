@@ -1,5 +1,6 @@
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TrialSeed.h"
 #include "WorkerProcess.h"
 #include "worker/CrashPlan.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -273,7 +273,7 @@ private:
         const QString backup = m_dir.file(QStringLiteral("enocell_backup.mdb"));
         WorkerProcess worker({QStringLiteral("crash"), m_dir.dataDir(), QString::number(workerSeed)},
                              m_dir.file(QStringLiteral("worker.err")));
-        if (!worker.waitFor(crash_plan::step::Ready, 20000)) {
+        if (!worker.waitFor(crash_plan::step::Ready)) {
             worker.kill();
             violation(trial, QStringLiteral("the worker did not start: ") + worker.errorText());
             return;
@@ -386,11 +386,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         // The kill delays and the workers' choices all come from this seed;
-        // the same seed in the environment replays the trials (the kills
-        // falling as near the same steps as the machine's speed allows).
-        const quint32 seed = qEnvironmentVariableIsSet("ENOCELL_CRASH_SEED")
-                                 ? quint32(qEnvironmentVariable("ENOCELL_CRASH_SEED").toUInt())
-                                 : QRandomGenerator::global()->generate() % 1000000;
+        // the same seed replays the trials (the kills falling as near the
+        // same steps as the machine's speed allows).
+        const quint32 seed = trialSeed("ENOCELL_CRASH_SEED", 424242);
         qInfo("crash trials: seed %u (ENOCELL_CRASH_SEED=%u replays them)", seed, seed);
         std::vector<std::unique_ptr<Lane>> lanes;
         // The first lane starts on an empty cellar.

@@ -1,6 +1,7 @@
 #include "PowerCutDisk.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
+#include "TrialSeed.h"
 #include "worker/CellarSession.h"
 #include "worker/CrashPlan.h"
 
@@ -12,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,9 +258,7 @@ class PowerCutTest : public QObject {
 private slots:
     void cutsLoseNothingStored()
     {
-        const quint32 seed = qEnvironmentVariableIsSet("ENOCELL_POWER_CUT_SEED")
-                                 ? qEnvironmentVariableIntValue("ENOCELL_POWER_CUT_SEED")
-                                 : QRandomGenerator::global()->generate() % 1000000;
+        const quint32 seed = trialSeed("ENOCELL_POWER_CUT_SEED", 271828);
         const int wanted = std::max(kShortRunCuts, qEnvironmentVariableIntValue("ENOCELL_POWER_CUTS"));
         QElapsedTimer clock;
         clock.start();

@@ -7,11 +7,14 @@
 #include "core/Errors.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "db/Query.h"
 #include "db/Table.h"
 #include "movements/StockMovement.h"
 
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -43,6 +46,62 @@ QString errorOf(const std::function<void()>& step)
     }
     return {};
 }
+
+// Lets the holder of a write transaction go once `user` is seen waiting for
+// its lock: on the file, SQLite asks the connection's busy handler whether to
+// try again, and this one first ends the holder; on the server, another
+// connection sees the user's session blocked by the holder's.
+class OthersLockRelease {
+public:
+    OthersLockRelease(User& user, WorkerProcess& holder, const TempDataDir& dir) : m_holder(holder)
+    {
+        if (!user.database.onServer()) {
+            sqlite3_busy_handler(user.database.handle(), &OthersLockRelease::busy, this);
+            return;
+        }
+        m_watcher = std::jthread([this, &dir](std::stop_token stop) {
+            const std::unique_ptr<db::Database> watcher = dir.open();
+            while (!stop.stop_requested()) {
+                db::Query blocked(*watcher);
+                blocked.setSql(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                              "current_database() AND cardinality(pg_blocking_pids(pid)) > 0"));
+                blocked.open();
+                if (blocked.value(0, 0).toInt() > 0) {
+                    letGo();
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+    }
+    bool waitWasSeen()
+    {
+        if (m_watcher.joinable())
+            m_watcher.join();
+        return m_seen;
+    }
+    int holdersExit() const { return m_exit; }
+
+private:
+    static int busy(void* self, int tries)
+    {
+        static_cast<OthersLockRelease*>(self)->letGo();
+        return tries < 1000; // the lock is free now: try again
+    }
+    void letGo()
+    {
+        if (m_seen)
+            return;
+        m_seen = true;
+        m_holder.closeInput();
+        m_exit = m_holder.wait();
+    }
+
+    WorkerProcess& m_holder;
+    std::atomic<bool> m_seen = false;
+    int m_exit = -1;
+    std::jthread m_watcher;
+};
 
 StockMovement movement(StockMovement::Kind kind, double quantity)
 {
@@ -201,7 +260,7 @@ private slots:
     {
         WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")},
                              dir->file(QStringLiteral("worker.err")));
-        QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
+        QVERIFY2(holder.waitFor(crash_plan::step::Ready), qPrintable(holder.errorText()));
         User user(*dir);
         // Reading goes on while the other writes, without its unfinished change.
         user.cards.first();
@@ -242,25 +301,21 @@ private slots:
     }
 
     // A movement started while the other process writes waits for it and is
-    // then stored whole. (Had the other finished before the movement began,
-    // the test would pass as well, without showing the wait: it cannot fail
-    // by timing.)
+    // then stored whole. The other lets go only once the movement is seen
+    // waiting for its lock, so the wait is shown on any machine, busy or not.
     void writerWaitsForTheOthersLock()
     {
         WorkerProcess holder({QStringLiteral("hold"), dir->dataDir(), QStringLiteral("B")},
                              dir->file(QStringLiteral("worker.err")));
-        QVERIFY2(holder.waitFor(crash_plan::step::Ready, 20000), qPrintable(holder.errorText()));
+        QVERIFY2(holder.waitFor(crash_plan::step::Ready), qPrintable(holder.errorText()));
         User user(*dir);
         const QString card = lockedByTheOther();
         const double before = dir->scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = ?)", {card}).toDouble();
         user.toCard(card);
-        std::jthread release([&holder] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            holder.closeInput();
-        });
+        OthersLockRelease release(user, holder, *dir);
         movement(StockMovement::Kind::Load, 5).record(user.cards, user.journal);
-        release.join();
-        QCOMPARE(holder.wait(), 0);
+        QVERIFY2(release.waitWasSeen(), "the movement did not wait for the other's lock");
+        QCOMPARE(release.holdersExit(), 0);
         QCOMPARE(dir->scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = ?)", {card}).toDouble(), before + 5);
         QCOMPARE(
             dir->scalar(R"(SELECT count(*) FROM "Giornale" WHERE "Codice" = ? AND "Quantita" = 5)", {card}).toInt(), 1);

@@ -1,11 +1,9 @@
 #include "WorkerProcess.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,24 +58,13 @@ WorkerProcess::~WorkerProcess()
         ::close(m_out);
 }
 
-bool WorkerProcess::waitFor(char letter, int timeoutMs)
+bool WorkerProcess::waitFor(char letter)
 {
     if (m_out < 0)
         return false;
-    QElapsedTimer clock;
-    clock.start();
     for (;;) {
         if (m_output.contains(letter))
             return true;
-        const int left = timeoutMs - int(clock.elapsed());
-        if (left <= 0)
-            return false;
-        pollfd p{m_out, POLLIN, 0};
-        const int ready = ::poll(&p, 1, left);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
         char buffer[4096];
         const ssize_t n = ::read(m_out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)

@@ -16,9 +16,10 @@ public:
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
     bool started() const { return m_pid > 0; }
-    // Reads the output until `letter` comes; false when the worker ended or
-    // the time ran out first.
-    bool waitFor(char letter, int timeoutMs);
+    // Reads the output until `letter` comes; false when the worker ended
+    // first. No time limit: a worker slow to start on a busy machine is
+    // waited for (the test's own time-out stops a hung one).
+    bool waitFor(char letter);
     // SIGKILL, then everything it wrote is read. True when it was still
     // running, false when it had ended by itself.
     bool kill();

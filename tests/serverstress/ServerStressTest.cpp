@@ -234,7 +234,7 @@ class ServerStressTest : public QObject {
             QVERIFY(terminals.back()->started());
         }
         for (auto& t : terminals)
-            QVERIFY2(t->waitFor(terminal_plan::kReady, 30000), qPrintable(t->errorText()));
+            QVERIFY2(t->waitFor(terminal_plan::kReady), qPrintable(t->errorText()));
     }
 
     // Waits for the terminals still running and reads what every one stored.
@@ -300,7 +300,7 @@ private slots:
         QFETCH(QString, holdPoint);
         startTerminals(0, {holdPoint, QString::number(kHeldMovement)});
         WorkerProcess& victim = *terminals.front();
-        QVERIFY2(victim.waitFor(terminal_plan::kHolding, 30000), qPrintable(victim.errorText()));
+        QVERIFY2(victim.waitFor(terminal_plan::kHolding), qPrintable(victim.errorText()));
         const QByteArray said = victim.output();
         const QString heldCode = QString::fromUtf8(
             said.mid(said.indexOf(terminal_plan::kHolding) + 2).split('\n').first());
