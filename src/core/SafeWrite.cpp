@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,8 +74,6 @@ QFileDevice* SafeWrite::open()
     // Made anew: a name that exists, a link above all, is never written through.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return nullptr;
-    if (m_mode != Mode::CreateOnly && QFileInfo::exists(m_target))
-        m_file.setPermissions(QFile::permissions(m_target));
     return &m_file;
 }
 
@@ -90,6 +89,14 @@ bool SafeWrite::commit()
             return false;
         }
     }
+    const bool permitted = m_exactMode >= 0
+                               ? ::chmod(QFile::encodeName(m_temporary).constData(), mode_t(m_exactMode)) == 0
+                               : keepPermissions(m_mode == Mode::CreateOnly ? QString() : m_target, m_temporary,
+                                                 m_limit);
+    if (!permitted) {
+        abandon();
+        return false;
+    }
     FileSystem& fs = FileSystem::current();
     // Renamed only once its bytes are on the disk: a rename that reached the
     // disk before the data would leave an empty or partial file in the old
@@ -104,6 +111,21 @@ bool SafeWrite::commit()
     m_done = true;
     fs.syncFolder(QFileInfo(m_target).absolutePath());
     return true;
+}
+
+bool keepPermissions(const QString& replaced, const QString& replacement, const QString& limit)
+{
+    constexpr mode_t kPermissionBits = 0777;
+    struct stat status {};
+    const QByteArray path = QFile::encodeName(replacement);
+    if (::stat(path.constData(), &status) != 0)
+        return false;
+    mode_t mode = status.st_mode & kPermissionBits;
+    if (!replaced.isEmpty() && ::stat(QFile::encodeName(replaced).constData(), &status) == 0)
+        mode = status.st_mode & kPermissionBits;
+    if (!limit.isEmpty() && ::stat(QFile::encodeName(limit).constData(), &status) == 0)
+        mode &= status.st_mode;
+    return ::chmod(path.constData(), mode) == 0;
 }
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, SafeWrite::Mode mode)
@@ -124,5 +146,6 @@ QString partialCopyName(const QString& destination) { return destination + QStri
 bool copyReplacing(const QString& source, const QString& destination)
 {
     SafeWrite out(destination, SafeWrite::Mode::Replace, QFileInfo(partialCopyName(destination)).fileName());
+    out.keepNoMoreOpenThan(source);
     return FileSystem::current().copy(source, out.temporaryPath()) && out.commit();
 }

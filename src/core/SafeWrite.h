@@ -31,12 +31,17 @@ public:
     const QString& temporaryPath() const { return m_temporary; }
 
     // The temporary file, made anew (never through a link) and open for
-    // writing; nullptr when it cannot be made. A replaced file's permissions
-    // carry over to it.
+    // writing; nullptr when it cannot be made.
     QFileDevice* open();
+    // The new file is no more open than `path` (the database a backup
+    // copies): read and write permissions missing there are taken away.
+    void keepNoMoreOpenThan(const QString& path) { m_limit = path; }
+    // The new file gets these permissions (0600 for a file that names a
+    // secret's place), whatever the replaced one had.
+    void setPermissions(unsigned mode) { m_exactMode = int(mode); }
     // Gives the temporary file the target's name once its contents are on the
-    // disk. False when a step fails (a short write included); the target is
-    // then as it was and the temporary file gone.
+    // disk, with the permissions of the file it replaces (see keepPermissions). False when a step fails (a short write
+    // included); the target is then as it was and the temporary file gone.
     bool commit();
 
 private:
@@ -46,8 +51,17 @@ private:
     QString m_temporary;
     Mode m_mode;
     QFile m_file;
+    QString m_limit;
+    int m_exactMode = -1;
     bool m_done = false;
 };
+
+// Gives `replacement`, which is about to take the place of `replaced`, the
+// permissions of `replaced` (its own when nothing is there), less those that
+// `limit` lacks when one is named: a file that replaces another is never
+// more open than it, and a copy of the database never more open than the
+// database. False when they cannot be set.
+bool keepPermissions(const QString& replaced, const QString& replacement, const QString& limit = {});
 
 // Writes `bytes` as the whole of the file `path`; false when it cannot.
 bool writeWholeFile(const QString& path, const QByteArray& bytes,
@@ -56,8 +70,9 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes,
 // The same, throwing cannotCreateFile when it cannot.
 void writeFileSafely(const QString& path, const QByteArray& bytes);
 
-// Copies `source` over `destination` (a link there is replaced itself);
-// false when it fails.
+// Copies `source` over `destination` (a link there is replaced itself),
+// keeping the permissions of the file replaced, and the copy no more open
+// than `source`; false when it fails.
 bool copyReplacing(const QString& source, const QString& destination);
 
 // The temporary name copyReplacing uses beside `destination`.

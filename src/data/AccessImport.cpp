@@ -401,6 +401,8 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path, const QSt
     // the program uses, never over anything else.
     SafeWrite out(database, database == path ? SafeWrite::Mode::Replace : SafeWrite::Mode::CreateOnly,
                   convertingName(database));
+    // The converted cellar is as private as the Access one it replaces.
+    out.keepNoMoreOpenThan(path);
     Result result;
     {
         jet::AccessFile source(path);

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
 #include "data/DataDirectorySetup.h"
+#include "db/ConnectionText.h"
 #include "db/Database.h"
 #include "db/PgEngine.h"
 
@@ -20,12 +21,20 @@ QString databaseIn(const QString& dir) { return QDir(dir).filePath(QStringLitera
 // which every terminal's user may read.
 void refusePassword(const QString& connection)
 {
-    if (db::PgEngine::holdsPassword(connection))
-        throw AppError(UserText("[ERR_SERVER_PASSWORD]",
-                                "The connection to %1 holds a password, which Enocell does "
-                                "not write into the data directory: leave it out and keep it in ~/.pgpass or in "
-                                "PGPASSWORD",
-                                {db::PgEngine::serverNameOf(connection)}));
+    const db::ConnectionText text(connection);
+    if (!text.holdsPassword())
+        return;
+    if (!text.readable())
+        throw AppError(UserText("[ERR_SERVER_PASSWORD_ILLEGGIBILE]",
+                                "The connection to the database server cannot be read (%1), and it holds a password, "
+                                "which Enocell does not write into the data directory: leave it out and keep it in "
+                                "~/.pgpass or in PGPASSWORD",
+                                {text.parseError()}));
+    throw AppError(UserText("[ERR_SERVER_PASSWORD]",
+                            "The connection to %1 holds a password, which Enocell does "
+                            "not write into the data directory: leave it out and keep it in ~/.pgpass or in "
+                            "PGPASSWORD",
+                            {text.serverName()}));
 }
 
 }
@@ -46,7 +55,13 @@ void ServerCellar::writeServerFile(const QString& connection, const QString& dir
     const QByteArray text = "# The database server that holds this cellar, in libpq's terms; the password\n"
                             "# comes from ~/.pgpass or PGPASSWORD.\n"
                             + connection.trimmed().toUtf8() + '\n';
-    writeFileSafely(db::Database::serverFileFor(databaseIn(dir)), text);
+    // Only its owner reads it: a password written into it by hand stays private.
+    const QString path = db::Database::serverFileFor(databaseIn(dir));
+    SafeWrite out(path, SafeWrite::Mode::CreateOnly);
+    out.setPermissions(0600);
+    QFileDevice* file = out.open();
+    if (!file || file->write(text) != text.size() || !out.commit())
+        throw cannotCreateFile(path);
 }
 
 db::CopiedRows ServerCellar::make(const QString& connection, const QString& dir, bool withDemoCellar) const
@@ -107,6 +122,7 @@ void ServerCellar::backUp(const QString& serverFile, const QString& backupPath) 
     // Terminals sharing the data directory may start at once: each copies
     // under a name of its own, so none removes or writes into another's copy.
     SafeWrite out(backupPath, SafeWrite::Mode::Replace);
+    out.keepNoMoreOpenThan(serverFile);
     db::PgEngine server(db::Database::readServerFile(serverFile));
     db::copyFromServer(server, out.temporaryPath(),
                        DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));

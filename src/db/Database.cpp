@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/SafeWrite.h"
 #include "db/Collation.h"
 #include "db/LockFile.h"
 #include "db/PgEngine.h"
@@ -579,7 +580,7 @@ UserText Database::compact(const QString& path, const ExclusiveUse& held)
         }
         // The copy's bytes reach the disk before its new name does, and the
         // name before anything else is written.
-        if (!fs.sync(temp))
+        if (!keepPermissions(target, temp) || !fs.sync(temp))
             throw AppError(
                 UserText("[ERR_DB_COPIA_NON_SCRITTA]", "the compacted copy could not be written to the disk"));
         if (!fs.rename(temp, target))

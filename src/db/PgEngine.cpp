@@ -47,14 +47,6 @@ double number(const char* text)
     return value;
 }
 
-// On one line: libpq's own messages (a lost connection) run over several,
-// indented for a terminal, which a message box shows as they are.
-QString primaryText(PGconn* conn, PGresult* result)
-{
-    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    return QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).simplified();
-}
-
 // "?" outside quotes and identifiers becomes "$n"; returns the count.
 QByteArray numberedMarks(const QString& sql, int* count)
 {
@@ -292,77 +284,25 @@ qint64 PgStatement::insertedId() const
     return std::strtoll(PQgetvalue(m_result, 0, 0), nullptr, 10);
 }
 
-QString PgEngine::serverNameOf(const QString& connection)
+PgEngine::PgEngine(const QString& connection) : m_connection(connection)
 {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
-    PQfreemem(error);
-    QString host, port, user, database;
-    for (PQconninfoOption* o = options; o && o->keyword; ++o) {
-        if (!o->val)
-            continue;
-        const QString value = QString::fromUtf8(o->val);
-        if (!std::strcmp(o->keyword, "host") || (!std::strcmp(o->keyword, "hostaddr") && host.isEmpty()))
-            host = value;
-        else if (!std::strcmp(o->keyword, "port"))
-            port = value;
-        else if (!std::strcmp(o->keyword, "user"))
-            user = value;
-        else if (!std::strcmp(o->keyword, "dbname"))
-            database = value;
-    }
-    PQconninfoFree(options);
-    if (host.isEmpty())
-        host = QString::fromLocal8Bit(qgetenv("PGHOST"));
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
-    QString name = host;
-    if (!port.isEmpty())
-        name += QLatin1Char(':') + port;
-    if (!database.isEmpty())
-        name += QLatin1Char('/') + database;
-    if (!user.isEmpty())
-        name = user + QLatin1Char('@') + name;
-    return name;
-}
-
-bool PgEngine::holdsPassword(const QString& connection)
-{
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
-    PQfreemem(error);
-    bool found = false;
-    for (PQconninfoOption* o = options; o && o->keyword; ++o)
-        if (!std::strcmp(o->keyword, "password") && o->val && *o->val)
-            found = true;
-    PQconninfoFree(options);
-    return found;
-}
-
-PgEngine::PgEngine(const QString& connection) : m_serverName(serverNameOf(connection))
-{
-    const QByteArray text = connection.trimmed().toUtf8();
-    char* parseError = nullptr;
-    PQconninfoOption* parsed = PQconninfoParse(text.constData(), &parseError);
-    if (!parsed) {
-        const QString detail = QString::fromUtf8(parseError ? parseError : "").trimmed();
-        PQfreemem(parseError);
+    if (!m_connection.readable())
         throw AppError(UserText("[ERR_SERVER_CONNESSIONE_ERRATA]",
-                                "The connection to the database server cannot be read: %1", {detail}));
-    }
-    PQconninfoFree(parsed);
+                                "The connection to the database server cannot be read: %1",
+                                {m_connection.parseError()}));
+    const QByteArray& text = m_connection.bytes();
     m_conn = PQconnectdb(text.constData());
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).simplified();
+        const QString detail = libpqText();
         PQfinish(m_conn);
         m_conn = nullptr;
         // A server that answers a ping is there, and refused this login.
         const PGPing ping = PQping(text.constData());
         if (ping == PQPING_OK)
             throw AppError(UserText("[ERR_SERVER_ACCESSO]", "The database server %1 refused the login: %2",
-                                    {m_serverName, detail}));
+                                    {serverName(), detail}));
         throw AppError(UserText("[ERR_SERVER_IRRAGGIUNGIBILE]", "The database server %1 cannot be reached: %2",
-                                {m_serverName, detail}));
+                                {serverName(), detail}));
     }
     try {
         startSession();
@@ -393,11 +333,11 @@ void PgEngine::reconnectIfLost(const QByteArray& sql)
     if (m_inTransaction) {
         if (sql == "ROLLBACK")
             m_inTransaction = false;
-        throw AppError(serverMessage(m_serverName, "08006", QString::fromUtf8(PQerrorMessage(m_conn)).simplified()));
+        throw AppError(serverMessage(serverName(), "08006", libpqText()));
     }
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
-        throw AppError(serverMessage(m_serverName, "08006", QString::fromUtf8(PQerrorMessage(m_conn)).simplified()));
+        throw AppError(serverMessage(serverName(), "08006", libpqText()));
     ++m_session;
     startSession();
     // What the other terminals stored meanwhile was never notified: every
@@ -466,9 +406,15 @@ void PgEngine::fail(PGresult* result)
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QByteArray kept(state ? state : (PQstatus(m_conn) == CONNECTION_OK ? "XX000" : ""));
-    const QString detail = primaryText(m_conn, result);
+    const QString detail = libpqText(result);
     PQclear(result);
-    throw AppError(serverMessage(m_serverName, kept.constData(), detail));
+    throw AppError(serverMessage(serverName(), kept.constData(), detail));
+}
+
+QString PgEngine::libpqText(PGresult* result) const
+{
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return m_connection.redacted(QString::fromUtf8(primary ? primary : PQerrorMessage(m_conn)));
 }
 
 QByteArray PgEngine::nextStatementName() { return "enocell_" + QByteArray::number(++m_statements); }

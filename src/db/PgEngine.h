@@ -1,5 +1,6 @@
 #pragma once
 #include "core/UserText.h"
+#include "db/ConnectionText.h"
 #include "db/Engine.h"
 
 #include <QByteArray>
@@ -67,11 +68,7 @@ public:
     pg_conn* connection() const { return m_conn; }
     // The server as messages name it: user, host, port and database, never
     // the password.
-    QString serverName() const { return m_serverName; }
-    static QString serverNameOf(const QString& connection);
-    // Whether the connection text carries a password (which never goes
-    // into a file the program writes).
-    static bool holdsPassword(const QString& connection);
+    const QString& serverName() const { return m_connection.serverName(); }
 
     std::unique_ptr<EngineStatement> prepare(const QString& sql) override;
     QList<DeclaredColumn> columns(const QString& table) override;
@@ -109,9 +106,13 @@ private:
     // Takes the notices libpq has read so far; tells noticesWaiting when
     // there were some of others'.
     void collectNotices();
+    // What libpq or the server said of the failure (the result's, or the
+    // connection's), on one line and with the connection's secrets taken
+    // out: every message built from libpq's texts goes through it.
+    QString libpqText(pg_result* result = nullptr) const;
 
+    ConnectionText m_connection;
     pg_conn* m_conn = nullptr;
-    QString m_serverName;
     bool m_inTransaction = false;
     int m_session = 0;
     quint64 m_notices = 0;

@@ -6,6 +6,7 @@
 #include "data/CellarSchema.h"
 #include "data/DataDirectorySetup.h"
 #include "data/ServerCellar.h"
+#include "db/ConnectionText.h"
 #include "db/Database.h"
 
 #include <QFileInfo>
@@ -28,6 +29,18 @@ void removeLeftovers(const QString& dataDir)
             fs.remove(leftover);
 }
 
+// A password written into the connection file by hand works, but every
+// user who may read the data directory reads it too: the start says so.
+UserText passwordNotice(const QString& serverFile)
+{
+    if (!db::ConnectionText(db::Database::readServerFile(serverFile)).holdsPassword())
+        return {};
+    return UserText("[AVV_SERVER_PASSWORD]",
+                    "The connection file %1 holds a password, which whoever may read the file can read too. Take "
+                    "it out of the file and put it in the password file ~/.pgpass (mode 600) or in PGPASSWORD.",
+                    {serverFile});
+}
+
 // The server checks and compacts its own files; the start checks that it
 // holds the cellar and takes the backup, which other terminals' work does not
 // hold up.
@@ -39,15 +52,17 @@ Outcome onServer(const QString& dataDir, const QString& serverFile, const StartS
     if (report)
         report(StartStep::BackingUp);
     const QString backup = backupIn(dataDir);
+    const UserText password = passwordNotice(serverFile);
     try {
         ServerCellar(DataDirectorySetup::shippedDataDirectory()).backUp(serverFile, backup);
     } catch (const AppError& e) {
-        return {false, UserText("[ERR_BACKUP_NON_RIUSCITO]",
-                                "The backup of the cellar could not be taken (%1). The "
-                                "last backup, %2, is kept as it was.",
-                                {e.text(), backup})};
+        const UserText failed("[ERR_BACKUP_NON_RIUSCITO]",
+                              "The backup of the cellar could not be taken (%1). The "
+                              "last backup, %2, is kept as it was.",
+                              {e.text(), backup});
+        return {false, password.isEmpty() ? failed : UserText::joined("%1\n\n%2", {password, failed})};
     }
-    return {};
+    return {false, password};
 }
 
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +51,12 @@ private:
         return what != failing;
     }
 };
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 07777;
+}
 
 }
 
@@ -143,6 +150,51 @@ private slots:
         // The replaced file's permissions carry over.
         QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"language.ini"});
+    }
+
+    // Whatever writes the new file (by its device, by its path, by a copy),
+    // it has the replaced file's mode, and a copy of a database is never more
+    // open than the database.
+    void theReplacedFilesModeIsKept_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("targetMode"); // -1: no file there yet
+        QTest::addColumn<int>("expected");
+        QTest::newRow("written over a private file") << "device" << 0 << 0600 << 0600;
+        QTest::newRow("written by path over a private file") << "path" << 0 << 0600 << 0600;
+        QTest::newRow("written by path over a shared file") << "path" << 0 << 0664 << 0664;
+        QTest::newRow("a copy over a private file") << "copy" << 0644 << 0600 << 0600;
+        QTest::newRow("a copy of a private file") << "copy" << 0600 << 0644 << 0600;
+        QTest::newRow("a new copy of a private file") << "copy" << 0600 << -1 << 0600;
+        QTest::newRow("a copy over a read-only file") << "copy" << 0644 << 0400 << 0400;
+    }
+    void theReplacedFilesModeIsKept()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, sourceMode);
+        QFETCH(int, targetMode);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("enocell.mdb"), target = dir.filePath("enocell_backup.mdb");
+        put(source, "database");
+        ::chmod(QFile::encodeName(source).constData(), mode_t(sourceMode ? sourceMode : 0644));
+        if (targetMode >= 0) {
+            put(target, "old");
+            ::chmod(QFile::encodeName(target).constData(), mode_t(targetMode));
+        }
+        if (how == "copy") {
+            QVERIFY(copyReplacing(source, target));
+        } else {
+            SafeWrite out(target, SafeWrite::Mode::Replace);
+            if (how == "device") {
+                QVERIFY(out.open());
+            } else {
+                put(out.temporaryPath(), "new"); // as a database engine writes its file
+            }
+            QVERIFY(out.commit());
+        }
+        QCOMPARE(int(modeOf(target)), expected);
     }
 
     // A temporary name of the caller's own, left over from a write cut short,

@@ -94,6 +94,20 @@ private slots:
         QCOMPARE(fileBytes(dir.file("enocell_access.mdb")), fileBytes(accessFixture()));
     }
 
+    // A private cellar stays private: converted, backed up and compacted.
+    void convertedCellarKeepsTheAccessFilesMode()
+    {
+        REQUIRE_FIXTURE(accessFixture());
+        OldDataDirectory dir;
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(dir.file("enocell.mdb"), owner));
+        QVERIFY(dir.start());
+        dir.program.reset();
+        QVERIFY(dir.start()); // the second start backs up and compacts the converted file
+        for (const char* name : {"enocell.mdb", "enocell_backup.mdb", "enocell_access.mdb"})
+            QCOMPARE(QFile::permissions(dir.file(name)) & ~(QFile::ReadUser | QFile::WriteUser), owner);
+    }
+
     void stopsWhenItCannotConvert_data()
     {
         QTest::addColumn<QByteArray>("database");

@@ -449,6 +449,15 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("holds a password")) && !error.contains(QLatin1String("s3cret")),
                  qPrintable(error));
         QVERIFY(!QFileInfo::exists(again.filePath("y/enocell.server")));
+        // A text libpq cannot read is looked at for a password too, and no
+        // piece of it is shown.
+        error = errorOf(
+            [&] { setup.make("postgresql://enocell:TopSecret99@[bad/cellar", again.filePath("z"), false); });
+        QVERIFY2(error.contains(QLatin1String("holds a password")) && !error.contains(QLatin1String("Secret")),
+                 qPrintable(error));
+        // Only its owner reads the connection file.
+        QCOMPARE(QFile::permissions(made.filePath("enocell.server")) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
 
         // The embedded demo cellar moved over holds every row it had.
         TempDataDir from(true);
@@ -468,6 +477,18 @@ private slots:
         const QString dataDir = moved.path() + QLatin1Char('/');
         const housekeeping::Outcome outcome = housekeeping::run(dataDir);
         QVERIFY2(outcome.notice.isEmpty(), qPrintable(outcome.notice.english()));
+        // A password written into the file by hand is used, with a word on
+        // where it belongs.
+        const QString serverFile = moved.filePath("enocell.server");
+        {
+            QFile file(serverFile);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("password=s3cret-Word\n");
+        }
+        const QString warning = housekeeping::run(dataDir).notice.english();
+        QVERIFY2(warning.contains(serverFile) && warning.contains(QLatin1String("~/.pgpass"))
+                     && !warning.contains(QLatin1String("s3cret")),
+                 qPrintable(warning));
         db::Database backup;
         backup.setFileName(moved.filePath("enocell_backup.mdb"));
         QVERIFY(QFile::copy(backup.fileName(), from.file("copy.mdb")));
