@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/RegularFile.h"
 #include "core/SafeWrite.h"
 #include "core/TextDecoding.h"
 #include "core/TextLines.h"
@@ -32,6 +33,27 @@ QStringView leadingCharacters(QStringView text, int count)
         end += (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate()) ? 2 : 1;
     return text.left(end);
 }
+
+// The first control byte that no text file holds: tabs, line ends, form
+// feeds and the end-of-file mark of old DOS editors are text.
+UserText damageIn(const QByteArray& bytes, const QString& path)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = quint8(bytes.at(i));
+        if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0x1A)
+            continue;
+        const QString name = c == 0 ? QStringLiteral("NUL")
+                             : c == 0x1B
+                                 ? QStringLiteral("ESC")
+                                 : QStringLiteral("0x") + QString::number(c, 16).rightJustified(2, u'0').toUpper();
+        return UserText("[ERR_LINGUA_DANNEGGIATA]",
+                        "The language file %1 looks damaged: it holds a control character (%2, at byte %3) that no "
+                        "text file holds, and some of its texts may be missing. Choose the language again with "
+                        "Help, Change language",
+                        {path, name, QString::number(i)});
+    }
+    return {};
+}
 }
 
 TranslationTable::TranslationTable(QStringList lines) : m_lines(std::move(lines)) { rebuildIndex(); }
@@ -53,12 +75,12 @@ void TranslationTable::rebuildIndex()
 void TranslationTable::load(const QString& name)
 {
     const QString path = FileNames::resolveCase(name);
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw cannotOpenFile(path);
+    QFile file;
+    RegularFile::openOrThrow(file, path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw cannotOpenFile(path);
+    m_damage = damageIn(bytes, path);
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);

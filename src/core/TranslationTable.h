@@ -1,4 +1,6 @@
 #pragma once
+#include "core/UserText.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,10 @@ public:
     // (FileNames::resolveCase). Throws AppError("Cannot open file <path>"),
     // leaving the table as it was, when the file cannot be read.
     void load(const QString& name);
+    // What load() found wrong with the file it read, though it loaded what
+    // it could: a byte no text file holds (a NUL, an ESC), the mark of a
+    // damaged or binary file. Empty when the file is plain text.
+    const UserText& damage() const { return m_damage; }
 
     // Writes every line followed by CR LF, in UTF-8, replacing the file only
     // once it is completely written; a file of that name in another case is
@@ -56,4 +62,5 @@ private:
     QHash<QString, QString> m_firstValue;
     // Case-folded name -> value taken from another table for a name no line has.
     QHash<QString, QString> m_filled;
+    UserText m_damage;
 };

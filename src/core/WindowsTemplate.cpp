@@ -1,6 +1,7 @@
 #include "core/WindowsTemplate.h"
 
 #include "core/FileNames.h"
+#include "core/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +26,8 @@ bool startsLikeOne(const QByteArray& head)
 
 bool isOne(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path))
         return false;
     return startsLikeOne(file.read(256));
 }

@@ -1,6 +1,7 @@
 #include "data/AccessFile.h"
 
 #include "core/Errors.h"
+#include "core/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +24,8 @@ const QByteArray kAceSignature("Standard ACE DB\0", 16);
 
 QByteArray header(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!RegularFile::open(f, path))
         return {};
     return f.read(kVersionOffset + 1);
 }

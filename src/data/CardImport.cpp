@@ -80,6 +80,10 @@ CardImport::CardImport(db::Database& database, QLocale locale) : m_db(database),
 std::optional<CardImportPlan> CardImport::plan(const CsvTable& table, const QStringList& mapping,
                                                ExistingCards existing, const ImportProgress& progress) const
 {
+    if (!table.headerRefusal.isEmpty())
+        throw AppError(UserText("[CSV_INTESTAZIONE_RIFIUTATA]",
+                                "The first line of the file, which names its columns, cannot be read (line %1: %2)",
+                                {QString::number(table.headerLine), table.headerRefusal}));
     db::Table cards(m_db, QStringLiteral("Schede"));
     cards.open();
     QVector<MappedColumn> columns;

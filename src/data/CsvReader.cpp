@@ -200,7 +200,11 @@ CsvTable parseCsvTable(const QString& text, QChar separator)
     CsvRecord record;
     bool first = true;
     while (parser.next(record)) {
-        if (first && !record.refused()) {
+        if (first && record.refused()) {
+            table.headerRefusal = record.refusal;
+            table.headerLine = record.line;
+            first = false;
+        } else if (first) {
             table.header = record.fields;
             table.headerLine = record.line;
             first = false;

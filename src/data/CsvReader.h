@@ -58,6 +58,9 @@ private:
 struct CsvTable {
     QStringList header;
     int headerLine = 0;
+    // Why the first line, which names the columns, was refused (too long, a
+    // quote left open); the rows are not read as columns then.
+    UserText headerRefusal;
     QVector<CsvRecord> rows;
 };
 CsvTable parseCsvTable(const QString& text, QChar separator);

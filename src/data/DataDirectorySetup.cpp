@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileNames.h"
+#include "core/RegularFile.h"
 #include "core/SafeWrite.h"
 #include "db/Statement.h"
 
@@ -15,9 +16,8 @@ namespace {
 
 QByteArray readShipped(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw cannotOpenFile(path);
+    QFile f;
+    RegularFile::openOrThrow(f, path);
     return f.readAll();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/FileSystem.h"
+#include "core/RegularFile.h"
 #include "core/SafeWrite.h"
 #include "db/Collation.h"
 #include "db/LockFile.h"
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +190,9 @@ QString Database::lockFileFor(const QString& databasePath)
 void Database::requireDatabaseFile(const QString& path)
 {
     QFileInfo info(path);
+    const RegularFile::Kind kind = RegularFile::kindOf(path);
+    if (kind == RegularFile::Kind::LinkLoop || kind == RegularFile::Kind::Special)
+        throw RegularFile::refusal(path, kind);
     if (!info.exists())
         throw AppError(UserText("[ERR_DB_NON_TROVATO]", "Could not find file '%1'", {path}));
     if (!info.isFile())
@@ -205,10 +210,13 @@ QString Database::serverFileFor(const QString& databasePath)
 
 QString Database::readServerFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    RegularFile::Kind kind = RegularFile::Kind::Regular;
+    if (!RegularFile::open(file, path, &kind) && kind != RegularFile::Kind::Unreadable)
+        throw RegularFile::refusal(path, kind);
+    if (!file.isOpen())
         throw AppError(UserText("[ERR_SERVER_FILE_ILLEGGIBILE]", "The connection file %1 cannot be read: %2",
-                                {path, file.errorString()}));
+                                {path, QString::fromLocal8Bit(std::strerror(errno))}));
     // Lines starting with "#" are notes; the rest is one connection.
     QStringList parts;
     for (const QByteArray& line : file.readAll().split('\n')) {

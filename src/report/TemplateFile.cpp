@@ -1,6 +1,7 @@
 #include "report/TemplateFile.h"
 
 #include "core/Errors.h"
+#include "core/RegularFile.h"
 #include "core/SafeWrite.h"
 #include "core/WindowsTemplate.h"
 #include "report/Outputs.h"
@@ -595,9 +596,8 @@ ReportTemplate parse(const QByteArray& xml, const QString& sourceName) { return 
 
 ReportTemplate load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpenFile(path);
+    QFile file;
+    RegularFile::openOrThrow(file, path);
     if (file.size() > maxFileBytes)
         throw AppError(UserText("[REP_ERR_MODELLO_GRANDE]", "Report template \"%1\" is larger than %2 MB",
                                 {path, QString::number(maxFileBytes >> 20)}));

@@ -132,6 +132,8 @@ void TMainForm::enterDataDirectory()
             translationTable.load(QStringLiteral("language.ini"));
             fillFromShippedLanguage(translationTable, shippedLanguageFolder());
             useToolkitLanguage(translationTable, toolkitTranslationsFolder());
+            if (!translationTable.damage().isEmpty())
+                throw AppError(translationTable.damage());
         });
     }
     setApplicationTitle(traduci(applicationTitle()));

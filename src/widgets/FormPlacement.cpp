@@ -1,6 +1,7 @@
 #include "widgets/FormPlacement.h"
 
 #include "core/FileNames.h"
+#include "core/RegularFile.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -58,8 +59,18 @@ bool FormPlacement::parseFourNumbers(const QVariant& stored, int out[4])
     return true;
 }
 
+// A form.ini that is no regular file (a FIFO would hold the settings'
+// reader for ever) is neither read nor replaced: the windows keep their sizes.
+bool FormPlacement::iniUsable() const
+{
+    const RegularFile::Kind kind = RegularFile::kindOf(FileNames::resolveCase(m_iniPath));
+    return kind == RegularFile::Kind::Regular || kind == RegularFile::Kind::Missing;
+}
+
 bool FormPlacement::restore()
 {
+    if (!iniUsable())
+        return false;
     QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     if (ini.value(QStringLiteral("FormVersion"), kVersion).toInt() < kVersion)
@@ -98,6 +109,8 @@ void FormPlacement::save()
         showCmd = kShowMaximized;
     }
     const QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    if (!iniUsable())
+        return;
 
     QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
@@ -116,6 +129,8 @@ void FormPlacement::save()
 
 QVariant FormPlacement::value(const QString& key, const QVariant& defaultValue) const
 {
+    if (!iniUsable())
+        return defaultValue;
     QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     return ini.value(key, defaultValue);
@@ -123,6 +138,8 @@ QVariant FormPlacement::value(const QString& key, const QVariant& defaultValue) 
 
 void FormPlacement::setValue(const QString& key, const QVariant& value)
 {
+    if (!iniUsable())
+        return;
     QSettings ini(FileNames::resolveCase(m_iniPath), QSettings::IniFormat);
     ini.beginGroup(m_section);
     ini.setValue(key, value);

@@ -44,6 +44,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool iniUsable() const;
+
     QWidget* m_window;
     QString m_section;
     QString m_iniPath;

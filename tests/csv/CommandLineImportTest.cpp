@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 // enocell-setup --import-csv FILE DIR: the guessed mapping, the refused rows
 // listed, the rest stored; a file that cannot be read stores nothing.
@@ -43,6 +44,27 @@ private slots:
         QCOMPARE(run({"--import-csv", dir + "/enocell.mdb", dir}, &out), 1);
         QVERIFY2(out.contains("not a text file"), qPrintable(out));
         QCOMPARE(run({"--import-csv", csv, dir, "--demo"}), 2);
+    }
+
+    // A FIFO as language.ini is passed over at once, never read; a header
+    // line too long to read is named as what is wrong.
+    void fifoLanguageFileAndOverlongHeader()
+    {
+        QTemporaryDir tmp;
+        const QString dir = tmp.filePath("cellar");
+        QVERIFY(QDir().mkpath(dir));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/language.ini").constData(), 0600), 0);
+        const QString csv = tmp.filePath("cards.csv");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Code;Wine" + QByteArray((1 << 20) + 10, 'x') + "\nB1;Barolo\n");
+        file.close();
+        QString out;
+        QCOMPARE(run({"--import-csv", csv, dir}, &out), 1);
+        QVERIFY2(
+            out.contains("The first line of the file, which names its columns, cannot be read (line 1: the line is "
+                         "longer than"),
+            qPrintable(out));
     }
 
     // A data directory whose cellar is on a server is imported into there.

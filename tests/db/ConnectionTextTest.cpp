@@ -11,34 +11,35 @@
 class ConnectionTextTest : public QObject {
     Q_OBJECT
 private slots:
+    // libpq's own words follow the machine's language: only ours are compared.
     void passwordNeverReachesAMessage_data()
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("expected"); // a piece of the message as shown
-        QTest::newRow("URI with a bad host") << "postgresql://enocell:TopSecret99@[bad/cellar"
-                                             << "cannot be read";
-        QTest::newRow("blank in an unquoted value") << "host=cellar password=Top Secret99 dbname=cellar"
-                                                    << R"(missing "=" after "…")";
-        QTest::newRow("quoted value left open") << "host=cellar password='Top Secret99"
-                                                << "unterminated quoted";
+        QTest::addColumn<bool>("hidden");      // a piece that libpq quoted is left out
+        const QString unreadable = QStringLiteral("cannot be read: ");
+        QTest::newRow("URI with a bad host") << "postgresql://enocell:TopSecret99@[bad/cellar" << unreadable << true;
+        QTest::newRow("blank in an unquoted value")
+            << "host=cellar password=Top Secret99 dbname=cellar" << unreadable << true;
+        QTest::newRow("quoted value left open") << "host=cellar password='Top Secret99" << unreadable << false;
         QTest::newRow("blanks around the signs") << "  password = TopSecret99   host   "
-                                                 << R"(missing "=" after "host")";
-        QTest::newRow("bad escape in the user part") << "postgresql://enocell:Top%zzSecret99@cellar/db"
-                                                     << "invalid percent-encoded token";
-        QTest::newRow("NUL in a query value") << "postgresql://cellar/db?password=Top%00Secret99"
-                                              << "%00";
-        QTest::newRow("query parameter without a value") << "postgresql://enocell:TopSecret99@cellar/db?sslmode"
-                                                         << "cannot be read";
+                                                 << "\"host\"" << false;
+        QTest::newRow("bad escape in the user part")
+            << "postgresql://enocell:Top%zzSecret99@cellar/db" << unreadable << true;
+        QTest::newRow("NUL in a query value") << "postgresql://cellar/db?password=Top%00Secret99" << unreadable << true;
+        QTest::newRow("query parameter without a value")
+            << "postgresql://enocell:TopSecret99@cellar/db?sslmode" << unreadable << false;
         QTest::newRow("a quoted value that is the password")
             << "host=/nonexistent port=TopSecret99 password=TopSecret99"
-            << "cannot be reached";
+            << "/nonexistent:… cannot be reached" << true;
         QTest::newRow("readable, server missing") << "postgresql://enocell:TopSecret99@%2Fnonexistent/cellar"
-                                                  << "enocell@/nonexistent/cellar";
+                                                  << "enocell@/nonexistent/cellar cannot be reached" << false;
     }
     void passwordNeverReachesAMessage()
     {
         QFETCH(QString, connection);
         QFETCH(QString, expected);
+        QFETCH(bool, hidden);
         QVERIFY(db::ConnectionText(connection).holdsPassword());
         QString message, logged;
         try {
@@ -50,6 +51,7 @@ private slots:
         }
         for (const QString& shown : {message, logged}) {
             QVERIFY2(shown.contains(expected), qPrintable(shown));
+            QCOMPARE(shown.contains(QStringLiteral("…")), hidden);
             for (const char* secret : {"Secret", "Top%", connection.trimmed().toUtf8().constData()})
                 QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
         }

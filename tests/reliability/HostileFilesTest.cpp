@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,8 +121,67 @@ private slots:
         RunningProgram running(
             [](TempDataDir& dir) { writeFile(dir.file(QStringLiteral("language.ini")), randomBytes(256 << 10, 9)); });
         QVERIFY(running.program->MainForm);
-        QVERIFY2(running.startMessages.isEmpty(), qPrintable(running.startMessages.join('\n')));
+        QCOMPARE(running.startMessages.size(), 1);
+        QVERIFY2(running.startMessages.first().contains(QLatin1String("looks damaged")),
+                 qPrintable(running.startMessages.first()));
         QCOMPARE(running.main().traduci(QStringLiteral("[MENU_USCITA]")), QStringLiteral("E&xit"));
+    }
+
+    // What is no regular file under a data-directory file's name is refused
+    // with a message that says what it is, at once: a FIFO would hold its
+    // reader for ever. A language file with control bytes in it is used, and
+    // said to be damaged.
+    void oddFilesAreNamedAtTheStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("expected"); // in the one message shown; empty: none shown
+        QTest::newRow("FIFO language file") << "language.ini"
+                                            << "fifo"
+                                            << "is not an ordinary file";
+        QTest::newRow("FIFO database") << "enocell.mdb"
+                                       << "fifo"
+                                       << "is not an ordinary file";
+        QTest::newRow("FIFO connection file") << "enocell.server"
+                                              << "fifo"
+                                              << "is not an ordinary file";
+        QTest::newRow("FIFO window placements") << "form.ini"
+                                                << "fifo"
+                                                << "";
+        QTest::newRow("link loop as database") << "enocell.mdb"
+                                               << "loop"
+                                               << "leads round in a loop";
+        QTest::newRow("NUL in the language file") << "language.ini"
+                                                  << "nul"
+                                                  << "(NUL, at byte 7)";
+        QTest::newRow("ESC in the language file") << "language.ini"
+                                                  << "esc"
+                                                  << "(ESC, at byte 7)";
+    }
+    void oddFilesAreNamedAtTheStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, made);
+        QFETCH(QString, expected);
+        RunningProgram running([&](TempDataDir& dir) {
+            const QString path = dir.file(name);
+            QFile::remove(path);
+            if (made == "fifo")
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            if (made == "loop") {
+                QVERIFY(QFile::link(dir.file("other"), path));
+                QVERIFY(QFile::link(path, dir.file("other")));
+            }
+            if (made == "nul" || made == "esc")
+                writeFile(path, QByteArray("[A]=b\r\n") + (made == "nul" ? '\0' : '\x1b') + "[MENU_USCITA]=E&xit\r\n");
+        });
+        if (expected.isEmpty()) {
+            QVERIFY2(running.startMessages.isEmpty(), qPrintable(running.startMessages.join('\n')));
+            return;
+        }
+        QCOMPARE(running.startMessages.size(), 1);
+        const QString& shown = running.startMessages.first();
+        QVERIFY2(shown.contains(expected) && shown.contains(name), qPrintable(shown));
     }
 
     void hostileTemplatesAreRefused_data()
