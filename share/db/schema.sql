@@ -47,7 +47,8 @@ CREATE TABLE "Giornale" (
   "Prezzo_acq" DOUBLE,
   "Prezzo_ven" DOUBLE,
   "Storno" INTEGER,
-  "Stornato" INTEGER
+  "Stornato" INTEGER,
+  "Rettifica" INTEGER
 );
 CREATE TABLE "Stampe" (
   "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -66,5 +67,8 @@ CREATE TABLE "Indici" (
 CREATE INDEX "Giornale_Data" ON "Giornale" ("Data");
 -- A reversal names the movement it reverses ("Storno") and that movement names
 -- its reversal ("Stornato"): each at most once, so no movement is reversed twice.
+-- "Rettifica" is 1 on a correction of the stock rather than a purchase or a
+-- sale: stock typed on a card, an import's opening stock, a stocktake's
+-- differences (and the reversal of one of these).
 CREATE UNIQUE INDEX "Giornale_Storno" ON "Giornale" ("Storno");
 CREATE UNIQUE INDEX "Giornale_Stornato" ON "Giornale" ("Stornato");

@@ -1,7 +1,10 @@
 #include "context/CellarContext.h"
 
+#include "core/Clock.h"
 #include "core/Errors.h"
 #include "data/CardColumns.h"
+#include "data/JournalEntry.h"
+#include "db/DateValue.h"
 
 #include <limits>
 
@@ -44,6 +47,11 @@ void CellarContext::attachTableEvents()
     Schede.onNewRecord = [this](db::Table& t) { cardRules.newRecord(t, intestazione); };
     Schede.onCalcFields = [this](db::Table& t) { cardRules.calcFields(t); };
     Schede.onBeforeDelete = [this](db::Table& t) { confirmCardDelete(t); };
+    // Stock typed on a card is written to the journal as a correction dated
+    // today, with the card, so the stock always equals its journal.
+    Schede.onPosting = {&data::stockChanges, [](db::Table& t) {
+                            data::journalStockChange(t, db::dayOnly(db::toDays(Clock::current().now())));
+                        }};
     Schede.onAfterPost = [this](db::Table& t) {
         if (cardPosted)
             cardPosted(t);

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/CardImportMapping.h"
 #include "data/CsvFormat.h"
+#include "data/JournalEntry.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Query.h"
@@ -245,19 +246,25 @@ bool CardImport::store(const CardImportPlan& plan, double day, const ImportProgr
         db::Transaction transaction(m_db);
         db::Statement insertCard(
             m_db, QStringLiteral(R"(INSERT INTO "Schede" (%1) VALUES (%2))").arg(names.join(u','), marks.join(u',')));
-        db::Statement insertMovement(
-            m_db, QStringLiteral(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione",)"
-                                 R"("Anno","Quantita","Prezzo_acq","Prezzo_ven") VALUES (?,?,?,?,?,?,?,?))"));
+        JournalWriter journalWriter(m_db);
         db::Statement readCard(
             m_db, QStringLiteral(R"(SELECT "Quantita","Prezzo_Acq","Prezzo_Ven","Codice","Descrizione","Anno" )"
                                  R"(FROM "Schede" WHERE "ID" = ?)"));
+        // The stock a card comes with, or changes to, is written as a
+        // correction: it was bought before it was counted here.
         const auto journal = [&](double quantity, const QVariant& code, const QVariant& name, const QVariant& vintage,
                                  const QVariant& purchase, const QVariant& sale) {
-            insertMovement.bindAll({quantity > 0 ? QStringLiteral("C") : QStringLiteral("S"), today, code, name,
-                                    vintage, quantity, purchase.isNull() ? QVariant(0.0) : purchase,
-                                    sale.isNull() ? QVariant(0.0) : sale});
-            insertMovement.exec();
-            insertMovement.reset();
+            JournalEntry entry;
+            entry.kind = quantity > 0 ? JournalEntry::Kind::Load : JournalEntry::Kind::Unload;
+            entry.day = day;
+            entry.code = code.toString();
+            entry.name = name.toString();
+            entry.vintage = vintage.toString();
+            entry.quantity = quantity;
+            entry.purchasePrice = purchase.toDouble();
+            entry.salePrice = sale.toDouble();
+            entry.adjustment = true;
+            journalWriter.append(entry);
         };
         for (int i = 0; i < plan.cards.size(); ++i) {
             if (progress && i % kProgressEvery == 0 && !progress(int(qint64(i) * 1000 / plan.cards.size())))

@@ -6,6 +6,7 @@
 #include "db/Query.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace data {
@@ -14,6 +15,8 @@ namespace {
 
 // A movement counts as a load when it is one, or when it reverses an unload.
 const char* const kCountsAsLoad = "((g.\"Causale\" = 'C') = (g.\"Storno\" IS NULL))";
+// A correction of the stock is neither a purchase nor a sale.
+const char* const kAdjustment = "coalesce(g.\"Rettifica\", 0) <> 0";
 
 QString monthOf(QDate day) { return day.toString(QStringLiteral("yyyy-MM")); }
 
@@ -109,26 +112,28 @@ ChartFigures CellarStatistics::movementsPerMonth(const CardSelection& selection,
     db::Query rows(m_database);
     // Grouped by the stored day, which the index on "Data" gives in order;
     // the days are summed into months here.
-    rows.setSql(QStringLiteral("SELECT g.\"Data\", sum(CASE WHEN %1 THEN g.\"Quantita\" ELSE 0 END), "
-                               "-sum(CASE WHEN %1 THEN 0 ELSE g.\"Quantita\" END) "
-                               "FROM %2 WHERE g.\"Data\" >= ? AND g.\"Data\" < ? GROUP BY g.\"Data\"")
-                    .arg(QLatin1String(kCountsAsLoad), source),
+    rows.setSql(QStringLiteral("SELECT g.\"Data\", sum(CASE WHEN %2 THEN 0 WHEN %1 THEN g.\"Quantita\" ELSE 0 END), "
+                               "-sum(CASE WHEN %2 OR %1 THEN 0 ELSE g.\"Quantita\" END), "
+                               "sum(CASE WHEN %2 THEN g.\"Quantita\" ELSE 0 END) "
+                               "FROM %3 WHERE g.\"Data\" >= ? AND g.\"Data\" < ? GROUP BY g.\"Data\"")
+                    .arg(QLatin1String(kCountsAsLoad), QLatin1String(kAdjustment), source),
                 values);
     rows.open();
-    std::map<QString, std::pair<double, double>> byMonth;
+    constexpr int kSeries = 3;
+    std::map<QString, std::array<double, kSeries>> byMonth;
     for (int row = 0; row < rows.rowCount(); ++row) {
         auto& month = byMonth[rows.text(row, 0).left(7)];
-        month.first += rows.value(row, 1).toDouble();
-        month.second += rows.value(row, 2).toDouble();
+        for (int s = 0; s < kSeries; ++s)
+            month[size_t(s)] += rows.value(row, s + 1).toDouble();
     }
 
     ChartFigures figures;
-    figures.series.resize(2);
+    figures.series.resize(kSeries);
     for (QDate month = first; month < afterLast; month = month.addMonths(1)) {
         const auto found = byMonth.find(monthOf(month));
         figures.labels << monthOf(month);
-        figures.series[0].push_back(found == byMonth.end() ? 0.0 : found->second.first);
-        figures.series[1].push_back(found == byMonth.end() ? 0.0 : found->second.second);
+        for (int s = 0; s < kSeries; ++s)
+            figures.series[size_t(s)].push_back(found == byMonth.end() ? 0.0 : found->second[size_t(s)]);
     }
     return figures;
 }

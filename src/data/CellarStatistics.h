@@ -26,7 +26,8 @@ struct ChartFigures {
 //
 // Reversals: a reversal counts as the kind of the movement it reverses, with
 // its own (opposite) quantity, in the month of its own date, so a reversed
-// pair nets out in the loads and unloads and in the cellar's value.
+// pair nets out in the loads and unloads and in the cellar's value. The
+// reversal of a correction is a correction.
 class CellarStatistics {
 public:
     explicit CellarStatistics(db::Database& database) : m_database(database) {}
@@ -36,8 +37,9 @@ public:
     // Bottles in stock per region, and per type of wine; one series each.
     ChartFigures bottlesByRegion(const CardSelection& selection) const;
     ChartFigures bottlesByType(const CardSelection& selection) const;
-    // Bottles loaded (series 0) and unloaded (series 1, as a positive count)
-    // in each of the `months` months up to and including today's, labelled
+    // Bottles bought (series 0) and sold (series 1, as a positive count),
+    // and the corrections of the stock (series 2, net, in or out), in each
+    // of the `months` months up to and including today's, labelled
     // "yyyy-MM", oldest first.
     ChartFigures movementsPerMonth(const CardSelection& selection, QDate today, int months = 24) const;
     // The cellar's value at the end of each of the `months` months up to and

@@ -1,6 +1,7 @@
 #include "data/JournalReversal.h"
 
 #include "core/Errors.h"
+#include "data/JournalEntry.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Engine.h"
@@ -32,7 +33,7 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
     // at the same moment waits for this one, then reads it reversed.
     db::Query movement(database);
     movement.setSql(QStringLiteral("SELECT \"Causale\", \"Codice\", \"Descrizione\", \"Anno\", \"Quantita\", "
-                                   "\"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\" "
+                                   "\"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\", \"Rettifica\" "
                                    "FROM \"Giornale\" WHERE \"ID\" = ?")
                         + database.engine().lockingReadClause(),
                     {movementId});
@@ -66,16 +67,19 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
     if (quantity > 0 && stock - quantity < 0)
         throw loadNoLongerInStock(stock, quantity);
 
-    const QString opposite = movement.text(0, 0) == QLatin1String("C") ? QStringLiteral("S") : QStringLiteral("C");
-    database.execute(QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
-                                    "\"Anno\", \"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\") "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {opposite, db::daysToStored(db::dayOnly(day)), movement.value(0, 1), movement.value(0, 2),
-                      movement.value(0, 3), -quantity, movement.value(0, 5), movement.value(0, 6), movementId});
-    db::Query written(database);
-    written.setSql(QStringLiteral("SELECT \"ID\" FROM \"Giornale\" WHERE \"Storno\" = ?"), {movementId});
-    written.open();
-    const qint64 reversalId = written.value(0, 0).toLongLong();
+    // The reversal of a correction is a correction too.
+    JournalEntry reversal;
+    reversal.kind = movement.text(0, 0) == QLatin1String("C") ? JournalEntry::Kind::Unload : JournalEntry::Kind::Load;
+    reversal.day = day;
+    reversal.code = code;
+    reversal.name = name;
+    reversal.vintage = vintage;
+    reversal.quantity = -quantity;
+    reversal.purchasePrice = movement.value(0, 5).toDouble();
+    reversal.salePrice = movement.value(0, 6).toDouble();
+    reversal.adjustment = movement.value(0, 9).toInt() != 0;
+    reversal.reverses = movementId;
+    const qint64 reversalId = JournalWriter(database).append(reversal);
     // The unique index on "Stornato" and the test of both marks keep a
     // second reversal from passing, even one written by another program
     // between our reading and this line.

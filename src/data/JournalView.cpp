@@ -124,7 +124,7 @@ JournalView::Page& JournalView::page(int number)
     if (!keys.isEmpty()) {
         const auto st = m_database.engine().prepare(
             QStringLiteral("SELECT \"ID\", \"Causale\", \"Data\", \"Codice\", \"Descrizione\", \"Anno\", "
-                           "\"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\" "
+                           "\"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", \"Stornato\", \"Rettifica\" "
                            "FROM \"Giornale\" WHERE \"ID\" IN (%1)")
                 .arg(marks.join(QLatin1Char(','))));
         for (int i = 0; i < keys.size(); ++i)
@@ -142,6 +142,7 @@ JournalView::Page& JournalView::page(int number)
             r.salePrice = st->real(8);
             r.reverses = st->integer(9);
             r.reversedBy = st->integer(10);
+            r.adjustment = st->integer(11) != 0;
             fresh.rows[position.value(r.id)] = std::move(r);
         }
     }

@@ -36,8 +36,9 @@ struct JournalRow {
     double day = 0;
     QString code, name, vintage;
     double quantity = 0, purchasePrice = 0, salePrice = 0;
-    qint64 reverses = 0;   // on a reversal, the movement it reverses
-    qint64 reversedBy = 0; // on a reversed movement, its reversal
+    qint64 reverses = 0;     // on a reversal, the movement it reverses
+    qint64 reversedBy = 0;   // on a reversed movement, its reversal
+    bool adjustment = false; // a correction of the stock, not a purchase or a sale
 
     bool canBeReversed() const { return reverses == 0 && reversedBy == 0; }
 };

@@ -48,8 +48,9 @@ void upgradeCellar(db::Database& database)
         if (!columnsOf(database, table).contains(column.toLower()))
             database.execute(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" INTEGER").arg(table, column));
         // A reversal and its movement name each other once at most.
-        database.execute(
-            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
+        if (added.unique)
+            database.execute(
+                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
     }
     transaction.commit();
     for (const AddedColumn& added : kAddedColumns)

@@ -12,12 +12,16 @@ namespace data {
 struct AddedColumn {
     const char* table;
     const char* column;
+    bool unique; // each value at most once (an index keeps it so)
 };
-inline constexpr AddedColumn kAddedColumns[] = {{"Giornale", "Storno"}, {"Giornale", "Stornato"}};
+inline constexpr AddedColumn kAddedColumns[] = {
+    {"Giornale", "Storno", true}, {"Giornale", "Stornato", true}, {"Giornale", "Rettifica", false}};
 bool isAddedColumn(const QString& table, const QString& column);
 
 // Brings a cellar written by an earlier version up to the schema this one
-// writes: the journal's reversal marks and their indexes. A cellar that has
+// writes: the journal's reversal marks and their indexes, and its mark of
+// the stock's corrections (the movements an earlier version wrote read as
+// purchases and sales). A cellar that has
 // them already is left alone. Nothing is removed or rewritten, so an earlier
 // version still opens the file (it does not look at the new columns).
 void upgradeCellar(db::Database& database);

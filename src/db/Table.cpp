@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace db {
 namespace {
@@ -977,10 +978,24 @@ void Table::rememberOwnWrite()
         m_stamp = m_db.changeStamp(m_tableName);
 }
 
+QVariant Table::storedValue(const QString& column) const
+{
+    const int index = columnIndex(column);
+    if (m_state != TableState::Edit || index < 0 || size_t(index) >= m_originalStored.size())
+        return {};
+    return m_originalStored[size_t(index)];
+}
+
 void Table::post()
 {
     requireOpen();
     requireEditing();
+    // What the posting event writes commits with the row. A caller's own
+    // transaction holds both already.
+    const bool posting = onPosting.run && (!onPosting.applies || onPosting.applies(*this));
+    std::optional<Transaction> together;
+    if (posting && !m_db.inTransaction())
+        together.emplace(m_db);
     qint64 id = -1;
     if (m_state == TableState::Insert) {
         // Prepared once: a movement posts two rows, and preparing them anew
@@ -1048,6 +1063,10 @@ void Table::post()
         }
     }
     rememberOwnWrite();
+    if (posting)
+        onPosting.run(*this);
+    if (together)
+        together->commit();
 
     Row stored = fetchRow(id);
     if (stored.values.empty())

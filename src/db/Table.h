@@ -115,6 +115,17 @@ public:
     Event onNewRecord;
     Event onCalcFields;
     Event onBeforeDelete; // may throw to cancel
+    // A further write of the post: `run` runs once the row is written, in
+    // the same transaction, so that what it writes is stored with the row or
+    // not at all (when it throws, the row stays in editing as it was). The
+    // fields still read the values being stored, storedValue() those the
+    // edit began with. `applies`, asked first, says whether there is
+    // anything to write: a post without it takes no transaction of its own.
+    struct PostingStep {
+        std::function<bool(Table&)> applies;
+        Event run;
+    };
+    PostingStep onPosting;
     Event onAfterPost;
 
     // Navigation over the rows shown.
@@ -151,6 +162,9 @@ public:
     // Ends an edit the way moving away from a row does: a changed row is
     // posted, an unchanged one abandoned.
     void checkBrowseMode();
+    // While editing a stored row, a column's value as it was read when the
+    // edit began (a date as its stored text); null for a new row.
+    QVariant storedValue(const QString& column) const;
 
     // After another terminal changed the table: the rows shown are read
     // again, the current one kept where it is still shown. A row being

@@ -26,6 +26,7 @@ JournalModel::JournalModel(db::Database& database, const Translate& translate, Q
     m_unload = translate(QStringLiteral("[SCARICO]"));
     m_reversal = translate(QStringLiteral("[GIO_STORNO]"));
     m_reversed = translate(QStringLiteral("[GIO_STORNATO]"));
+    m_adjustment = translate(QStringLiteral("[GIO_RETTIFICA]"));
 }
 
 void JournalModel::reload()
@@ -45,7 +46,11 @@ int JournalModel::columnCount(const QModelIndex& parent) const
 
 QString JournalModel::kindText(const data::JournalRow& row) const
 {
-    const QString kind = row.kind == QLatin1String("C") ? m_load : row.kind == QLatin1String("S") ? m_unload : row.kind;
+    // A correction says so; its quantity's sign says which way.
+    const QString kind = row.adjustment                   ? m_adjustment
+                         : row.kind == QLatin1String("C") ? m_load
+                         : row.kind == QLatin1String("S") ? m_unload
+                                                          : row.kind;
     if (row.reverses != 0)
         return m_reversal + QStringLiteral(" (") + kind + QLatin1Char(')');
     if (row.reversedBy != 0)
@@ -60,8 +65,9 @@ QStringList JournalModel::widestTexts(int column) const
     case data::JournalView::Day: sample.day = db::toDays(QDate(2026, 12, 28)); break;
     case data::JournalView::Kind: {
         QStringList kinds;
-        for (const char* kind : {"C", "S"}) {
+        for (const char* kind : {"C", "S", "R"}) {
             sample.kind = QLatin1String(kind);
+            sample.adjustment = *kind == 'R';
             for (const auto& [reverses, reversedBy] : {std::pair{0, 0}, {1, 0}, {0, 1}}) {
                 sample.reverses = reverses;
                 sample.reversedBy = reversedBy;

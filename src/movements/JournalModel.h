@@ -38,5 +38,5 @@ private:
     mutable data::JournalView m_view;
     bool m_read = false; // the journal read once: an order given later reads it again
     QStringList m_titles;
-    QString m_load, m_unload, m_reversal, m_reversed;
+    QString m_load, m_unload, m_reversal, m_reversed, m_adjustment;
 };

@@ -6,11 +6,25 @@
 
 #include <QLocale>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 // A number of bottles as the user reads it: whole numbers without decimals.
 QString bottles(double count) { return QLocale().toString(count, 'f', count == std::floor(count) ? 0 : 2); }
+
+// The table's posting event held back while this lives.
+class PostingEventHeld {
+public:
+    explicit PostingEventHeld(db::Table& table) : m_table(table), m_event(std::exchange(table.onPosting, {})) {}
+    ~PostingEventHeld() { m_table.onPosting = std::move(m_event); }
+    PostingEventHeld(const PostingEventHeld&) = delete;
+    PostingEventHeld& operator=(const PostingEventHeld&) = delete;
+
+private:
+    db::Table& m_table;
+    db::Table::PostingStep m_event;
+};
 
 }
 
@@ -52,6 +66,9 @@ void StockMovement::record(db::Table& cards, db::Table& journal) const
         cards.field("Ultimo_carico").setAsDateTime(day);
         cards.field("Prezzo_Acq").setAsFloat(purchasePrice);
         cards.field("Prezzo_Ven").setAsFloat(salePrice);
+        // The journal row just written records the change of stock: the
+        // card's own correction of typed stock is not for this post.
+        const PostingEventHeld held(cards);
         cards.post();
     } catch (...) {
         journal.cancel();

@@ -267,7 +267,8 @@ void TfrmStatistiche::redraw()
         auto* bars = new QBarSeries;
         const QStringList names = which == Chart::MovementsPerMonth
                                       ? QStringList{m_context.traduci(QStringLiteral("[STAT_CARICHI]")),
-                                                    m_context.traduci(QStringLiteral("[STAT_SCARICHI]"))}
+                                                    m_context.traduci(QStringLiteral("[STAT_SCARICHI]")),
+                                                    m_context.traduci(QStringLiteral("[STAT_RETTIFICHE]"))}
                                       : QStringList{m_context.traduci(QLatin1String(texts.axis))};
         for (size_t s = 0; s < shown.series.size(); ++s) {
             auto* set = new QBarSet(names.value(int(s)));

@@ -17,7 +17,8 @@
 // script did.
 class CardWindow {
 public:
-    explicit CardWindow(const std::function<void(TempDataDir&)>& seed = {}) : run(seed)
+    explicit CardWindow(const std::function<void(TempDataDir&)>& seed = {}, bool onServer = false)
+        : run(seed, {}, onServer)
     {
         Shell::install(&shell);
         FileDialogs::install(&files);

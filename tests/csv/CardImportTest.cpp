@@ -180,9 +180,9 @@ private slots:
         QVERIFY(cellar.scalar("SELECT Ultimo_carico FROM Schede WHERE Codice = 'NONE'").isNull());
         QCOMPARE(cellar
                      .scalar("SELECT group_concat(Causale || ' ' || Data || ' ' || Codice || ' ' || Quantita || ' ' "
-                             "|| Prezzo_acq || ' ' || Prezzo_ven, '; ') FROM Giornale WHERE ID > 1")
+                             "|| Prezzo_acq || ' ' || Prezzo_ven || ' ' || Rettifica, '; ') FROM Giornale WHERE ID > 1")
                      .toString(),
-                 QString("S 2026-12-21 OLD -6.0 5.0 0.0; C 2026-12-21 NEW 6.0 3.0 7.5"));
+                 QString("S 2026-12-21 OLD -6.0 5.0 0.0 1; C 2026-12-21 NEW 6.0 3.0 7.5 1"));
         QCOMPARE(cellar
                      .scalar("SELECT count(*) FROM Schede s WHERE Quantita <> "
                              "(SELECT coalesce(sum(Quantita), 0) FROM Giornale g WHERE g.Codice = s.Codice)")

@@ -253,6 +253,35 @@ private slots:
                  (Points{{"2026-01", 1023 - 64 - 48 - 14}, {"2026-02", 1023 - 64 - 48}, {"2026-03", 1023 - 64}}));
     }
 
+    // Corrections of the stock are neither purchases nor sales: a series of
+    // their own, netted, and the reversal of one is one too.
+    void correctionsStandApartFromPurchasesAndSales()
+    {
+        const auto seedCounted = [](const TempDataDir& dir) {
+            addCard(dir, {{"Codice", "A1"}, {"Descrizione", "Barolo"}, {"Quantita", 5}, {"Prezzo_Acq", 2.0}});
+            const char* rows[] = {
+                "('C', '2026-01-10', 12, NULL, NULL)", "('S', '2026-01-20', -3, NULL, NULL)",
+                "('C', '2026-02-28', 5, 1, NULL)",     "('S', '2026-03-01', -4, 1, NULL)",
+                "('S', '2026-03-02', -5, 1, 3)",
+            };
+            for (const char* row : rows)
+                dir.exec(QString(R"(INSERT INTO "Giornale" ("Causale", "Data", "Quantita", "Rettifica", "Storno")
+                                    VALUES %1)")
+                             .arg(row));
+            dir.exec(R"(UPDATE "Giornale" SET "Codice" = 'A1', "Descrizione" = 'Barolo', "Prezzo_acq" = 2)");
+        };
+        EngineCellar cellar(m_onServer, false, seedCounted);
+        const auto database = cellar.open();
+        const data::CellarStatistics statistics(*database);
+        const data::ChartFigures moves = statistics.movementsPerMonth({}, QDate(2026, 3, 31), 3);
+        QCOMPARE(points(moves, 0), (Points{{"2026-01", 12}, {"2026-02", 0}, {"2026-03", 0}}));
+        QCOMPARE(points(moves, 1), (Points{{"2026-01", 3}, {"2026-02", 0}, {"2026-03", 0}}));
+        QCOMPARE(points(moves, 2), (Points{{"2026-01", 0}, {"2026-02", 5}, {"2026-03", -9}}));
+        // The value follows the stock through all of them.
+        QCOMPARE(points(statistics.valueOverTime({}, QDate(2026, 3, 31), 3)),
+                 (Points{{"2026-01", 18}, {"2026-02", 28}, {"2026-03", 10}}));
+    }
+
     // The shipped demo cellar, with its hundreds of movements, gives every
     // chart the same figures from the server as from the file (to a
     // millionth: each engine adds a day's rows in its own order).

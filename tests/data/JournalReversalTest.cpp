@@ -169,6 +169,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, dir.exec(reversal, {movement}));
     }
 
+    void theReversalOfACorrectionIsACorrection()
+    {
+        const EngineCellar cellar(m_onServer);
+        const TempDataDir& dir = cellar.dir();
+        addBarolo(dir, 20);
+        const qint64 counted = addMovement(dir, "S", -3);
+        dir.exec(R"(UPDATE "Giornale" SET "Rettifica" = 1 WHERE "ID" = ?)", {counted});
+        const qint64 bought = addMovement(dir, "C", 5);
+        db::Database database;
+        database.setFileName(dir.databasePath());
+        database.open();
+        const qint64 first = data::reverseMovement(database, counted, today());
+        const qint64 second = data::reverseMovement(database, bought, today());
+        QCOMPARE(rows(dir, QString(R"(SELECT "Causale", "Quantita", "Rettifica" FROM "Giornale" WHERE "ID" IN (%1, %2)
+                                      ORDER BY "ID")")
+                               .arg(first)
+                               .arg(second)),
+                 QString("C 3 1 | S -5 -"));
+        QCOMPARE(dir.scalar(R"(SELECT "Quantita" FROM "Schede")").toDouble(), 18.0);
+        database.close();
+    }
+
     void anOlderCellarIsUpgradedAndKeepsItsRows()
     {
         const EngineCellar cellar(m_onServer);
@@ -181,6 +203,7 @@ private slots:
         dir.exec(R"(DROP INDEX "Giornale_Stornato")");
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Storno")");
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Stornato")");
+        dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Rettifica")");
         const char* const kRows = R"(SELECT "ID", "Causale", "Quantita" FROM "Giornale" ORDER BY "ID")";
         const QString before = rows(dir, kRows);
 

@@ -19,7 +19,8 @@ private slots:
             "Configurazione: Utente TEXT(50), Ricarico DOUBLE",
             "Giornale: ID INTEGER, Causale TEXT(1), Data DATETIME, Codice TEXT(13), Descrizione TEXT(50), Anno "
             "TEXT(4), "
-            "Quantita DOUBLE, Prezzo_acq DOUBLE, Prezzo_ven DOUBLE, Storno INTEGER, Stornato INTEGER",
+            "Quantita DOUBLE, Prezzo_acq DOUBLE, Prezzo_ven DOUBLE, Storno INTEGER, Stornato INTEGER, Rettifica "
+            "INTEGER",
             "Indici: ID INTEGER, Indice TEXT(30), Ordine TEXT(60)",
             "Schede: ID INTEGER, Codice TEXT(13), Descrizione TEXT(50), Composizione TEXT(50), Anno TEXT(4), Gradi "
             "TEXT(5), "

@@ -172,6 +172,28 @@ private slots:
         QVERIFY(s.errors().isEmpty());
     }
 
+    // A correction of the stock reads as one, and so does its reversal.
+    void aCorrectionSaysSo()
+    {
+        MovementSession s(
+            [](TempDataDir& d) {
+                seed(d);
+                d.exec(R"(INSERT INTO "Giornale" ("Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita",
+                          "Rettifica") VALUES ('S', '2026-03-06', 'BAR-16', 'Barolo', '2016', -1, 1))");
+            },
+            {}, m_onServer);
+        s.box.answers = {true};
+        open(s, [&](TfrmGiornale& w) {
+            QCOMPARE(column(w, data::JournalView::Kind).last(), QString("Adjustment"));
+            clickRow(w, 4);
+            drive::click(w.btnStorna);
+            QCOMPARE(column(w, data::JournalView::Kind).mid(4),
+                     QStringList({"Adjustment (reversed)", "Reversal (Adjustment)"}));
+        });
+        QCOMPARE(s.journal("Rettifica", 5).toInt(), 1);
+        QCOMPARE(s.card(1, "Quantita").toDouble(), 21.0);
+    }
+
     void aRefusedReversalIsExplainedAndChangesNothing()
     {
         MovementSession s(

@@ -163,14 +163,16 @@ std::unique_ptr<report::MemoryDataSet> schede(const QStringList& sortKeys)
 
 std::unique_ptr<report::MemoryDataSet> giornale()
 {
-    auto data = std::make_unique<report::MemoryDataSet>(
-        QStringLiteral("giornale"), QStringList{"ID", "Causale", "Data", "Codice", "Descrizione", "Anno", "Quantita",
-                                                "Prezzo_acq", "Prezzo_ven", "Storno", "Stornato", "Nota_storno"});
+    auto data = std::make_unique<report::MemoryDataSet>(QStringLiteral("giornale"),
+                                                        QStringList{"ID", "Causale", "Data", "Codice", "Descrizione",
+                                                                    "Anno", "Quantita", "Prezzo_acq", "Prezzo_ven",
+                                                                    "Storno", "Stornato", "Rettifica", "Nota_storno"});
     struct Move {
         const char* causale;
         int day;
         int wine;
         double quantita;
+        bool adjustment = false;
     };
     const Move moves[] = {
         {"C", 2, 0, 24},
@@ -191,6 +193,9 @@ std::unique_ptr<report::MemoryDataSet> giornale()
         // The reversals of the load of the 14th and of the unload of the 12th.
         {"S", 20, 29, -36},
         {"C", 20, 18, 4},
+        // A count found six more bottles of one wine and one fewer of another.
+        {"C", 20, 3, 6, true},
+        {"S", 20, 5, -1, true},
     };
     const std::map<int, int> reversed = {{16, 8}, {17, 7}}; // reversal -> movement, by ID
     int id = 0;
@@ -206,7 +211,8 @@ std::unique_ptr<report::MemoryDataSet> giornale()
                 stornato = reversal, note = QStringLiteral("reversed");
         }
         data->addRow({id, QString::fromLatin1(m.causale), QDate(2026, 12, m.day), text(w.codice), text(w.descrizione),
-                      text(w.anno), m.quantita, w.prezzoAcq, w.prezzoVen, storno, stornato, note});
+                      text(w.anno), m.quantita, w.prezzoAcq, w.prezzoVen, storno, stornato,
+                      m.adjustment ? QVariant(1) : QVariant(), note});
     }
     return data;
 }

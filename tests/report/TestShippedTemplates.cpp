@@ -327,16 +327,22 @@ private slots:
         const QString text = joinedText(out);
         // A reversal counts against the movement it reverses: the load of 36
         // and the unload of 4 are netted out, so neither is in the totals.
+        // The corrections of a count stand apart, netted.
+        const auto bought = [](MemoryDataSet& d) { return !d.value("Rettifica").toBool(); };
         const double loads = total(*data.giornale, "Quantita",
-                                   [](MemoryDataSet& d) { return d.value("Quantita").toDouble() > 0; })
+                                   [&](MemoryDataSet& d) { return bought(d) && d.value("Quantita").toDouble() > 0; })
                              - 36 - 4;
-        const double unloads = -total(*data.giornale, "Quantita", [](MemoryDataSet& d) {
-            return d.value("Quantita").toDouble() < 0;
+        const double unloads = -total(*data.giornale, "Quantita", [&](MemoryDataSet& d) {
+            return bought(d) && d.value("Quantita").toDouble() < 0;
         }) - 36 - 4;
         QCOMPARE(loads, 102.0);
         QVERIFY(inOrder(text, column(*data.giornale, "Descrizione")));
-        QVERIFY2(inOrder(text, {"Totals", QString::number(loads), QString::number(unloads)}),
+        QVERIFY2(inOrder(text, {"Totals", QString::number(loads), QString::number(unloads), "+5"}),
                  qPrintable(text.right(400)));
+        // Each correction in its own column, signed; the balance nets all.
+        const QString adjusted = text.mid(text.indexOf(column(*data.giornale, "Descrizione").at(17)));
+        QVERIFY2(inOrder(adjusted, {"+6", column(*data.giornale, "Descrizione").at(18), "-1"}), qPrintable(adjusted));
+        QVERIFY(text.contains(QString("[REP_SALDO] %1").arg(total(*data.giornale, "Quantita"))));
         // Each reversal shows as such, in its movement's column with the sign turned.
         QVERIFY2(inOrder(text, {"reversed", "4", "reversed", "36", "reversal", "-36", "reversal", "-4"}),
                  qPrintable(text));

@@ -1,0 +1,77 @@
+#include "data/JournalEntry.h"
+
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Engine.h"
+#include "db/Statement.h"
+#include "db/Table.h"
+
+#include <utility>
+
+namespace data {
+
+JournalEntry JournalEntry::adjustmentOf(db::Table& cards, double before, double after, double day)
+{
+    JournalEntry entry;
+    entry.quantity = after - before;
+    entry.kind = entry.quantity >= 0 ? Kind::Load : Kind::Unload;
+    entry.day = day;
+    entry.code = cards.field(QStringLiteral("Codice")).asString();
+    entry.name = cards.field(QStringLiteral("Descrizione")).asString();
+    entry.vintage = cards.field(QStringLiteral("Anno")).asString();
+    entry.purchasePrice = cards.field(QStringLiteral("Prezzo_Acq")).asFloat();
+    entry.salePrice = cards.field(QStringLiteral("Prezzo_Ven")).asFloat();
+    entry.adjustment = true;
+    return entry;
+}
+
+JournalWriter::JournalWriter(db::Database& database) : m_database(database) {}
+
+JournalWriter::~JournalWriter() = default;
+
+qint64 JournalWriter::append(const JournalEntry& entry)
+{
+    if (!m_insert)
+        m_insert = std::make_unique<db::Statement>(
+            m_database, QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
+                                       "\"Anno\", \"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", "
+                                       "\"Rettifica\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            + m_database.engine().insertedIdClause(QStringLiteral("\"ID\"")));
+    db::Statement& st = *m_insert;
+    st.reset();
+    st.bindAll({entry.kind == JournalEntry::Kind::Load ? QStringLiteral("C") : QStringLiteral("S"),
+                db::daysToStored(db::dayOnly(entry.day)), entry.code, entry.name, entry.vintage, entry.quantity,
+                entry.purchasePrice, entry.salePrice, entry.reverses != 0 ? QVariant(entry.reverses) : QVariant(),
+                entry.adjustment ? QVariant(1) : QVariant()});
+    st.exec();
+    const qint64 id = st.insertedId();
+    st.reset();
+    m_database.noteWrite(QStringLiteral("Giornale"));
+    return id;
+}
+
+namespace {
+
+std::pair<double, double> stockBeforeAndAfter(db::Table& cards)
+{
+    const QString stock = QStringLiteral("Quantita");
+    return {cards.state() == db::TableState::Insert ? 0.0 : cards.storedValue(stock).toDouble(),
+            cards.field(stock).asFloat()};
+}
+
+}
+
+bool stockChanges(db::Table& cards)
+{
+    const auto [before, after] = stockBeforeAndAfter(cards);
+    return before != after;
+}
+
+void journalStockChange(db::Table& cards, double day)
+{
+    const auto [before, after] = stockBeforeAndAfter(cards);
+    if (after != before)
+        JournalWriter(cards.database()).append(JournalEntry::adjustmentOf(cards, before, after, day));
+}
+
+}

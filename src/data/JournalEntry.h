@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+namespace db {
+class Database;
+class Statement;
+class Table;
+}
+
+namespace data {
+
+// One row of the movement journal as the program writes it. A row keeps
+// copies of the card's code, name and vintage, not the card itself.
+struct JournalEntry {
+    enum class Kind { Load, Unload }; // "C" and "S"
+
+    Kind kind = Kind::Load;
+    double day = 0; // without a time
+    QString code, name, vintage;
+    double quantity = 0; // bottles in positive, out negative
+    double purchasePrice = 0, salePrice = 0;
+    // A correction of the stock (typed on a card, an import's opening
+    // stock, a stocktake's difference), not a purchase or a sale.
+    bool adjustment = false;
+    qint64 reverses = 0; // the movement this one reverses, or 0
+
+    // The correction that takes the stock of the card that `cards` is
+    // editing or has just read from `before` to `after`: a load when it
+    // rises, an unload when it falls, at the card's prices.
+    static JournalEntry adjustmentOf(db::Table& cards, double before, double after, double day);
+};
+
+// Appends rows to the journal with one statement prepared once, so an
+// import or a stocktake writes thousands as cheaply as one. Inside the
+// caller's transaction; the tables over the journal are told.
+class JournalWriter {
+public:
+    explicit JournalWriter(db::Database& database);
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    // Returns the new row's ID.
+    qint64 append(const JournalEntry& entry);
+
+private:
+    db::Database& m_database;
+    std::unique_ptr<db::Statement> m_insert;
+};
+
+// Whether the card being posted changes its stock: the one it was read
+// with (none for a new card) and the one being stored differ.
+bool stockChanges(db::Table& cards);
+// Writes the correction of a card whose stock the user changed, in the
+// card's own post: the difference between those two.
+void journalStockChange(db::Table& cards, double day);
+
+}
