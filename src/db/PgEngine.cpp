@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 #include "db/Identifier.h"
 
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -16,26 +18,72 @@ namespace {
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
               kTimestamp = 1114;
 
+// One message a person at a till can act on; the server's own words, in
+// its language and for its administrator, go to the log.
 UserText serverMessage(const QString& server, const char* sqlState, const QString& detail)
 {
     const QByteArray state(sqlState ? sqlState : "");
+    if (!detail.isEmpty())
+        qWarning("The database server %s: %s (SQLSTATE %s)", qPrintable(server), qPrintable(detail),
+                 state.isEmpty() ? "none" : state.constData());
     // A lock held longer than lock_timeout, or two terminals each waiting
     // for the other: nothing was written, and a retry succeeds.
     if (state == "55P03" || state == "40P01" || state == "40001")
         return UserText("[ERR_DB_OCCUPATO]", "Another user is writing to the database and has kept it locked longer "
                                              "than Enocell waits for it: this operation was not carried out. Try again "
                                              "in a moment");
-    if (state == "53100")
-        return UserText("[ERR_DB_DISCO_PIENO]", "The disk is full: this operation was not carried out. Make room on "
-                                                "the disk and try again");
-    if (state == "53200")
-        return UserText("[ERR_MEMORIA]", "There is not enough memory for this operation: it was not carried out");
-    if (state.startsWith("08") || state.isEmpty())
+    // The server shutting down or starting again ends every connection;
+    // libpq tells such an end without the server's code.
+    if (state.startsWith("08") || state.startsWith("57P") || state.isEmpty())
         return UserText("[ERR_SERVER_PERSO]",
-                        "The connection to the database server %1 failed: this operation was "
-                        "not carried out (%2)",
-                        {server, detail});
-    return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)", {detail});
+                        "The connection to the cellar server %1 was lost (the server restarted, or the network "
+                        "failed): what you just did was not stored. Do it again",
+                        {server});
+    if (state == "53100")
+        return UserText("[ERR_SERVER_DISCO_PIENO]",
+                        "The cellar server's disk is full: what you just did was not stored. Whoever looks after "
+                        "the server %1 must make room on its disk",
+                        {server});
+    if (state == "53200")
+        return UserText("[ERR_SERVER_MEMORIA]",
+                        "The cellar server %1 is short of memory: what you just did was not stored. Try again in a "
+                        "moment",
+                        {server});
+    if (state == "53300")
+        return UserText("[ERR_SERVER_TROPPI]",
+                        "The cellar server %1 takes no more connections: close Enocell on a terminal that is not "
+                        "in use, or ask whoever looks after the server to allow more",
+                        {server});
+    if (state == "42501")
+        return UserText("[ERR_SERVER_PERMESSO]",
+                        "The cellar server %1 does not let this terminal's user do that: what you just did was not "
+                        "stored",
+                        {server});
+    // A refusal that a trigger of the cellar's own raised says why in words
+    // meant for the terminals.
+    if (state == "P0001")
+        return UserText("[ERR_DB_MOTORE]", "the database engine refused this operation (%1)", {detail});
+    return UserText("[ERR_SERVER_RIFIUTO]",
+                    "The cellar server %1 refused what you just did, which was not stored (the reason is in "
+                    "Enocell's log)",
+                    {server});
+}
+
+// libpq tells a failed login once per address and way it tried (with
+// TLS, then without): each reason once, without the addresses.
+QString loginFailure(const char* text)
+{
+    QStringList reasons;
+    for (QString line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+        static const QRegularExpression tried(QStringLiteral("^connection to server (at|on) .*failed: "));
+        line.remove(tried);
+        line = line.simplified();
+        if (line.startsWith(QLatin1String("FATAL: ")))
+            line = line.mid(7);
+        if (!line.isEmpty() && !reasons.contains(line))
+            reasons << line;
+    }
+    return reasons.join(QStringLiteral("; "));
 }
 
 // The server writes numbers in the C locale's way, whatever the program's
@@ -291,13 +339,18 @@ PgEngine::PgEngine(const QString& connection) : m_connection(connection)
                                 "The connection to the database server cannot be read: %1",
                                 {m_connection.parseError()}));
     const QByteArray& text = m_connection.bytes();
-    m_conn = PQconnectdb(text.constData());
+    // Named as the program on this terminal, unless the connection names
+    // itself: an administrator tells the terminals apart in pg_stat_activity.
+    const QByteArray name = QStringLiteral("enocell on %1").arg(QSysInfo::machineHostName()).toUtf8().left(63);
+    const char* const keywords[] = {"dbname", "fallback_application_name", nullptr};
+    const char* const values[] = {text.constData(), name.constData(), nullptr};
+    m_conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        const QString detail = libpqText();
+        const QString detail = m_connection.redacted(loginFailure(PQerrorMessage(m_conn)));
         PQfinish(m_conn);
         m_conn = nullptr;
         // A server that answers a ping is there, and refused this login.
-        const PGPing ping = PQping(text.constData());
+        const PGPing ping = PQpingParams(keywords, values, 1);
         if (ping == PQPING_OK)
             throw AppError(UserText("[ERR_SERVER_ACCESSO]", "The database server %1 refused the login: %2",
                                     {serverName(), detail}));

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -331,6 +332,51 @@ private slots:
             QVERIFY2(!error.contains(QLatin1String("s3cret")), qPrintable(error));
             QVERIFY(!database.isOpen());
         }
+    }
+
+    // An administrator tells the terminals apart by their names on the server.
+    void eachTerminalIsNamedOnTheServer()
+    {
+        EngineCellar cellar(true);
+        auto terminal = cellar.open();
+        db::Query name(*terminal);
+        name.setSql(QStringLiteral("SELECT current_setting('application_name')"));
+        name.open();
+        QCOMPARE(name.value(0, 0).toString(), QStringLiteral("enocell on ") + QSysInfo::machineHostName());
+    }
+
+    // Each failure the server reports reads as one message a person at a
+    // till can act on, without the server's own words.
+    void eachServerFailureIsToldInTheProgramsWords_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("restart") << "57P01"
+                                 << "(the server restarted, or the network failed): what you just did was not stored";
+        QTest::newRow("disk full") << "53100"
+                                   << "The cellar server's disk is full";
+        QTest::newRow("memory") << "53200"
+                                << "short of memory";
+        QTest::newRow("no right") << "42501"
+                                  << "does not let this terminal's user do that";
+        QTest::newRow("lock") << "55P03"
+                              << "kept it locked longer";
+        QTest::newRow("other") << "XX000"
+                               << "the reason is in Enocell's log";
+    }
+    void eachServerFailureIsToldInTheProgramsWords()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, expected);
+        EngineCellar cellar(true);
+        auto terminal = cellar.open();
+        const QString error = errorOf([&] {
+            terminal->execute(
+                QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'words of the server' USING ERRCODE = '%1'; END $$")
+                    .arg(state));
+        });
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("words of the server")), qPrintable(error));
     }
 
     // A writer waits for another terminal's row lock only so long, then

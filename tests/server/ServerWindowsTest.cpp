@@ -278,7 +278,7 @@ private slots:
             w.click("btnConferma");
             QCOMPARE(w.errors().size(), 1);
             const QString error = w.errors().first();
-            QVERIFY2(error.contains(QLatin1String("database server")) && !error.contains(QLatin1Char('\n')),
+            QVERIFY2(error.contains(QLatin1String("cellar server")) && !error.contains(QLatin1Char('\n')),
                      qPrintable(error));
             QVERIFY(w.find("btnConferma")->isVisible());
             QCOMPARE(w.text("DBEdit9"), QStringLiteral("Q11"));
@@ -312,6 +312,34 @@ private slots:
         QCOMPARE(s.journalRows(), 1);
         QCOMPARE(s.journal("Quantita").toDouble(), 3.0);
         QCOMPARE(s.dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 9.0);
+    }
+
+    // The server going away in the middle of a movement is told once, in
+    // the language of the program, saying what to do; the server's own
+    // words go to the log only. Nothing of the movement is stored.
+    void aServerRestartInsideAMovementIsToldOnce()
+    {
+        MovementSession s(twoCards, {}, true);
+        // The journal row's insert ends its own connection, as a restart
+        // of the server does.
+        s.dir.exec(QStringLiteral("CREATE FUNCTION restart_here() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"));
+        s.dir.exec(QStringLiteral(R"(CREATE TRIGGER restart_here BEFORE INSERT ON "Giornale" )"
+                                  "FOR EACH ROW EXECUTE FUNCTION restart_here()"));
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 0); // Barolo
+            drive::type(w.findChild<QWidget*>(QStringLiteral("Quant")), "3");
+            drive::click(w.findChild<QWidget*>(QStringLiteral("BitBtn1")));
+        });
+        QCOMPARE(s.errors().size(), 1);
+        const QString error = s.errors().first();
+        QVERIFY2(error.contains(
+                     QLatin1String("the server restarted, or the network failed): what you just did was not stored")),
+                 qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("FATAL")) && !error.contains(QLatin1String("CONTEXT")),
+                 qPrintable(error));
+        QCOMPARE(s.journalRows(), 0);
+        QCOMPARE(s.dir.scalar(R"(SELECT "Quantita" FROM "Schede" WHERE "Codice" = 'B1')").toDouble(), 6.0);
     }
 
     // Terminals sharing one data directory each take the backup as they
