@@ -3,6 +3,7 @@
 // enocell-setup --server CONNECTION DIR [--demo]: the same with the cellar on a database server.
 // enocell-setup --to-server CONNECTION FROM_DIR DIR: moves FROM_DIR's cellar onto a server.
 // enocell-setup --import-csv FILE DIR [--skip-existing]: adds the cards of a CSV file to DIR's cellar.
+// enocell-setup --grant-terminal ROLE DIR: lets the server's role ROLE work on DIR's cellar as a till.
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/TranslationTable.h"
@@ -31,6 +32,7 @@ int usage()
                          "       enocell-setup --server CONNECTION DIR [--demo]\n"
                          "       enocell-setup --to-server CONNECTION FROM_DIR DIR\n"
                          "       enocell-setup --import-csv FILE DIR [--skip-existing]\n"
+                         "       enocell-setup --grant-terminal ROLE DIR\n"
                          "Makes the data directory DIR (created when missing) with an empty cellar,\n"
                          "or with a demo cellar when --demo is given, or with the cellar of the\n"
                          "Windows program's Access database OLD.mdb, which is left untouched.\n"
@@ -40,7 +42,10 @@ int usage()
                          "data directory FROM_DIR there, and DIR gets FROM_DIR's other files.\n"
                          "--import-csv adds the cards of the CSV file FILE to the cellar in DIR (made\n"
                          "first when DIR has none), its columns taken by their header names; a card\n"
-                         "whose code is already there is updated, or left alone with --skip-existing.\n");
+                         "whose code is already there is updated, or left alone with --skip-existing.\n"
+                         "--grant-terminal lets the existing PostgreSQL role ROLE read and write the\n"
+                         "cards and movements of the server cellar that DIR names, and nothing more:\n"
+                         "it cannot drop, alter or empty a table (run it as the role that set it up).\n");
     return 2;
 }
 
@@ -110,11 +115,29 @@ int importCsv(const QString& file, const QString& dir, data::ExistingCards exist
     return 0;
 }
 
+int grantTerminal(QStringList args)
+{
+    args.removeAll(QStringLiteral("--grant-terminal"));
+    if (args.size() != 2 || args.at(0).startsWith(QLatin1Char('-')) || args.at(1).startsWith(QLatin1Char('-')))
+        return usage();
+    try {
+        ServerCellar(DataDirectorySetup::shippedDataDirectory()).grantTerminal(args.at(0), args.at(1));
+    } catch (const AppError& e) {
+        std::fprintf(stderr, "enocell-setup: %s\n", e.what());
+        return 1;
+    }
+    std::printf("The role %s may work on the cellar of %s as a terminal\n", qPrintable(args.at(0)),
+                qPrintable(args.at(1)));
+    return 0;
+}
+
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--grant-terminal")))
+        return grantTerminal(app.arguments().mid(1));
     QStringList args = app.arguments().mid(1);
     const bool import = args.removeAll(QStringLiteral("--import")) > 0;
     const bool server = args.removeAll(QStringLiteral("--server")) > 0;

@@ -2,9 +2,11 @@
 
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
+#include "data/CellarSchema.h"
 #include "data/DataDirectorySetup.h"
 #include "db/ConnectionText.h"
 #include "db/Database.h"
+#include "db/Identifier.h"
 #include "db/PgEngine.h"
 
 #include <QDir>
@@ -128,4 +130,51 @@ void ServerCellar::backUp(const QString& serverFile, const QString& backupPath) 
                        DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));
     if (!out.commit())
         throw cannotCreateFile(backupPath);
+}
+
+void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
+{
+    const QString serverFile = db::Database::serverFileFor(databaseIn(dir));
+    if (!QFileInfo::exists(serverFile))
+        throw AppError(UserText("[ERR_SERVER_NESSUNO]", "The data directory %1 names no cellar server: it has no %2",
+                                {dir, QFileInfo(serverFile).fileName()}));
+    db::PgEngine server(db::Database::readServerFile(serverFile));
+    {
+        db::PgStatement known(server, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
+        known.bind(1, role);
+        if (!known.step())
+            throw AppError(UserText("[ERR_SERVER_RUOLO_MANCANTE]",
+                                    "The database server %1 has no role %2: make it first (createuser)",
+                                    {server.serverName(), role}));
+    }
+    const QString grantee = db::quoted(role);
+    const auto run = [&server](const QString& sql) { server.run(sql.toUtf8().constData()); };
+    server.run("BEGIN");
+    try {
+        db::PgStatement where(server, QStringLiteral("SELECT current_database(), current_schema()"));
+        where.step();
+        run(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(db::quoted(where.value(0).toString()), grantee));
+        run(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(db::quoted(where.value(1).toString()), grantee));
+        for (const db::RequiredTable& table : data::cellarTables()) {
+            run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2")
+                    .arg(db::quoted(table.name), grantee));
+            // The counters of its identity columns, named as the server quotes them.
+            db::PgStatement counters(server, QStringLiteral("SELECT s.oid::regclass::text FROM pg_class s "
+                                                            "JOIN pg_depend d ON d.objid = s.oid "
+                                                            "WHERE s.relkind = 'S' AND d.refobjid = ?::regclass"));
+            counters.bind(1, db::quoted(table.name));
+            QStringList sequences;
+            while (counters.step())
+                sequences << counters.value(0).toString();
+            for (const QString& sequence : std::as_const(sequences))
+                run(QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(sequence, grantee));
+        }
+        server.run("COMMIT");
+    } catch (...) {
+        try {
+            server.run("ROLLBACK");
+        } catch (const AppError&) {
+        }
+        throw;
+    }
 }

@@ -23,6 +23,12 @@ public:
     // Replaces `backupPath` by an embedded copy of the server's whole cellar,
     // taken in one snapshot; on a failure the last backup stays as it was.
     void backUp(const QString& serverFile, const QString& backupPath) const;
+    // Lets the server's existing role `role` do what a till does on the
+    // cellar that the data directory `dir` names, and nothing more: read and
+    // write the rows of its tables and draw their counters. Tables stay the
+    // set-up role's, so a till cannot drop, alter or empty them, or turn off
+    // their triggers. Run as the role that set the cellar up.
+    void grantTerminal(const QString& role, const QString& dir) const;
 
 private:
     void requireNewDataDirectory(const QString& dir) const;

@@ -367,19 +367,68 @@ qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& t
 
 }
 
+namespace {
+
+// The rows of each table and their largest ID: a copy that committed holds
+// the same as the file it was made from.
+QList<QPair<qint64, qint64>> embeddedFigures(sqlite3* embedded, const QStringList& tables)
+{
+    QList<QPair<qint64, qint64>> figures;
+    for (const QString& table : tables) {
+        SqliteStatement st(embedded,
+                           QStringLiteral("SELECT count(*), coalesce(max(rowid), 0) FROM %1").arg(quoted(table)));
+        st.step();
+        figures.append({st.integer(0), st.integer(1)});
+    }
+    return figures;
+}
+
+// Whether the server holds a whole copy of the file already, committed by an
+// attempt that failed after it (say, while the data directory was made).
+bool holdsCopyOf(PgEngine& server, sqlite3* embedded, const QStringList& tables, CopiedRows* copied)
+{
+    QStringList there = serverTables(server);
+    QStringList expected = tables;
+    for (QString& name : there)
+        name = name.toLower();
+    for (QString& name : expected)
+        name = name.toLower();
+    there.sort();
+    expected.sort();
+    if (there != expected)
+        return false;
+    const QList<QPair<qint64, qint64>> figures = embeddedFigures(embedded, tables);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QList<CopiedColumn> columns = sharedColumns(embedded, server, tables.at(i));
+        const QString id = orderOf(columns) == QLatin1String("rowid") ? QStringLiteral("0") : orderOf(columns);
+        PgStatement st(server,
+                       QStringLiteral("SELECT count(*), coalesce(max(%1), 0) FROM %2").arg(id, quoted(tables.at(i))));
+        if (!st.step() || st.integer(0) != figures.at(i).first
+            || (id != QLatin1String("0") && st.integer(1) != figures.at(i).second))
+            return false;
+        copied->append({tables.at(i), figures.at(i).first});
+    }
+    return true;
+}
+
+}
+
 CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray& serverSchema)
 {
-    if (!serverTables(server).isEmpty())
+    EmbeddedFile embedded(from, SQLITE_OPEN_READONLY);
+    const QStringList tables = embeddedTables(embedded.handle());
+    CopiedRows copied;
+    if (!serverTables(server).isEmpty()) {
+        if (holdsCopyOf(server, embedded.handle(), tables, &copied))
+            return copied;
         throw AppError(UserText("[ERR_SERVER_NON_VUOTO]",
                                 "The database %1 already holds tables: a cellar is set up "
                                 "only in an empty database",
                                 {server.serverName()}));
-    EmbeddedFile embedded(from, SQLITE_OPEN_READONLY);
-    CopiedRows copied;
+    }
     server.run("BEGIN");
     try {
         server.run(serverSchema.constData());
-        const QStringList tables = embeddedTables(embedded.handle());
         for (const QString& table : tables)
             copied.append({table, copyTableToServer(embedded.handle(), server, table)});
         for (const auto& [table, count] : std::as_const(copied)) {
@@ -397,9 +446,13 @@ CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray&
     }
     // The server plans its first statements on the rows' figures, not on
     // guesses for empty tables; a failure here leaves the copy as it is.
-    try {
-        server.run("ANALYZE");
-    } catch (const AppError&) {
+    // The cellar's own tables by name: a database-wide ANALYZE warns of
+    // every system table a non-superuser may not analyse.
+    for (const auto& [table, count] : std::as_const(copied)) {
+        try {
+            server.run(QStringLiteral("ANALYZE %1").arg(quoted(table)).toUtf8().constData());
+        } catch (const AppError&) {
+        }
     }
     return copied;
 }

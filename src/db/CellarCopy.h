@@ -16,7 +16,9 @@ using CopiedRows = QList<QPair<QString, qint64>>;
 // database, each with its ID, in one transaction: the server schema first,
 // then the rows (COPY), the counters set past the largest ID, and the counts
 // compared before it commits. Throws, leaving the server as it was, when
-// anything fails or the database already holds tables.
+// anything fails or the database holds other tables. A database that holds
+// the whole copy already (an earlier attempt committed it, then failed after)
+// is taken as it is, so that the next attempt finishes the set-up.
 CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray& serverSchema);
 
 // Writes the server's cellar into the new embedded file `to` (made with
