@@ -57,6 +57,18 @@ QString resolveCase(const QString& path)
 
 }
 
+QString FileNames::inside(const QString& folder, const QString& name)
+{
+    QString relative = name;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (relative.trimmed().isEmpty() || QDir::isAbsolutePath(relative))
+        return {};
+    const QString clean = QDir::cleanPath(relative);
+    if (clean == QLatin1String(".") || clean == QLatin1String("..") || clean.startsWith(QLatin1String("../")))
+        return {};
+    return resolveCase(QDir(folder).filePath(clean));
+}
+
 bool FileNames::renameWithoutReplacing(const QString& from, const QString& to)
 {
     const QByteArray source = QFile::encodeName(from);

@@ -13,6 +13,13 @@ namespace FileNames {
 // so a file about to be created still lands in the folder that was found.
 QString resolveCase(const QString& path);
 
+// The path of the file `name` names inside `folder`, its case resolved as
+// resolveCase does: `name` is relative ("\\" a separator, as on Windows) and
+// stays inside the folder. Empty for a name that is absolute or leads out of
+// the folder through "..", which a name read from a file (a print catalogue
+// converted or edited elsewhere) may do.
+QString inside(const QString& folder, const QString& name);
+
 // Renames `from` to `to` unless something already has the name `to`, in one
 // step, so that no file is ever replaced. False, with errno set, when not
 // renamed.

@@ -149,3 +149,9 @@ bool copyReplacing(const QString& source, const QString& destination)
     out.keepNoMoreOpenThan(source);
     return FileSystem::current().copy(source, out.temporaryPath()) && out.commit();
 }
+
+bool copyCreating(const QString& source, const QString& destination)
+{
+    SafeWrite out(destination, SafeWrite::Mode::CreateOnly, QFileInfo(partialCopyName(destination)).fileName());
+    return FileSystem::current().copy(source, out.temporaryPath()) && out.commit();
+}

@@ -75,5 +75,9 @@ void writeFileSafely(const QString& path, const QByteArray& bytes);
 // than `source`; false when it fails.
 bool copyReplacing(const QString& source, const QString& destination);
 
-// The temporary name copyReplacing uses beside `destination`.
+// Copies `source` to `destination`, where nothing has the name, whole or not
+// at all; false when it fails or something took the name.
+bool copyCreating(const QString& source, const QString& destination);
+
+// The temporary name copyReplacing and copyCreating use beside `destination`.
 QString partialCopyName(const QString& destination);

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/SafeWrite.h"
 #include "data/AccessFile.h"
+#include "data/PendingDataDirectory.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/LockFile.h"
@@ -43,12 +44,18 @@ QString convertingName(const QString& target)
     return QFileInfo(target).completeBaseName() + QStringLiteral("_converting.mdb");
 }
 
-// A temporary file left by a conversion that was cut short is ours to remove.
+// The files a conversion cut short leaves (the converted copy, the new
+// database inside it and their journals, and its lock file) are ours to
+// remove; called while the database's own lock is held, so no conversion
+// of it is under way.
 void clearWay(const QString& temp)
 {
-    if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        throw AppError(
-            UserText("[ERR_ACCESS_TEMPORANEO]", "The temporary file %1 is in the way and cannot be removed", {temp}));
+    const QString made = temp + QStringLiteral(".new");
+    for (const QString& leftover : {temp, temp + QStringLiteral("-journal"), made, made + QStringLiteral("-journal"),
+                                    db::Database::lockFileFor(temp)})
+        if ((QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink()) && !QFile::remove(leftover))
+            throw AppError(UserText("[ERR_ACCESS_TEMPORANEO]",
+                                    "The temporary file %1 is in the way and cannot be removed", {leftover}));
 }
 
 bool accepts(FieldKind target, ValueKind source)
@@ -432,15 +439,25 @@ AccessImport::Result AccessImport::convertInPlace(const QString& path, const QSt
 AccessImport::Result AccessImport::makeDataDirectory(const QString& accessPath, const QString& dir) const
 {
     requireAccessFile(accessPath);
-    if (!QDir().mkpath(dir))
-        throw cannotCreateFolder(dir);
+    PendingDataDirectory target(dir);
+    const QString database = target.filePath(QStringLiteral("enocell.mdb"));
+    if (QFileInfo::exists(database))
+        throw AppError(UserText("[ERR_GIA_ESISTENTE]", "%1 already exists; it is left as it is", {database}));
+    clearWay(target.filePath(convertingName(database)));
+    // The database takes its name last: until then the folder holds no
+    // cellar, and a second try after a kill starts it again.
+    SafeWrite out(database, SafeWrite::Mode::CreateOnly, convertingName(database));
+    out.keepNoMoreOpenThan(accessPath);
     Result result;
     {
         jet::AccessFile source(accessPath);
-        result = writeDatabase(source, QDir(dir).filePath(QStringLiteral("enocell.mdb")));
+        result = writeChecked(source, out.temporaryPath(), target.path());
     }
     if (m_catalogue)
-        m_catalogue->convertFiles(dir);
-    m_setup.copyShippedFiles(dir);
+        m_catalogue->convertFiles(target.path());
+    m_setup.copyShippedFiles(target.path());
+    if (!out.commit())
+        throw cannotCreateFile(database);
+    target.finish();
     return result;
 }

@@ -84,8 +84,8 @@ TemplateState stateOf(const QString& dataDir, const QString& file)
 {
     if (file.trimmed().isEmpty())
         return TemplateState::Missing;
-    const QString path = FileNames::resolveCase(QDir(dataDir).filePath(withTemplateExtension(file)));
-    if (!QFileInfo(path).isFile())
+    const QString path = FileNames::inside(dataDir, withTemplateExtension(file));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return TemplateState::Missing;
     return WindowsTemplate::isOne(path) ? TemplateState::Windows : TemplateState::Ours;
 }

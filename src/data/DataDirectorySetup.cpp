@@ -4,6 +4,7 @@
 #include "core/FileNames.h"
 #include "core/RegularFile.h"
 #include "core/SafeWrite.h"
+#include "data/PendingDataDirectory.h"
 #include "db/Statement.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ void DataDirectorySetup::copyShippedFiles(const QString& dir) const
         for (const QFileInfo& file : source.entryInfoList(QDir::Files)) {
             const QString destination = target.filePath(file.fileName());
             if (!QFileInfo::exists(FileNames::resolveCase(destination))
-                && !QFile::copy(file.absoluteFilePath(), destination))
+                && !copyCreating(file.absoluteFilePath(), destination))
                 throw cannotCreateFile(destination);
         }
     }
@@ -145,11 +146,13 @@ DataDirectorySetup::Catalogue DataDirectorySetup::shippedCatalogue() const
 
 void DataDirectorySetup::make(const QString& dir, bool withDemoCellar) const
 {
-    if (!QDir().mkpath(dir))
-        throw cannotCreateFolder(dir);
-    const QString database = QDir(dir).filePath(QStringLiteral("enocell.mdb"));
+    PendingDataDirectory target(dir);
+    const QString database = target.filePath(QStringLiteral("enocell.mdb"));
     if (QFileInfo::exists(database))
         throw alreadyThere(database);
+    // The database last: without it the folder is no cellar yet, and the next
+    // try completes what a kill left.
+    copyShippedFiles(target.path());
     createDatabase(database, withDemoCellar);
-    copyShippedFiles(dir);
+    target.finish();
 }

@@ -4,6 +4,7 @@
 #include "core/SafeWrite.h"
 #include "data/CellarSchema.h"
 #include "data/DataDirectorySetup.h"
+#include "data/PendingDataDirectory.h"
 #include "db/ConnectionText.h"
 #include "db/Database.h"
 #include "db/Identifier.h"
@@ -45,8 +46,6 @@ ServerCellar::ServerCellar(QString shareDir) : m_share(std::move(shareDir)) {}
 
 void ServerCellar::requireNewDataDirectory(const QString& dir) const
 {
-    if (!QDir().mkpath(dir))
-        throw cannotCreateFolder(dir);
     for (const QString& taken : {databaseIn(dir), db::Database::serverFileFor(databaseIn(dir))})
         if (QFileInfo::exists(taken))
             throw AppError(UserText("[ERR_GIA_ESISTENTE]", "%1 already exists; it is left as it is", {taken}));
@@ -69,7 +68,8 @@ void ServerCellar::writeServerFile(const QString& connection, const QString& dir
 db::CopiedRows ServerCellar::make(const QString& connection, const QString& dir, bool withDemoCellar) const
 {
     refusePassword(connection);
-    requireNewDataDirectory(dir);
+    PendingDataDirectory target(dir);
+    requireNewDataDirectory(target.path());
     db::PgEngine server(connection);
     // The shipped rows are made as for an embedded cellar and copied over:
     // one script of them for both engines.
@@ -80,8 +80,9 @@ db::CopiedRows ServerCellar::make(const QString& connection, const QString& dir,
     DataDirectorySetup(m_share).createDatabase(embedded, withDemoCellar);
     const db::CopiedRows copied = db::copyToServer(
         embedded, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
-    DataDirectorySetup(m_share).copyShippedFiles(dir);
-    writeServerFile(connection, dir);
+    DataDirectorySetup(m_share).copyShippedFiles(target.path());
+    writeServerFile(connection, target.path());
+    target.finish();
     return copied;
 }
 
@@ -92,13 +93,14 @@ db::CopiedRows ServerCellar::moveOver(const QString& connection, const QString& 
     db::Database::requireDatabaseFile(from);
     // The file is checked first: a damaged cellar is not carried over.
     db::Database::checkIntegrity(from);
-    requireNewDataDirectory(dir);
+    PendingDataDirectory target(dir);
+    requireNewDataDirectory(target.path());
     db::PgEngine server(connection);
     const db::CopiedRows copied = db::copyToServer(
         from, server, DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/server-schema.sql")));
     // The data directory's own files go along: language, templates,
     // manuals, pictures and the archived documents.
-    const QDir source(fromDir), target(dir);
+    const QDir source(fromDir), into(target.path());
     QDirIterator files(fromDir, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
@@ -107,14 +109,15 @@ db::CopiedRows ServerCellar::moveOver(const QString& connection, const QString& 
             && (relative.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
                 || relative.endsWith(QLatin1String(".ldb"), Qt::CaseInsensitive)))
             continue;
-        const QString destination = target.filePath(relative);
+        const QString destination = into.filePath(relative);
         if (!QDir().mkpath(QFileInfo(destination).path()))
             throw cannotCreateFolder(QFileInfo(destination).path());
         if (!QFileInfo::exists(destination) && !QFile::copy(path, destination))
             throw cannotCreateFile(destination);
     }
-    DataDirectorySetup(m_share).copyShippedFiles(dir);
-    writeServerFile(connection, dir);
+    DataDirectorySetup(m_share).copyShippedFiles(target.path());
+    writeServerFile(connection, target.path());
+    target.finish();
     return copied;
 }
 

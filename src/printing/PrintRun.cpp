@@ -2,6 +2,8 @@
 
 #include "context/CellarContext.h"
 #include "core/Errors.h"
+#include "core/FileNames.h"
+#include "core/WindowsTemplate.h"
 #include "data/CardColumns.h"
 #include "data/CommaText.h"
 #include "data/CsvExport.h"
@@ -171,7 +173,13 @@ void PrintRun::loadTemplate(const Printout& printout)
 {
     report::Report& report = m_form.frReport1;
     report.setTitle(m_form.traduci(report.title()));
-    loadReportTemplate(m_form, m_form.DataDir + printout.templateFile);
+    // The catalogue is read from the database, which a conversion or another
+    // program may have filled: its name is looked for in the data directory only.
+    const QString path = FileNames::inside(m_form.DataDir, printout.templateFile);
+    if (path.isEmpty())
+        throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
+                                {withTemplateExtension(printout.templateFile)}));
+    loadReportTemplate(m_form, path);
     translateTemplate(report, [this](const QString& text) { return m_form.traduci(text); });
 }
 

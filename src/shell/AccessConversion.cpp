@@ -6,6 +6,7 @@
 #include "data/AccessImport.h"
 #include "data/CatalogueConversion.h"
 #include "db/Database.h"
+#include "db/LockFile.h"
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
 
@@ -46,13 +47,17 @@ void convertAccessDatabase(const QString& dataDir, const TranslationTable& langu
     const QString found = FileNames::resolveCase(database);
     if (!AccessImport::isAccessFile(found))
         return;
+    // A lock file is tested as the start's housekeeping tests it: one that a
+    // killed conversion left behind holds nobody, and goes.
     const QString lock = FileNames::resolveCase(db::Database::lockFileFor(found));
-    if (QFileInfo::exists(lock))
-        throw AppError(UserText("[ERR_ACCESS_IN_USO]",
-                                "%1 is still an Access database of the Windows program and %2 says that it is in use. "
-                                "Close the program that has it open, or delete %2 if none has, and start again to "
-                                "convert it",
-                                {QDir::toNativeSeparators(found), QDir::toNativeSeparators(lock)}));
+    if (QFileInfo::exists(lock)) {
+        db::LockFile probe(lock);
+        if (!probe.acquireAlone())
+            throw AppError(UserText("[ERR_ACCESS_IN_USO]",
+                                    "%1 is still an Access database of the Windows program, and another copy of "
+                                    "Enocell has it open (%2). Close it and start again to convert it",
+                                    {QDir::toNativeSeparators(found), QDir::toNativeSeparators(lock)}));
+    }
 
     const QString title = applicationTitle();
     QProgressDialog progress(parent);

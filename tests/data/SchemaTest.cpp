@@ -3,9 +3,11 @@
 
 #include "core/Errors.h"
 #include "data/DataDirectorySetup.h"
+#include "data/ServerCellar.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The schema of a data directory made by the setup program, column by column.
@@ -124,6 +126,38 @@ private slots:
         QFile f(dir.databasePath());
         f.open(QIODevice::ReadOnly);
         QCOMPARE(f.readAll(), before);
+    }
+
+    // A setup that fails part way leaves no half-made data directory: a new
+    // one is not there at all (nor an empty folder), and one that existed
+    // holds no database yet, so that the next try completes it.
+    void aFailedSetupLeavesNoHalfMadeDataDirectory()
+    {
+        QTemporaryDir tmp;
+        // A shipped folder without its database script: the files copy, the
+        // database fails.
+        const QString share = tmp.filePath("share");
+        QVERIFY(QDir().mkpath(share + "/lang"));
+        QVERIFY(QFile::copy(QStringLiteral(ENOCELL_SHARE_DIR "/lang/language.ini"), share + "/lang/language.ini"));
+        QVERIFY(QDir().mkpath(tmp.filePath("new")));
+        const QString fresh = tmp.filePath("new/cellar");
+        const auto leftInNew = [&] {
+            return QDir(tmp.filePath("new")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        QVERIFY_THROWS_EXCEPTION(AppError, DataDirectorySetup(share).make(fresh, false));
+        QCOMPARE(leftInNew(), QStringList());
+        // Nor does a server that cannot be reached.
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, ServerCellar(QStringLiteral(ENOCELL_SHARE_DIR)).make("host=/nonexistent dbname=x", fresh, false));
+        QCOMPARE(leftInNew(), QStringList());
+
+        const QString existing = tmp.filePath("mine");
+        QVERIFY(QDir().mkpath(existing));
+        QVERIFY_THROWS_EXCEPTION(AppError, DataDirectorySetup(share).make(existing, false));
+        QVERIFY(!QFileInfo::exists(existing + "/enocell.mdb"));
+        DataDirectorySetup().make(existing, false);
+        for (const char* name : {"enocell.mdb", "language.ini", "english.lng", "inventario.frf"})
+            QVERIFY2(QFileInfo::exists(existing + "/" + name), name);
     }
 };
 

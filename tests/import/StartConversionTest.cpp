@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "data/DataDirectorySetup.h"
+#include "db/LockFile.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
 #include "shell/MainForm.h"
@@ -108,6 +109,29 @@ private slots:
             QCOMPARE(QFile::permissions(dir.file(name)) & ~(QFile::ReadUser | QFile::WriteUser), owner);
     }
 
+    // What a conversion killed in the window left behind (the lock file, the
+    // half-made copy and its journals) holds nobody: the next start clears
+    // it and converts.
+    void aKilledConversionDoesNotBlockTheNextStart()
+    {
+        REQUIRE_FIXTURE(accessFixture());
+        OldDataDirectory dir;
+        const QStringList leftovers{"enocell.ldb",
+                                    "enocell_converting.mdb",
+                                    "enocell_converting.mdb-journal",
+                                    "enocell_converting.mdb.new",
+                                    "enocell_converting.mdb.new-journal",
+                                    "enocell_converting.ldb"};
+        for (const QString& name : leftovers)
+            writeBytes(dir.file(name), "left by a kill");
+        QVERIFY(dir.start());
+        QCOMPARE(dir.shown(MessageBox::Kind::Error), QStringList());
+        QCOMPARE(dir.program->MainForm->Schede.recordCount(), 8);
+        dir.program.reset();
+        for (const QString& name : leftovers)
+            QVERIFY2(!QFileInfo::exists(dir.file(name)), qPrintable(name));
+    }
+
     void stopsWhenItCannotConvert_data()
     {
         QTest::addColumn<QByteArray>("database");
@@ -117,7 +141,7 @@ private slots:
         const QByteArray fixture = fileBytes(accessFixture());
         QTest::newRow("damaged") << fixture.left(192512) << false << "Table Indici, row 1 of 4"
                                  << "language.ini";
-        QTest::newRow("in use") << fixture << true << "says that it is in use"
+        QTest::newRow("in use") << fixture << true << "another copy of Enocell has it open"
                                 << "language.ini";
         QTest::newRow("random bytes") << QByteArray(8192, '\x5a') << false << "enocell.mdb"
                                       << "language.ini";
@@ -133,8 +157,9 @@ private slots:
         QFETCH(QString, told);
         QFETCH(QString, language);
         OldDataDirectory dir(database, language);
+        db::LockFile running(dir.file("enocell.ldb"));
         if (locked)
-            writeBytes(dir.file("enocell.ldb"), "");
+            running.acquire();
         const auto before = folderContent(dir.path());
 
         QVERIFY(!dir.start());

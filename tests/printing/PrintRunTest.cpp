@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -427,6 +428,43 @@ private slots:
         QVERIFY2(message.contains("assente.frf"), qPrintable(message));
         cellar.verifyPutBack("after a missing template");
         QCOMPARE(form.Schede.sortedBy(), order);
+    }
+
+    // The catalogue names its templates inside the data directory: a name
+    // that leads out of it is not looked for, though a template is there.
+    void aTemplateOutsideTheDataDirectoryIsNotFound_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("up a folder") << "../";
+        QTest::newRow("up a folder, Windows' way") << "..\\";
+        QTest::newRow("into a folder and up two") << "archivi/../../";
+        QTest::newRow("absolute") << "/";
+    }
+    void aTemplateOutsideTheDataDirectoryIsNotFound()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir elsewhere;
+        // Beside the data directory, under a name short enough for the
+        // catalogue's column.
+        const QString name = elsewhere.path().right(6) + ".frf";
+        QString outside, named;
+        Cellar cellar(m_onServer, [&](TempDataDir& dir) {
+            seedCellar(dir);
+            outside = QFileInfo(dir.path()).path() + "/" + name;
+            QVERIFY(QFile::copy(dir.file("inventario.frf"), outside));
+            named = how == "/" ? outside : how + name;
+            if (named.size() <= 30)
+                addPrintout(dir, 30, named, "*", "C");
+        });
+        const auto removed = qScopeGuard([&] { QFile::remove(outside); });
+        if (named.size() > 30)
+            QSKIP("the temporary folder's path is longer than the catalogue's column");
+        cellar.modal.scripts = {confirm()};
+        printEntry(cellar.main(), 30)->trigger();
+        QCOMPARE(cellar.modal.shown.size(), 1); // no preview
+        QCOMPARE(cellar.box.texts().size(), 1);
+        QVERIFY2(cellar.box.texts().first().contains("cannot be found"), qPrintable(cellar.box.texts().first()));
+        QCOMPARE(cellar.main().frReport1.pageCount(), 0);
     }
 
     // A template of the Windows program, as it is or kept by the conversion
