@@ -502,7 +502,11 @@ bool TfrmEnocell::confirmCard()
     db::Table& t = cardTable();
     if (t.isEditing() && t.field(QStringLiteral("Prezzo_Ven")).asFloat() == 0)
         setSellingPriceFromMarkup();
-    if (t.field(QStringLiteral("Descrizione")).asString().isEmpty()) {
+    // A name is stored without the blanks around it; blanks alone are no name.
+    db::Field name = t.field(QStringLiteral("Descrizione"));
+    if (t.isEditing() && name.asString() != name.asString().trimmed())
+        name.setAsString(name.asString().trimmed());
+    if (name.asString().isEmpty()) {
         m_context.Mymsg.warning(m_context.traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
         return false;
     }

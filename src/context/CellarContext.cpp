@@ -69,9 +69,9 @@ void CellarContext::attachTableEvents()
     // How bound controls and grids show the card's numbers (zero as nothing).
     for (const char* column : {"Quantita", "Scorta", "Punti1", "Punti2", "Punti3"})
         Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("#"));
-    // A markup is a factor such as 1.8: rounded to a whole number it would
-    // not explain the selling price beside it.
-    Schede.setDisplayFormat(QStringLiteral("Ricarico"), QStringLiteral("0.##;;#"));
+    // A markup is a factor such as 1.8 or 1.125: shown rounded it would not
+    // explain the selling price beside it, so it shows as stored.
+    Schede.setDisplayFormat(QStringLiteral("Ricarico"), QStringLiteral("0.##########;;#"));
     for (const char* column : {"Prezzo_Acq", "Prezzo_Ven", "Prezzo_Bic"})
         Schede.setDisplayFormat(QLatin1String(column), QStringLiteral("0.00;;#"));
     // Messages about a field name it by the caption the windows show.

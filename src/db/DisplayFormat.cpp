@@ -12,15 +12,20 @@ QString formatNumber(double value, const QString& format)
 {
     if (format.isEmpty())
         return QString::number(value, 'g', 15);
-    const bool upToTwo = format.startsWith(QLatin1String("0.##"));
-    const bool twoDecimals = upToTwo || format.startsWith(QLatin1String("0.00"));
-    const double shown = twoDecimals ? std::round(value * 100.0) / 100.0 : std::round(value);
+    // "0.#…": as many decimals as there are '#', at most, trailing zeros dropped.
+    const bool optional = format.startsWith(QLatin1String("0.#"));
+    int decimals = format.startsWith(QLatin1String("0.00")) ? 2 : 0;
+    if (optional)
+        while (2 + decimals < format.size() && format.at(2 + decimals) == QLatin1Char('#'))
+            ++decimals;
+    const double scale = std::pow(10.0, decimals);
+    const double shown = std::round(value * scale) / scale;
     if (shown == 0.0)
         return {};
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = locale.toString(shown, 'f', twoDecimals ? 2 : 0);
-    if (upToTwo) {
+    QString text = locale.toString(shown, 'f', decimals);
+    if (optional) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
         if (text.endsWith(locale.decimalPoint()))

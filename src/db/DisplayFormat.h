@@ -5,7 +5,8 @@
 namespace db {
 
 // The display formats of the cellar's numbers: "#" a whole number, rounded;
-// "0.00;;#" two decimals; "0.##;;#" up to two decimals, without trailing zeros;
+// "0.00;;#" two decimals; "0.##;;#" up to two decimals (as many as there are
+// '#'), without trailing zeros;
 // "0;;#" a whole number. Zero shows as an empty text in all of them; decimals
 // use the system's separator.
 QString formatNumber(double value, const QString& format);

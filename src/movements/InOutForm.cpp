@@ -224,13 +224,11 @@ void TfrmInOut::stopFilteringCards()
 
 void TfrmInOut::keyPressEvent(QKeyEvent* e)
 {
-    // Enter presses the focused button and nothing else: there is no default
-    // button, so Enter in the search box or in a box never records a movement.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
-            button->click();
+    // Enter presses the focused button (as in every window) and nothing else:
+    // there is no default button, so Enter in the search box or in a box never
+    // records a movement.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier)
         return;
-    }
     QDialog::keyPressEvent(e);
 }
 

@@ -17,6 +17,7 @@ public:
     }
 };
 
+UserText::Translate translation;
 MessageBox realBox;
 StandardErrorBox unattendedBox;
 MessageBox* installed = nullptr;
@@ -44,9 +45,8 @@ bool MessageBox::show(Kind kind, const QString& caption, const QString& text, QW
         break;
     case Kind::Question: {
         box.setIcon(QMessageBox::Question);
-        // Fixed titles, never translated.
-        QPushButton* yes = box.addButton(QString::fromUtf8("&Sì"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        QPushButton* yes = box.addButton(UserText("[PULSANTE_SI]", "&Yes").text(translation), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(UserText("[PULSANTE_NO]", "&No").text(translation), QMessageBox::NoRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
         box.exec();
@@ -87,6 +87,8 @@ MessageBox& MessageBox::current()
 }
 
 void MessageBox::setUnattended(bool on) { unattended = on; }
+
+void MessageBox::setTranslation(UserText::Translate translate) { translation = std::move(translate); }
 
 void MessageBox::install(MessageBox* box) { installed = box; }
 

@@ -1,23 +1,30 @@
 #pragma once
+#include "core/UserText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
-// The program's one message box. Warnings have OK; questions have "&Sì" and
-// "&No" and only Sì goes ahead; notices are the plain box that ends an
-// operation; errors are the general error display. Tests install a scripted box.
+// The program's one message box. Warnings have OK; questions have Yes and No
+// ("&Sì" and "&No" in Italian, from the language in use) and only Yes goes
+// ahead; notices are the plain box that ends an operation; errors are the
+// general error display. Tests install a scripted box.
 class MessageBox {
 public:
     enum class Kind { Warning, Question, Notice, Error };
     virtual ~MessageBox() = default;
 
-    // Returns true for OK or Sì.
+    // Returns true for OK or Yes.
     virtual bool show(Kind kind, const QString& caption, const QString& text, QWidget* parent);
     // A question with buttons of its own: the first is the default, the last
     // is what Escape and the close box choose. Returns the index chosen.
     virtual int choose(const QString& caption, const QString& text, const QStringList& buttons, QWidget* parent);
+
+    // The language of the question buttons; the program installs its own once
+    // its language is known (none: English).
+    static void setTranslation(UserText::Translate translate);
 
     static MessageBox& current();
     static void install(MessageBox* box); // not owned; nullptr restores the real one
@@ -62,7 +69,7 @@ public:
 };
 
 // The main window's styled message box `Mymsg`: warnings with OK, questions
-// with "&Sì" / "&No", captioned with the application title.
+// with Yes and No, captioned with the application title.
 class StyledMessageBox {
 public:
     void warning(const QString& text, QWidget* parent = nullptr) const;

@@ -5,6 +5,7 @@
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/TypedText.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +31,7 @@ QComboBox* list(QWidget* page, const char* name, int y)
     c->setEditable(true);
     // A typed text is a criterion, not a new entry of the list.
     c->setInsertPolicy(QComboBox::NoInsert);
+    keepTypedText(*c);
     c->setGeometry(96, y, 165, 21);
     return c;
 }

@@ -37,13 +37,31 @@ HintStatusBar::HintStatusBar(QWidget* parent) : QStatusBar(parent)
 
 bool HintStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
-    // Entering a control shows its hint; leaving it for its container shows
-    // the container's (Qt sends the container no new enter event).
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        if (auto* widget = qobject_cast<QWidget*>(watched)) {
-            QWidget* under = event->type() == QEvent::Enter ? widget : widget->parentWidget();
-            m_hint->setText(under ? under->toolTip() : QString());
-        }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return QStatusBar::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter: showHintOf(widget); break;
+    case QEvent::Leave:
+        // Leaving a control for its container shows the container's hint (Qt
+        // sends the container no new enter event); leaving the window, none.
+        if (widget == m_source)
+            showHintOf(widget->isWindow() ? nullptr : widget->parentWidget());
+        break;
+    case QEvent::Hide:
+    case QEvent::Close:
+        // A window that goes, or a control hidden under the pointer, takes its
+        // hint along: nothing sends it a leave event.
+        if (m_source && (m_source == widget || (widget->isWindow() && m_source->window() == widget)))
+            showHintOf(nullptr);
+        break;
+    default: break;
     }
     return QStatusBar::eventFilter(watched, event);
+}
+
+void HintStatusBar::showHintOf(QWidget* widget)
+{
+    m_source = widget;
+    m_hint->setText(widget ? widget->toolTip() : QString());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 
 // The main window's status bar: two panels of 400 pixels (narrower when the
@@ -16,6 +17,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showHintOf(QWidget* widget);
+
+    QPointer<QWidget> m_source; // whose hint is shown
     QLabel* m_hint;
     QLabel* m_owner;
 };

@@ -8,6 +8,7 @@
 #include "localisation/ToolkitLanguage.h"
 #include "localisation/WindowWalk.h"
 #include "os/ApplicationTitle.h"
+#include "os/MessageBox.h"
 #include "shell/AccessConversion.h"
 #include "shell/HintStatusBar.h"
 #include "shell/NewCellar.h"
@@ -39,6 +40,7 @@ TMainForm::TMainForm(CellarContext& context, Program& program, QWidget* parent)
     // Failures are shown in the language of the translation table from the
     // moment it is loaded.
     guard::setTranslation([this](const QString& text) { return traduci(text); });
+    MessageBox::setTranslation([this](const QString& text) { return traduci(text); });
     buildMenu();
     buildClientArea();
     // A failure stops the creation where it happened.
@@ -48,7 +50,11 @@ TMainForm::TMainForm(CellarContext& context, Program& program, QWidget* parent)
     });
 }
 
-TMainForm::~TMainForm() { guard::setTranslation({}); }
+TMainForm::~TMainForm()
+{
+    guard::setTranslation({});
+    MessageBox::setTranslation({});
+}
 
 QString TMainForm::traduci(const QString& text) const { return m_context.traduci(text); }
 

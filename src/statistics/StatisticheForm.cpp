@@ -12,6 +12,7 @@
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/OthersChanges.h"
+#include "widgets/TypedText.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -55,6 +56,7 @@ QComboBox* criterionList(QWidget* parent, const char* name)
     list->setObjectName(QLatin1String(name));
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
+    keepTypedText(*list);
     list->setMinimumWidth(160);
     return list;
 }

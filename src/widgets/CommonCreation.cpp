@@ -1,5 +1,7 @@
 #include "widgets/CommonCreation.h"
 
+#include "widgets/TypedText.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -49,6 +51,7 @@ void commonCreationStep(QWidget* window, const char* unitName)
 {
     Q_ASSERT_X(window, unitName, "a window's creation step needs its window");
     window->setProperty("unitName", QString::fromLatin1(unitName));
+    pressFocusedButtonsOnEnter(*window);
     const double f = creationScaleFactor(window);
     if (f == 1.0)
         return;

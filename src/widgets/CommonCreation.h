@@ -8,7 +8,8 @@ class QWidget;
 // resolution is not 96 dpi, the window and every control not placed by a
 // layout are scaled by screen dpi / 96 here instead. `unitName` names the
 // window's unit ("Main", "Splash", "EnocellFrm", "Manutefrm", "Movimentifrm",
-// "select", "InfoFrm") in the diagnostics.
+// "select", "InfoFrm") in the diagnostics. In every window Enter presses the
+// focused button, as Space does.
 void commonCreationStep(QWidget* window, const char* unitName);
 
 // The factor commonCreationStep applies to `window`: 1 when Qt scales.

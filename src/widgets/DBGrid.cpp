@@ -17,6 +17,8 @@ DBGrid::DBGrid(db::Table& table, QVector<TableModel::Column> columns, QWidget* p
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab goes on to the window's next control; the arrows move in the grid.
+    setTabKeyNavigation(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);

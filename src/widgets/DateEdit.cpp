@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "db/DateValue.h"
 #include "widgets/DateText.h"
+#include "widgets/ErrorGuard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStatusTipEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -72,6 +75,7 @@ void DateEdit::clear() { store(QDate()); }
 
 void DateEdit::store(const QDate& date)
 {
+    markRefused(false);
     const QDate was = m_date;
     m_date = date.isValid() ? date : QDate();
     showDate();
@@ -93,12 +97,14 @@ bool DateEdit::acceptTyped()
         store(QDate());
         return true;
     }
-    if (!isEmpty() && typed == locale().toString(m_date, displayFormat()))
+    if (!isEmpty() && typed == locale().toString(m_date, displayFormat())) {
+        markRefused(false);
         return true;
+    }
     const QDate date = datetext::parse(typed, locale(), today());
     if (!date.isValid()) {
         QApplication::beep();
-        showDate();
+        markRefused(true);
         emit refused();
         return false;
     }
@@ -106,11 +112,70 @@ bool DateEdit::acceptTyped()
     return true;
 }
 
+UserText DateEdit::refusal() const
+{
+    if (!m_refused)
+        return {};
+    // The form in the letters of the language in use ("dd/mm/yyyy", "gg/mm/aaaa").
+    const QString letters = UserText("[LETTERE_DATA]", "dmy").text(guard::translation());
+    QString form = displayFormat();
+    if (letters.size() == 3) {
+        for (QChar& c : form)
+            if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y'))
+                c = letters.at(c == QLatin1Char('d') ? 0 : c == QLatin1Char('M') ? 1 : 2);
+    }
+    const QString example = locale().toString(QDate(today().year(), 12, 31), displayFormat());
+    return UserText("[ERR_DATA_IMPOSSIBILE]", "'%1' is not a day of the calendar: type the date as %2, such as %3",
+                    {text(), form, example});
+}
+
+void DateEdit::markRefused(bool refused)
+{
+    if (refused == m_refused) {
+        if (refused)
+            setToolTip(refusal().text(guard::translation()));
+        return;
+    }
+    if (refused)
+        m_hint = toolTip();
+    m_refused = refused;
+    // Red on the usual ground, as the box's own colours would be otherwise.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text,
+                     refused ? QColor(0xb0, 0x00, 0x20) : QApplication::palette(this).color(QPalette::Text));
+    setPalette(colours);
+    const QString reason = refused ? refusal().text(guard::translation()) : QString();
+    setToolTip(refused ? reason : m_hint);
+    // The window's status bar says it at once, the tooltip beside the box.
+    QStatusTipEvent tip(reason);
+    QApplication::sendEvent(this, &tip);
+    if (refused && isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);
+    else
+        QToolTip::hideText();
+}
+
+bool DateEdit::event(QEvent* e)
+{
+    // Escape over a refused text is the box's own: it restores the old date
+    // rather than cancelling what the window is doing.
+    if (e->type() == QEvent::ShortcutOverride && m_refused && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        e->accept();
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
     if ((key == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)) || key == Qt::Key_F4) {
         showCalendar();
+        return;
+    }
+    if (key == Qt::Key_Escape && m_refused) {
+        markRefused(false);
+        showDate();
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/UserText.h"
+
 #include <QDate>
 #include <QLineEdit>
 
@@ -7,9 +9,11 @@ class QCalendarWidget;
 
 // A date box that can be empty and never fills in a date by itself. The
 // person types a date in the locale's short format or as digits only; it is
-// taken when they leave the box (Tab, Enter, a click elsewhere), and a text
-// that is no existing day is refused with a beep, the box showing its old
-// date again. Emptying the text gives "no date". The calendar button (or
+// taken when they leave the box (Tab, Enter, a click elsewhere). A text that
+// is no existing day is refused with a beep: it stays in the box, marked, for
+// correction, with the reason and the expected form next to the box (its
+// tooltip and the window's status bar); Escape shows the old date again.
+// Emptying the text gives "no date". The calendar button (or
 // Alt+Down, F4) opens a calendar on the box's date, else on today.
 // Its value as a number is a date-time in days since 30 December 1899, 0 when
 // empty.
@@ -25,9 +29,13 @@ public:
     bool isEmpty() const { return !m_date.isValid(); }
     void clear();
 
-    // Takes the text being typed as the box's date; false (after a beep and
-    // with the old date shown again) when it names no day.
+    // Takes the text being typed as the box's date; false (after a beep, the
+    // text marked as refused) when it names no day.
     bool acceptTyped();
+    // Why the text in the box was refused, and how to type a date; empty
+    // when it was not.
+    UserText refusal() const;
+    bool isRefused() const { return m_refused; }
 
     void showCalendar();
     QCalendarWidget* calendar() const { return m_calendar; } // null until first shown
@@ -38,6 +46,7 @@ signals:
     void refused();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -46,8 +55,11 @@ private:
     void store(const QDate& date);
     void showDate();
     void chooseFromCalendar(const QDate& date);
+    void markRefused(bool refused);
 
     QDate m_date;
     QAction* m_calendarButton = nullptr;
     QCalendarWidget* m_calendar = nullptr;
+    bool m_refused = false;
+    QString m_hint; // the box's own tooltip, while a refusal takes its place
 };

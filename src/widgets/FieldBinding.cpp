@@ -1,9 +1,11 @@
 #include "widgets/FieldBinding.h"
 
+#include "core/Errors.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "widgets/DateEdit.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/TypedText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,7 @@ FieldBinding* FieldBinding::bind(QComboBox* combo, db::Table& table, const QStri
 {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    keepTypedText(*combo);
     auto* b = new FieldBinding(combo, Kind::Combo, table, field);
     keepOnOneLine(combo->lineEdit());
     connect(combo->lineEdit(), &QLineEdit::editingFinished, b, [b] { guard::run([b] { b->commit(); }); });
@@ -190,7 +193,10 @@ void FieldBinding::commit()
     }
     case Kind::Date: {
         auto* box = static_cast<DateEdit*>(m_control.data());
-        box->acceptTyped();
+        // A day the calendar lacks stays in the box for correction; the card
+        // is not stored with the old date behind it.
+        if (!box->acceptTyped())
+            throw AppError(box->refusal());
         const double days = box->days();
         if (days != f.asDateTime())
             f.setAsDateTime(days);
@@ -199,8 +205,45 @@ void FieldBinding::commit()
     }
 }
 
+namespace {
+
+// A key that can be part of a number as the boxes read one: digits, a sign,
+// the locale's decimal separator or the other one ('.' and ',' both are).
+bool mayMakeNumber(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    const QLocale locale;
+    for (const QChar c : key.text()) {
+        if (!c.isPrint())
+            continue;
+        const QString one(c);
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !QStringLiteral("+-.,").contains(c)
+            && one != locale.decimalPoint() && one != locale.negativeSign())
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool FieldBinding::isNumber() const
+{
+    if (!m_table.isOpen() || m_table.columnIndex(m_field) < 0)
+        return false;
+    const db::FieldKind kind = m_table.column(m_table.columnIndex(m_field)).kind;
+    return kind == db::FieldKind::Float || kind == db::FieldKind::SmallInt || kind == db::FieldKind::Integer;
+}
+
 bool FieldBinding::eventFilter(QObject* watched, QEvent* event)
 {
+    // A number box refuses, as it is typed, a key that cannot make a number;
+    // pasted text is read when the box is left, and refused with a message.
+    if (m_kind == Kind::Line && event->type() == QEvent::KeyPress && editing() && isNumber()
+        && !mayMakeNumber(*static_cast<QKeyEvent*>(event))) {
+        QApplication::beep();
+        return true;
+    }
     // Outside an edit the boxes show the row but take no choice or tick.
     if (!editing() && (m_kind == Kind::Combo || m_kind == Kind::Check)) {
         switch (event->type()) {

@@ -44,6 +44,7 @@ private:
     QString editText() const;  // the field as it is shown for editing
     QString shownText() const; // what the control holds now
     bool editing() const;
+    bool isNumber() const;
 
     QPointer<QWidget> m_control;
     Kind m_kind;

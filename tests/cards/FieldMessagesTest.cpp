@@ -1,7 +1,11 @@
 #include "CardWindow.h"
 #include "TestMain.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 
 // A value a field cannot take is refused with a message in the user's
 // language that names the field as the window shows it.
@@ -34,13 +38,55 @@ private slots:
         });
         w.open([&](TfrmEnocell&) {
             w.click("btnModify");
-            w.type(box.constData(), text);
+            // Pasted: typed, the letters would not have been taken.
+            QApplication::clipboard()->setText(text);
+            w.type(box.constData(), QString());
+            QTest::keyClick(w.find(box.constData()), Qt::Key_V, Qt::ControlModifier);
             QTest::keyClick(w.find(box.constData()), Qt::Key_Tab);
             QCOMPARE(w.errors(), QStringList{expected});
             w.click("btnConferma");
         });
         QCOMPARE(w.stored("SELECT Prezzo_Acq FROM Schede").toDouble(), 20.0);
         QCOMPARE(w.stored("SELECT Scorta FROM Schede").toInt(), 3);
+    }
+
+    // The real box, as the delete guard asks it: its buttons in the language in use.
+    void questionsAnswerYesOrNoInTheLanguageInUse_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("English") << "english.lng" << QStringList{"&Yes", "&No"};
+        QTest::newRow("Italian") << "italiano.lng" << QStringList{QString::fromUtf8("&Sì"), "&No"};
+    }
+    void questionsAnswerYesOrNoInTheLanguageInUse()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, buttons);
+        CardWindow w([&](TempDataDir& dir) {
+            QFile::remove(dir.file("language.ini"));
+            QVERIFY(QFile::copy(dir.file(language), dir.file("language.ini")));
+            addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Quantita", 0}});
+        });
+        QStringList shown;
+        w.open([&](TfrmEnocell&) {
+            MessageBox::install(nullptr);
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                QAbstractButton* no = nullptr;
+                for (QAbstractButton* b : box->buttons()) {
+                    shown << b->text();
+                    if (box->buttonRole(b) == QMessageBox::NoRole)
+                        no = b;
+                }
+                QVERIFY(no);
+                QTest::mouseClick(no, Qt::LeftButton);
+            });
+            w.click("btnDelete");
+            MessageBox::install(&w.run.box);
+        });
+        QCOMPARE(shown, buttons);
+        QCOMPARE(w.cardCount(), 1); // No keeps the card
     }
 };
 

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -280,7 +282,187 @@ private slots:
                     markup = c;
             QVERIFY(markup >= 0);
             QCOMPARE(grid->model()->index(0, markup).data().toString(), "1" + sep + "8");
+            // As many decimals as the markup has, no more.
+            w.click("btnModify");
+            w.type("EditRicarico", "1" + sep + "125");
+            w.click("btnConferma");
+            QCOMPARE(w.text("EditRicarico"), "1" + sep + "125");
+            QCOMPARE(grid->model()->index(0, markup).data().toString(), "1" + sep + "125");
         });
+        QCOMPARE(w.stored("SELECT Ricarico FROM Schede").toDouble(), 1.125);
+    }
+
+    void lookupBoxesStoreTheCaseTyped()
+    {
+        const std::pair<const char*, const char*> boxes[] = {
+            {"EDITGruppo", "Gruppo"},         {"EditZona", "Zona"},           {"EditRegione", "Regione"},
+            {"EDITProduttore", "Produttore"}, {"EditFORNITORE", "Fornitore"}, {"EditTipologia", "Tipologia"},
+            {"EditCapacita", "Capacita"},
+        };
+        CardWindow w([&](TempDataDir& dir) {
+            addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}});
+            // Every list offers "Allegrini"; the card holds none of them.
+            addCard(dir, {{"Codice", "A1"},
+                          {"Descrizione", "Amarone"},
+                          {"Gruppo", "Allegrini"},
+                          {"Zona", "Allegrini"},
+                          {"Regione", "Allegrini"},
+                          {"Produttore", "Allegrini"},
+                          {"Fornitore", "Allegrini"},
+                          {"Tipologia", "Allegrini"},
+                          {"Capacita", "Allegrini"}});
+        });
+        w.open([&](TfrmEnocell& window) {
+            window.rebuildLookupLists();
+            QVERIFY(w.cards().locate("Codice", "B1"));
+            w.click("btnModify");
+            for (const auto& [box, column] : boxes) {
+                QVERIFY2(w.find<QComboBox>(box)->findText("Allegrini") >= 0, box);
+                w.type(box, "ALLEGRINI");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(w.find<QComboBox>(box)->currentText(), QStringLiteral("ALLEGRINI"));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!editLayout(w));
+        });
+        for (const auto& [box, column] : boxes)
+            QCOMPARE(w.stored(QStringLiteral("SELECT %1 FROM Schede WHERE Codice = 'B1'").arg(QLatin1String(column)))
+                         .toString(),
+                     QStringLiteral("ALLEGRINI"));
+    }
+
+    void enterOnAFocusedButtonPressesIt_data()
+    {
+        QTest::addColumn<int>("tabsPastTheNote");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("Confirm") << 1 << "Barolo Riserva";
+        QTest::newRow("Cancel") << 2 << "Barolo";
+    }
+    void enterOnAFocusedButtonPressesIt()
+    {
+        QFETCH(int, tabsPastTheNote);
+        QFETCH(QString, stored);
+        CardWindow w(oneCard);
+        w.open([&](TfrmEnocell& window) {
+            window.activateWindow();
+            w.click("btnModify");
+            w.type("EditDESCRIZION", "Barolo Riserva");
+            w.find("EditNOTE")->setFocus();
+            for (int i = 0; i < tabsPastTheNote; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!editLayout(w));
+        });
+        QCOMPARE(w.stored("SELECT Descrizione FROM Schede").toString(), stored);
+    }
+
+    void anImpossibleDateSaysWhyAndWaitsForCorrection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << "english.lng"
+                                 << "'31/02/2027' is not a day of the calendar: type the date as dd/mm/yyyy, such as "
+                                    "31/12/2026";
+        QTest::newRow("Italian") << "italiano.lng"
+                                 << "'31/02/2027' non è un giorno del calendario: scrivere la data come gg/mm/aaaa, "
+                                    "per esempio 31/12/2026";
+    }
+    void anImpossibleDateSaysWhyAndWaitsForCorrection()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        TypingLocale typing(QLocale(QLocale::Italian, QLocale::Italy), "Europe/Rome");
+        CardWindow w([&](TempDataDir& dir) {
+            QFile::remove(dir.file("language.ini"));
+            QVERIFY(QFile::copy(dir.file(language), dir.file("language.ini")));
+            addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Barolo"}, {"Scadenza", "2030-01-31"}});
+        });
+        w.open([&](TfrmEnocell&) {
+            w.click("btnModify");
+            w.type("EditScadenza", "31/02/2027");
+            QTest::keyClick(w.find("EditScadenza"), Qt::Key_Tab);
+            // Refused, said beside the box and in the status bar; the text stays.
+            QCOMPARE(w.text("EditScadenza"), QStringLiteral("31/02/2027"));
+            QCOMPARE(w.find("EditScadenza")->toolTip(), reason);
+            QCOMPARE(w.find<QStatusBar>("StatusBar1")->currentMessage(), reason);
+            QVERIFY(w.run.box.shown.isEmpty());
+            // Confirm does not store the old date behind it.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(w.errors(), QStringList{reason + "."});
+            QVERIFY(editLayout(w));
+            QCOMPARE(w.text("EditScadenza"), QStringLiteral("31/02/2027"));
+            // Escape in the box gives the old date back, and the edit goes on.
+            w.find("EditScadenza")->setFocus();
+            QTest::keyClick(w.find("EditScadenza"), Qt::Key_Escape);
+            QCOMPARE(w.text("EditScadenza"), QStringLiteral("31/01/2030"));
+            QVERIFY(editLayout(w));
+            w.type("EditScadenza", "28/02/2027");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!editLayout(w));
+        });
+        QCOMPARE(w.stored("SELECT Scadenza FROM Schede").toString(), QStringLiteral("2027-02-28"));
+    }
+
+    void numberBoxesRefuseLettersAsTheyAreTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("a score") << "EditP1"
+                                 << "New Year 8"
+                                 << "8"
+                                 << "Punti1" << 8.0;
+        QTest::newRow("a price with its currency") << "EditPrezzoAcq"
+                                                   << "12,50 EUR"
+                                                   << "12,50"
+                                                   << "Prezzo_Acq" << 12.5;
+        QTest::newRow("a negative stock") << "EditGiacenza"
+                                          << "-3 bt"
+                                          << "-3"
+                                          << "Quantita" << -3.0;
+    }
+    void numberBoxesRefuseLettersAsTheyAreTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, column);
+        QFETCH(double, stored);
+        TypingLocale typing(QLocale(QLocale::Italian, QLocale::Italy), "Europe/Rome");
+        CardWindow w(oneCard);
+        w.open([&](TfrmEnocell&) {
+            w.click("btnModify");
+            const QByteArray name = box.toLatin1();
+            w.type(name.constData(), typed);
+            QCOMPARE(w.text(name.constData()), shown);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!editLayout(w));
+        });
+        QCOMPARE(w.run.box.texts(), QStringList());
+        QCOMPARE(w.stored("SELECT " + column + " FROM Schede").toDouble(), stored);
+    }
+
+    void theNameIsStoredWithoutBlanksAroundIt()
+    {
+        CardWindow w(oneCard);
+        w.open([&](TfrmEnocell&) {
+            w.click("btnNew");
+            w.type("EditCODICE", "L1");
+            w.type("EditDESCRIZION", "   ");
+            w.click("btnConferma");
+            QCOMPARE(w.run.box.texts(), QStringList{"   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   "});
+            QVERIFY(editLayout(w));
+            QCOMPARE(w.cardCount(), 1);
+            w.type("EditDESCRIZION", "  Lugana ");
+            w.click("btnConferma");
+            QVERIFY(!editLayout(w));
+            QCOMPARE(w.text("EditDESCRIZION"), QStringLiteral("Lugana"));
+        });
+        QCOMPARE(w.stored("SELECT Descrizione FROM Schede WHERE Codice = 'L1'").toString(), QStringLiteral("Lugana"));
     }
 
     void pastedLineBreaksAndTabsAreStoredAsBlanks()

@@ -4,6 +4,8 @@
 #include "maintenance/ManutenzioneForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 // The owner's name and the default markup, edited in the maintenance window
@@ -65,7 +67,11 @@ private slots:
         const double stored = run.dir.scalar(R"(SELECT "Ricarico" FROM "Configurazione")").toDouble();
         openMaintenance(run, [&](TManutenzioneForm& form) {
             retype(form.DBEdit1, "Enoteca Blu");
+            // Typed, the letters are refused at once; pasted, they are read on leaving.
             retype(form.DBEdit3, "due");
+            QCOMPARE(form.DBEdit3->text(), QString());
+            QApplication::clipboard()->setText("due");
+            QTest::keyClick(form.DBEdit3, Qt::Key_V, Qt::ControlModifier);
             form.close();
             QVERIFY(form.isVisible());
             QCOMPARE(run.box.shown.size(), 1);

@@ -429,6 +429,27 @@ private slots:
         QCOMPARE(s.card(c.barbera, "Quantita").toDouble(), 6.0);
     }
 
+    void tabLeavesTheListForTheNextControl()
+    {
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
+        s.openWindow([&](TfrmInOut& w) {
+            auto* grid = part(w, "DBGrid1");
+            drive::clickRow(w, 0);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box(w, "PrAcq"));
+            QTest::keyClick(box(w, "PrAcq"), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), grid);
+            QTest::keyClick(grid, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), part(w, "ckdescrizione"));
+            // The arrows still move from card to card within the list.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Down);
+            QCOMPARE(s.main().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+        });
+    }
+
     void aFailureUpdatingTheCardStoresNothing()
     {
         Cellar c;

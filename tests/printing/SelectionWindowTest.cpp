@@ -3,6 +3,7 @@
 
 #include "widgets/DateEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,49 @@ private slots:
         }};
         QCOMPARE(Modal::run(w), result);
         QVERIFY(closedByKey);
+    }
+
+    // A list opened holding one of its entries, the focus in it: one Enter
+    // confirms; a typed text differing from an entry by case alone stays as typed.
+    void oneEnterConfirmsWhatTheListShows_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("as it opened") << QString() << "Rossi";
+        QTest::newRow("typed in lower case") << "rossi"
+                                             << "rossi";
+        QTest::newRow("typed in capitals") << "ROSSI"
+                                           << "ROSSI";
+        QTest::newRow("the start of an entry, completed") << "Ross"
+                                                          << "Rossi";
+    }
+    void oneEnterConfirmsWhatTheListShows()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        RunningProgram running;
+        TSelezioneForm& w = *running.program->SelezioneForm;
+        bool closedByOneEnter = false;
+        running.modal.scripts = {[&](QDialog&) {
+            w.selGruppo->addItems({"Bianchi", "Rosati", "Rossi"});
+            w.selGruppo->setEditText("Rossi");
+            // Once completed by the list, as when the window was last used.
+            w.selGruppo->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(QApplication::focusWidget(), "Ross");
+            QCOMPARE(w.selGruppo->currentText(), QStringLiteral("Rossi"));
+            w.BitBtn2->setFocus();
+            w.selGruppo->setFocus(Qt::TabFocusReason); // as the window gives it on opening
+            QVERIFY(w.selGruppo->lineEdit()->hasSelectedText());
+            // Keys go where the window sends them: to the list, which hands them on to its text.
+            if (!typed.isEmpty())
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            closedByOneEnter = !w.isVisible();
+        }};
+        QCOMPARE(Modal::run(w), int(QDialog::Accepted));
+        QVERIFY(closedByOneEnter);
+        QCOMPARE(w.selGruppo->currentText(), kept);
+        QCOMPARE(running.main().context().cardRules.inputs.cardSelection().gruppo, kept);
     }
 
     void aTypedTextStaysATextNotAnEntry()

@@ -278,6 +278,31 @@ private slots:
         QCOMPARE(panel->text(), QString());
     }
 
+    // A hint goes with the control that set it: when it is hidden, and when
+    // its window closes with the pointer still over it.
+    void aHintGoesWithItsControlAndItsWindow()
+    {
+        RunningProgram f;
+        QVERIFY(started(f));
+        QLabel* panel = f.main().StatusLine->hintPanel();
+        QEvent enter(QEvent::Enter);
+        f.modal.scripts << [&](QDialog& cards) {
+            QWidget* newCard = cards.findChild<QWidget*>("btnNew");
+            QCoreApplication::sendEvent(newCard, &enter);
+            QCOMPARE(panel->text(), f.main().traduci("[HINT_NUOVO]"));
+            QWidget* search = cards.findChild<QWidget*>("SpeedButton2");
+            QCoreApplication::sendEvent(search, &enter);
+            QCOMPARE(panel->text(), f.main().traduci("[HINT_CERCA]"));
+            search->hide();
+            QCOMPARE(panel->text(), QString());
+            search->show();
+            QCoreApplication::sendEvent(newCard, &enter);
+            cards.close();
+        };
+        f.main().ArchivioClick();
+        QCOMPARE(panel->text(), QString());
+    }
+
     void picturesAreThere()
     {
         QCOMPARE(pictures::banner().size(), QSize(700, 41));

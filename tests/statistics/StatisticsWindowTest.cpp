@@ -90,6 +90,13 @@ private slots:
             // the window open; Tab goes there from the chart list.
             QTest::keyClick(form.selGrafico, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), form.selGruppo);
+            // A criterion is compared as typed: "rossi" is no group of these cards.
+            QTest::keyClicks(form.selGruppo->lineEdit(), "rossi");
+            QTest::keyClick(form.selGruppo->lineEdit(), Qt::Key_Return);
+            QCOMPARE(form.selGruppo->currentText(), QStringLiteral("rossi"));
+            QVERIFY(bars(form).isEmpty());
+            QTest::keyClick(form.selGruppo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(form.selGruppo->lineEdit(), Qt::Key_Delete);
             QTest::keyClicks(form.selGruppo->lineEdit(), "Rossi");
             QTest::keyClick(form.selGruppo->lineEdit(), Qt::Key_Return);
             QVERIFY(form.isVisible());

@@ -121,8 +121,14 @@ private slots:
         QCOMPARE(form.date->date(), stored);
         QCOMPARE(refusals.size(), refused ? 1 : 0);
         QCOMPARE(changes.size(), stored == before ? 0 : 1);
-        // The box shows the date it holds, in the locale's order with the full year.
-        QCOMPARE(form.date->text(), stored.isValid() ? locale.toString(stored, form.date->displayFormat()) : QString());
+        // The box shows the date it holds, in the locale's order with the full
+        // year; a refused text stays for correction.
+        if (refused)
+            QCOMPARE(form.date->text(), typed);
+        else
+            QCOMPARE(form.date->text(),
+                     stored.isValid() ? locale.toString(stored, form.date->displayFormat()) : QString());
+        QCOMPARE(form.date->isRefused(), refused);
         if (stored.isValid())
             QCOMPARE(form.date->days(), double(QDate(1899, 12, 30).daysTo(stored)));
         else
@@ -153,7 +159,19 @@ private slots:
         form.typeOver("31/04/2027");
         QTest::keyClick(form.date, Qt::Key_Return);
         QVERIFY(form.date->isEmpty());
+        QCOMPARE(QApplication::focusWidget(), form.date);
+        // The text stays, marked, with the reason and the form to type beside it.
+        QCOMPARE(form.date->text(), QStringLiteral("31/04/2027"));
+        QCOMPARE(form.date->toolTip(),
+                 QStringLiteral("'31/04/2027' is not a day of the calendar: type the date as dd/mm/yyyy, such as "
+                                "31/12/2026"));
+        QVERIFY(form.date->palette().color(QPalette::Text) != QApplication::palette().color(QPalette::Text));
+        // Escape gives the old value back and the box its own hint and colour.
+        QTest::keyClick(form.date, Qt::Key_Escape);
         QCOMPARE(form.date->text(), QString());
+        QVERIFY(!form.date->isRefused());
+        QCOMPARE(form.date->toolTip(), QString());
+        QCOMPARE(form.date->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
         form.typeOver("30/04/2027");
         QTest::keyClick(form.date, Qt::Key_Return);
         QCOMPARE(form.date->date(), QDate(2027, 4, 30));
