@@ -2,14 +2,13 @@
 // enocell-setup --import OLD.mdb DIR: makes it from the Windows program's Access database.
 // enocell-setup --server CONNECTION DIR [--demo]: the same with the cellar on a database server.
 // enocell-setup --to-server CONNECTION FROM_DIR DIR: moves FROM_DIR's cellar onto a server.
-// enocell-setup --import-csv FILE DIR [--skip-existing]: adds the cards of a CSV file to DIR's cellar.
+// enocell-setup --import-csv FILE DIR [options]: adds the cards of a CSV file or a sheet to DIR's cellar.
 // enocell-setup --grant-terminal ROLE DIR: lets the server's role ROLE work on DIR's cellar as a till.
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/TranslationTable.h"
 #include "data/AccessImport.h"
-#include "data/CardImport.h"
-#include "data/CardImportMapping.h"
+#include "data/CardImportCommand.h"
 #include "data/CatalogueConversion.h"
 #include "data/DataDirectorySetup.h"
 #include "data/ServerCellar.h"
@@ -31,21 +30,19 @@ int usage()
                          "       enocell-setup --import OLD.mdb DIR\n"
                          "       enocell-setup --server CONNECTION DIR [--demo]\n"
                          "       enocell-setup --to-server CONNECTION FROM_DIR DIR\n"
-                         "       enocell-setup --import-csv FILE DIR [--skip-existing]\n"
-                         "       enocell-setup --grant-terminal ROLE DIR\n"
-                         "Makes the data directory DIR (created when missing) with an empty cellar,\n"
+                         "       enocell-setup --grant-terminal ROLE DIR\n");
+    std::fputs(data::CardImportCommand::usageLines(), stderr);
+    std::fprintf(stderr, "Makes the data directory DIR (created when missing) with an empty cellar,\n"
                          "or with a demo cellar when --demo is given, or with the cellar of the\n"
                          "Windows program's Access database OLD.mdb, which is left untouched.\n"
                          "With --server the cellar is made in the empty PostgreSQL database that\n"
                          "CONNECTION names (a URI or libpq keywords, without the password: that\n"
                          "comes from ~/.pgpass or PGPASSWORD); --to-server copies the cellar of the\n"
                          "data directory FROM_DIR there, and DIR gets FROM_DIR's other files.\n"
-                         "--import-csv adds the cards of the CSV file FILE to the cellar in DIR (made\n"
-                         "first when DIR has none), its columns taken by their header names; a card\n"
-                         "whose code is already there is updated, or left alone with --skip-existing.\n"
                          "--grant-terminal lets the existing PostgreSQL role ROLE read and write the\n"
                          "cards and movements of the server cellar that DIR names, and nothing more:\n"
                          "it cannot drop, alter or empty a table (run it as the role that set it up).\n");
+    std::fputs(data::CardImportCommand::helpText(), stderr);
     return 2;
 }
 
@@ -69,50 +66,6 @@ void printImported(const AccessImport::Result& result, const CatalogueConversion
     }
     for (const QString& line : catalogue.summary([&language](const QString& text) { return language.translate(text); }))
         std::printf("%s\n", qPrintable(line));
-}
-
-TranslationTable languageOf(const QString& dir, const QString& file)
-{
-    TranslationTable language;
-    try {
-        language.load(QDir(dir).filePath(file));
-    } catch (const AppError&) {
-    }
-    return language;
-}
-
-// Everything the file holds or nothing: refused rows are listed, and the
-// others stored in one transaction.
-int importCsv(const QString& file, const QString& dir, data::ExistingCards existing)
-{
-    // The cellar the program opens there: the file, or the server the
-    // connection file names.
-    const QString cellar = QDir(dir).filePath(QStringLiteral("enocell.mdb"));
-    if (!QFile::exists(cellar) && !QFile::exists(db::Database::serverFileFor(cellar)))
-        DataDirectorySetup().make(dir, false);
-    const TranslationTable language = languageOf(dir, QStringLiteral("language.ini"));
-    const auto translate = [&language](const QString& text) { return language.translate(text); };
-    QList<UserText::Translate> captions{translate};
-    for (const QString& shipped : {QStringLiteral("english.lng"), QStringLiteral("italiano.lng")}) {
-        auto table = std::make_shared<TranslationTable>(languageOf(dir, shipped));
-        captions << [table](const QString& text) { return table->translate(text); };
-    }
-    const data::CsvText text = data::readCsvText(file);
-    const data::CsvTable table = data::parseCsvTable(text.text, data::guessCsvSeparator(text.text));
-    db::Database database;
-    database.setFileName(cellar);
-    database.open();
-    data::CardImport import(database);
-    const std::optional<data::CardImportPlan> plan = import.plan(
-        table, data::guessCardMapping(table.header, data::captionHeaderNames(captions)), existing);
-    for (const data::ImportRefusal& refusal : plan->refused)
-        std::printf("%s\n",
-                    qPrintable(UserText("[CSV_RIGA]", "line %1: %2", {QString::number(refusal.line), refusal.reason})
-                                   .text(translate)));
-    import.store(*plan, db::dayOnly(db::toDays(Clock::current().now())));
-    database.close();
-    std::printf("%s\n", qPrintable(plan->summary(0).text(translate)));
-    return 0;
 }
 
 int grantTerminal(QStringList args)
@@ -142,10 +95,10 @@ int main(int argc, char** argv)
     const bool import = args.removeAll(QStringLiteral("--import")) > 0;
     const bool server = args.removeAll(QStringLiteral("--server")) > 0;
     const bool toServer = args.removeAll(QStringLiteral("--to-server")) > 0;
-    const bool importCsvFile = args.removeAll(QStringLiteral("--import-csv")) > 0;
-    const bool skipExisting = args.removeAll(QStringLiteral("--skip-existing")) > 0;
+    const data::CardImportCommand cardImport = data::CardImportCommand::takenFrom(args);
+    const bool importCsvFile = cardImport.requested;
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (int(import) + int(server) + int(toServer) + int(importCsvFile) > 1 || (skipExisting && !importCsvFile))
+    if (int(import) + int(server) + int(toServer) + int(importCsvFile) > 1 || cardImport.misused)
         return usage();
     const int expected = import || server || importCsvFile ? 2 : toServer ? 3 : 1;
     if (args.size() != expected || ((import || toServer || importCsvFile) && demo))
@@ -156,7 +109,7 @@ int main(int argc, char** argv)
     const QString dir = args.last();
     try {
         if (importCsvFile)
-            return importCsv(args.first(), dir, skipExisting ? data::ExistingCards::Skip : data::ExistingCards::Update);
+            return cardImport.run(args.first(), dir);
         const ServerCellar onServer(DataDirectorySetup::shippedDataDirectory());
         if (server)
             printCopied(onServer.make(args.at(0), dir, demo));

@@ -2,11 +2,13 @@
 
 #include "core/Clock.h"
 #include "core/Errors.h"
-#include "data/CsvFormat.h"
+#include "data/CsvReader.h"
+#include "data/ImportFile.h"
 #include "db/DateValue.h"
 #include "os/MessageBox.h"
 #include "widgets/ErrorGuard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -36,13 +38,22 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
 
     lblFile = new QLabel(this);
     lblFile->setObjectName(QStringLiteral("lblFile"));
-    auto* lblSeparatore = new QLabel(tr_("[CSV_SEPARATORE]"), this);
+    lblSeparatore = new QLabel(tr_("[CSV_SEPARATORE]"), this);
     lblSeparatore->setObjectName(QStringLiteral("lblSeparatore"));
     cmbSeparatore = new QComboBox(this);
     cmbSeparatore->setObjectName(QStringLiteral("cmbSeparatore"));
     cmbSeparatore->addItems(
         {tr_("[CSV_VIRGOLA]"), tr_("[CSV_PUNTO_E_VIRGOLA]"), tr_("[CSV_TABULAZIONE]"), QStringLiteral("|")});
     lblSeparatore->setBuddy(cmbSeparatore);
+    auto* lblOrdineDate = new QLabel(tr_("[CSV_ORDINE_DATE]"), this);
+    lblOrdineDate->setObjectName(QStringLiteral("lblOrdineDate"));
+    cmbOrdineDate = new QComboBox(this);
+    cmbOrdineDate->setObjectName(QStringLiteral("cmbOrdineDate"));
+    cmbOrdineDate->addItem(tr_("[CSV_DATE_DAL_FILE]"), int(data::DateOrder::Unknown));
+    cmbOrdineDate->addItem(tr_("[CSV_DMY]"), int(data::DateOrder::DayMonthYear));
+    cmbOrdineDate->addItem(tr_("[CSV_MDY]"), int(data::DateOrder::MonthDayYear));
+    cmbOrdineDate->addItem(tr_("[CSV_YMD]"), int(data::DateOrder::YearMonthDay));
+    lblOrdineDate->setBuddy(cmbOrdineDate);
 
     grdAnteprima = new QTableWidget(this);
     grdAnteprima->setObjectName(QStringLiteral("grdAnteprima"));
@@ -61,6 +72,8 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
     existingLayout->addWidget(rbAggiorna);
     existingLayout->addWidget(rbTralascia);
     existingLayout->addStretch(1);
+    chkPerNome = new QCheckBox(tr_("[CSV_PER_NOME]"), this);
+    chkPerNome->setObjectName(QStringLiteral("chkPerNome"));
 
     lblRiepilogo = new QLabel(this);
     lblRiepilogo->setObjectName(QStringLiteral("lblRiepilogo"));
@@ -79,6 +92,8 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
     top->addWidget(lblFile, 1);
     top->addWidget(lblSeparatore);
     top->addWidget(cmbSeparatore);
+    top->addWidget(lblOrdineDate);
+    top->addWidget(cmbOrdineDate);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnImporta);
@@ -87,15 +102,21 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
     layout->addLayout(top);
     layout->addWidget(grdAnteprima, 1);
     layout->addWidget(existing);
+    layout->addWidget(chkPerNome);
     layout->addWidget(lblRiepilogo);
     layout->addWidget(lstRifiutate);
     layout->addLayout(buttons);
 
     connect(cmbSeparatore, &QComboBox::activated, this, guard::wrap([this] {
                 parse();
-                fillPreview();
                 replan();
+                fillPreview();
             }));
+    connect(cmbOrdineDate, &QComboBox::activated, this, guard::wrap([this] {
+                replan();
+                fillCells();
+            }));
+    connect(chkPerNome, &QCheckBox::toggled, this, guard::wrap([this] { replan(); }));
     connect(rbAggiorna, &QRadioButton::toggled, this, guard::wrap([this] { replan(); }));
     connect(btnImporta, &QPushButton::clicked, this, guard::wrap([this] { importCards(); }));
     connect(btnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
@@ -104,61 +125,118 @@ TfrmImportCsv::TfrmImportCsv(db::Database& database, Translate translate, data::
 void TfrmImportCsv::load(const QString& path)
 {
     m_path = path;
-    m_text = data::readCsvText(path);
-    cmbSeparatore->setCurrentIndex(int(kSeparators.indexOf(data::guessCsvSeparator(m_text.text))));
-    lblFile->setText(QFileInfo(path).fileName() + QStringLiteral(" (") + m_text.encoding + u')');
+    m_source = data::openImportFile(path);
+    m_csv = dynamic_cast<data::CsvSource*>(m_source.get());
+    lblSeparatore->setVisible(m_csv);
+    cmbSeparatore->setVisible(m_csv);
+    QString kind = tr_("[CSV_FOGLIO]");
+    if (m_csv) {
+        cmbSeparatore->setCurrentIndex(int(kSeparators.indexOf(m_csv->separator())));
+        kind = data::encodingName(m_csv->encoding());
+    }
+    lblFile->setText(QFileInfo(path).fileName() + QStringLiteral(" (") + kind + u')');
     parse();
-    fillPreview();
     replan();
+    fillPreview();
 }
 
 void TfrmImportCsv::parse()
 {
-    m_table = data::parseCsvTable(m_text.text, kSeparators.value(cmbSeparatore->currentIndex(), u','));
+    if (m_csv)
+        m_csv->setSeparator(kSeparators.value(cmbSeparatore->currentIndex(), u','));
+    m_source->restart();
+    m_preview.clear();
+    data::SourceRow row;
+    while (m_preview.size() < kPreviewRows && m_source->next(row))
+        m_preview.append(row);
+    // The field choices follow the header the separator gives.
+    const QStringList guessed = data::guessCardMapping(m_source->header(), m_headerNames);
+    m_chosen = guessed;
+    chkPerNome->blockSignals(true);
+    chkPerNome->setChecked(!guessed.contains(QStringLiteral("Codice")));
+    chkPerNome->blockSignals(false);
+}
+
+QString TfrmImportCsv::shownAsRead(const QString& target, const QVariant& cell) const
+{
+    const QString text = cell.toString();
+    if (cell.typeId() != QMetaType::QString || !m_plan)
+        return cell.typeId() == QMetaType::QDate ? cell.toDate().toString(Qt::ISODate) : text;
+    if (text.trimmed().isEmpty())
+        return text;
+    for (const auto& d : std::as_const(m_plan->dates))
+        if (d.target == target) {
+            const std::optional<double> day = data::parseDateIn(text, d.order);
+            return text + QStringLiteral(" → ")
+                   + (day && *day != 0 ? db::fromDays(*day).date().toString(Qt::ISODate) : QStringLiteral("?"));
+        }
+    for (const auto& n : std::as_const(m_plan->numbers))
+        if (n.target == target) {
+            const std::optional<double> value = data::parseNumberIn(text, n.decimal);
+            return text + QStringLiteral(" → ") + (value ? QString::number(*value, 'g', 15) : QStringLiteral("?"));
+        }
+    return text;
 }
 
 void TfrmImportCsv::fillPreview()
 {
-    const QStringList guessed = data::guessCardMapping(m_table.header, m_headerNames);
-    const int rows = std::min(kPreviewRows, int(m_table.rows.size()));
+    const QStringList& header = m_source->header();
+    const int rows = int(m_preview.size());
     grdAnteprima->clear();
-    grdAnteprima->setColumnCount(int(m_table.header.size()));
+    grdAnteprima->setColumnCount(int(header.size()));
     grdAnteprima->setRowCount(rows + 1);
-    grdAnteprima->setHorizontalHeaderLabels(m_table.header);
+    grdAnteprima->setHorizontalHeaderLabels(header);
     // The first row chooses the card field each column fills.
     const QStringList& targets = data::cardImportTargets();
-    QWidget* previousBox = nullptr;
-    for (int c = 0; c < m_table.header.size(); ++c) {
+    QWidget* previousBox = cmbOrdineDate;
+    for (int c = 0; c < header.size(); ++c) {
         auto* box = new QComboBox(grdAnteprima);
         box->setObjectName(QStringLiteral("cmbCampo%1").arg(c));
         box->addItem(tr_("[CSV_NON_IMPORTARE]"), QString());
         for (const QString& target : targets)
             box->addItem(m_translate(data::cardImportCaption(target)), target);
-        box->setCurrentIndex(std::max(0, box->findData(guessed.value(c))));
-        connect(box, &QComboBox::activated, this, guard::wrap([this] { replan(); }));
+        box->setCurrentIndex(std::max(0, box->findData(m_chosen.value(c))));
+        connect(box, &QComboBox::activated, this, guard::wrap([this, box, c] {
+                    m_chosen[c] = box->currentData().toString();
+                    replan();
+                    fillCells();
+                }));
         grdAnteprima->setCellWidget(0, c, box);
-        // The field choices come right after the separator, column by column.
-        QWidget::setTabOrder(c == 0 ? static_cast<QWidget*>(cmbSeparatore) : previousBox, box);
+        // The field choices come right after the separator and the dates, column by column.
+        QWidget::setTabOrder(previousBox, box);
         previousBox = box;
     }
-    if (previousBox)
-        QWidget::setTabOrder(previousBox, grdAnteprima);
-    for (int r = 0; r < rows; ++r) {
-        const data::CsvRecord& record = m_table.rows.at(r);
-        for (int c = 0; c < record.fields.size() && c < m_table.header.size(); ++c)
-            grdAnteprima->setItem(r + 1, c, new QTableWidgetItem(data::csvFieldText(record.fields.at(c))));
+    QWidget::setTabOrder(previousBox, grdAnteprima);
+    fillCells();
+}
+
+void TfrmImportCsv::fillCells()
+{
+    const qsizetype columns = m_source->header().size();
+    for (int r = 0; r < m_preview.size(); ++r) {
+        const data::SourceRow& row = m_preview.at(r);
+        for (int c = 0; c < row.cells.size() && c < columns; ++c)
+            grdAnteprima->setItem(r + 1, c, new QTableWidgetItem(shownAsRead(m_chosen.value(c), row.cells.at(c))));
     }
     grdAnteprima->resizeColumnsToContents();
 }
 
 QStringList TfrmImportCsv::mapping() const
 {
-    QStringList result;
-    for (int c = 0; c < grdAnteprima->columnCount(); ++c) {
-        const auto* box = qobject_cast<QComboBox*>(grdAnteprima->cellWidget(0, c));
-        result << (box ? box->currentData().toString() : QString());
-    }
+    QStringList result = m_chosen;
+    while (result.size() < m_source->header().size())
+        result << QString();
     return result;
+}
+
+data::ImportOptions TfrmImportCsv::options() const
+{
+    data::ImportOptions options;
+    options.mapping = mapping();
+    options.existing = rbAggiorna->isChecked() ? data::ExistingCards::Update : data::ExistingCards::Skip;
+    options.matchWithoutCode = chkPerNome->isChecked();
+    options.dateOrder = data::DateOrder(cmbOrdineDate->currentData().toInt());
+    return options;
 }
 
 data::ImportProgress TfrmImportCsv::progressShown(const QString& label)
@@ -185,32 +263,50 @@ void TfrmImportCsv::replan()
     lstRifiutate->clear();
     btnImporta->setEnabled(false);
     try {
-        m_plan = data::CardImport(m_db).plan(
-            m_table, mapping(), rbAggiorna->isChecked() ? data::ExistingCards::Update : data::ExistingCards::Skip);
+        m_plan = data::CardImport(m_db).plan(*m_source, options());
     } catch (const AppError& e) {
         lblRiepilogo->setText(e.message(m_translate));
         return;
     }
-    lblRiepilogo->setText(m_plan->summary(0).text(m_translate));
-    for (const data::ImportRefusal& r : std::as_const(m_plan->refused))
-        lstRifiutate->addItem(
-            UserText("[CSV_RIGA]", "line %1: %2", {QString::number(r.line), r.reason}).text(m_translate));
-    btnImporta->setEnabled(!m_plan->cards.isEmpty());
+    showPlan();
+}
+
+void TfrmImportCsv::showPlan()
+{
+    lstRifiutate->clear();
+    lblRiepilogo->setText(m_plan->summary(0).text(m_translate) + u'\n' + m_plan->reading().text(m_translate));
+    for (const UserText& line : m_plan->lines())
+        lstRifiutate->addItem(line.text(m_translate));
+    btnImporta->setEnabled(m_plan->storesAnything());
+}
+
+bool TfrmImportCsv::confirmed(const QString& before)
+{
+    const QString question = before + m_plan->summary(3).text(m_translate) + u'\n' + m_plan->reading().text(m_translate)
+                             + QStringLiteral("\n\n") + tr_("[CSV_CONFERMA]");
+    return StyledMessageBox().question(question, this);
 }
 
 void TfrmImportCsv::importCards()
 {
-    if (!m_plan || m_plan->cards.isEmpty())
-        return;
-    const QString question = m_plan->summary(3).text(m_translate) + QStringLiteral("\n\n") + tr_("[CSV_CONFERMA]");
-    if (!StyledMessageBox().question(question, this))
+    if (!m_plan || !m_plan->storesAnything() || !confirmed(QString()))
         return;
     const double today = db::dayOnly(db::toDays(Clock::current().now()));
-    if (!data::CardImport(m_db).store(*m_plan, today, progressShown(tr_("[CSV_IMPORTAZIONE]")))) {
-        StyledMessageBox().notice(tr_("[CSV_ANNULLATO]"), this);
-        return;
+    data::CardImport import(m_db);
+    while (true) {
+        const auto outcome = import.store(*m_source, *m_plan, today, progressShown(tr_("[CSV_IMPORTAZIONE]")));
+        if (outcome == data::CardImport::Outcome::Cancelled) {
+            StyledMessageBox().notice(tr_("[CSV_ANNULLATO]"), this);
+            return;
+        }
+        if (outcome == data::CardImport::Outcome::Stored)
+            break;
+        // Counted again on the cellar as it is now: shown, and asked again.
+        showPlan();
+        if (!m_plan->storesAnything() || !confirmed(tr_("[CSV_CAMBIATA_PRIMA]") + QStringLiteral("\n\n")))
+            return;
     }
     m_imported = true;
-    StyledMessageBox().notice(m_plan->summary(0).text(m_translate), this);
+    StyledMessageBox().notice(m_plan->summary(0).text(m_translate) + u'\n' + m_plan->reading().text(m_translate), this);
     accept();
 }

@@ -11,6 +11,7 @@
 #include "core/TranslationTable.h"
 #include "data/CardColumns.h"
 #include "data/CardImportMapping.h"
+#include "data/CardRules.h"
 #include "data/LookupList.h"
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
@@ -528,7 +529,8 @@ void TfrmEnocell::setSellingPriceFromMarkup()
 {
     db::Table& t = cardTable();
     t.field(QStringLiteral("Prezzo_Ven"))
-        .setAsFloat(t.field(QStringLiteral("Prezzo_Acq")).asFloat() * t.field(QStringLiteral("Ricarico")).asFloat());
+        .setAsFloat(data::defaultSellingPrice(t.field(QStringLiteral("Prezzo_Acq")).asFloat(),
+                                              t.field(QStringLiteral("Ricarico")).asFloat()));
 }
 
 void TfrmEnocell::SpeedButton1Click() { recomputeSellingPrice(); }

@@ -14,6 +14,8 @@ Value read(const std::function<Value()>& input)
 
 }
 
+double defaultSellingPrice(double purchase, double markup) { return purchase * markup; }
+
 void CardRules::newRecord(db::Table& cards, db::Table& settings) const
 {
     const double markup = settings.isOpen() ? settings.field(QStringLiteral("Ricarico")).asFloat() : 0.0;

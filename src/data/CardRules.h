@@ -11,6 +11,10 @@
 
 namespace data {
 
+// The selling price of a card confirmed without one: its purchase price ×
+// its markup, the markup being a factor.
+double defaultSellingPrice(double purchase, double markup);
+
 // Which test the card filter applies while the card table is filtered.
 enum class FilterMode {
     None,           // every card

@@ -12,7 +12,7 @@ QByteArray csvOfRows(db::Table& table, const QVector<CsvColumn>& columns, const 
     QString text;
     QStringList fields;
     for (const CsvColumn& c : columns)
-        fields << csvQuoted(c.header, flavour.separator);
+        fields << csvQuoted(c.header, flavour.separator, flavour.guardFormulas);
     text += fields.join(flavour.separator) + lineEnd;
 
     QVector<int> index;
@@ -29,7 +29,7 @@ QByteArray csvOfRows(db::Table& table, const QVector<CsvColumn>& columns, const 
             const QVariant value = table.valueAt(row, index.at(i));
             const auto& texts = columns.at(i).valueTexts;
             if (!texts.isEmpty() && texts.contains(value.toString()))
-                fields << csvQuoted(texts.value(value.toString()), flavour.separator);
+                fields << csvQuoted(texts.value(value.toString()), flavour.separator, flavour.guardFormulas);
             else
                 fields << csvField(value, table.column(index.at(i)).kind, flavour);
         }

@@ -3,19 +3,26 @@
 #include "db/DateValue.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace data {
 namespace {
 
-bool startsAsFormula(const QString& text)
+bool runsAsFormula(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    const QChar c = text.front();
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+    if (text.front() == u'\t' || text.front() == u'\r')
+        return true;
+    for (const QChar c : text) {
+        if (c == u' ' || c == QChar(0x00A0))
+            continue;
+        return c == u'=' || c == u'+' || c == u'-' || c == u'@';
+    }
+    return false;
 }
+
+bool needsGuard(const QString& text) { return runsAsFormula(text) || text.startsWith(u'\''); }
 
 QString fourDigitYear(QString format)
 {
@@ -45,18 +52,21 @@ CsvFlavour CsvFlavour::spreadsheet(const QLocale& locale)
     f.separator = f.decimalPoint == u',' ? QChar(u';') : QChar(u',');
     f.dateFormat = fourDigitYear(locale.dateFormat(QLocale::ShortFormat));
     f.byteOrderMark = true;
+    f.guardFormulas = true;
+    f.yes = QStringLiteral("1");
+    f.no = QStringLiteral("0");
     return f;
 }
 
-QString csvQuoted(const QString& text, QChar separator)
+QString csvQuoted(const QString& text, QChar separator, bool guard)
 {
-    const bool formula = startsAsFormula(text);
-    if (!formula && !text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    const bool guarded = guard && needsGuard(text);
+    if (!guarded && !text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString quoted;
     quoted.reserve(text.size() + 4);
     quoted += u'"';
-    if (formula)
+    if (guarded)
         quoted += u'\'';
     for (const QChar c : text) {
         if (c == u'"')
@@ -65,6 +75,13 @@ QString csvQuoted(const QString& text, QChar separator)
     }
     quoted += u'"';
     return quoted;
+}
+
+QString csvGuardRemoved(const QString& field)
+{
+    if (field.size() > 1 && field.front() == u'\'' && needsGuard(field.mid(1)))
+        return field.mid(1);
+    return field;
 }
 
 QString csvField(const QVariant& value, db::FieldKind kind, const CsvFlavour& flavour)
@@ -79,7 +96,7 @@ QString csvField(const QVariant& value, db::FieldKind kind, const CsvFlavour& fl
     case db::FieldKind::AutoNumber:
     case db::FieldKind::SmallInt:
     case db::FieldKind::Integer: return QString::number(value.toLongLong());
-    case db::FieldKind::Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case db::FieldKind::Boolean: return value.toBool() ? flavour.yes : flavour.no;
     case db::FieldKind::DateTime: {
         const double days = value.toDouble();
         if (days == 0 || !std::isfinite(days))
@@ -92,98 +109,30 @@ QString csvField(const QVariant& value, db::FieldKind kind, const CsvFlavour& fl
     }
     case db::FieldKind::Text: break;
     }
-    return csvQuoted(value.toString(), flavour.separator);
-}
-
-QString csvFieldText(const QString& field)
-{
-    if (field.size() > 1 && field.front() == u'\'' && startsAsFormula(field.mid(1, 1)))
-        return field.mid(1);
-    return field;
-}
-
-std::optional<double> parseCsvNumber(const QString& text)
-{
-    QString t = text.trimmed();
-    // Currency signs and the blanks (also no-break) that group thousands.
-    static const QRegularExpression noise(QStringLiteral("[\\s\\x{00A0}\\x{202F}€$£]|EUR|CHF|USD"));
-    t.remove(noise);
-    if (t.isEmpty())
-        return 0.0;
-    const qsizetype dot = t.lastIndexOf(u'.'), comma = t.lastIndexOf(u',');
-    if (comma >= 0 && dot >= 0) {
-        if (comma > dot) {
-            t.remove(u'.');
-            t.replace(u',', u'.');
-        } else {
-            t.remove(u',');
-        }
-    } else if (comma >= 0) {
-        if (t.count(u',') > 1)
-            return std::nullopt;
-        t.replace(u',', u'.');
-    }
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> parseCsvDate(const QString& text, const QLocale& locale)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    static const QRegularExpression yearAlone(QStringLiteral("^\\d{4}$"));
-    if (yearAlone.match(t).hasMatch()) {
-        const QDate last(t.toInt(), 12, 31);
-        if (last.isValid() && last.year() >= 1800)
-            return db::toDays(last);
-        return std::nullopt;
-    }
-    // A time of day after the date is kept.
-    QString datePart = t, timePart;
-    if (const qsizetype blank = t.indexOf(u' '); blank > 0) {
-        datePart = t.left(blank);
-        timePart = t.mid(blank + 1).trimmed();
-    } else if (const qsizetype tee = t.indexOf(u'T'); tee == 10) {
-        datePart = t.left(tee);
-        timePart = t.mid(tee + 1);
-    }
-    QDate day = QDate::fromString(datePart, Qt::ISODate);
-    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
-    for (const QString& format : {fourDigitYear(shortFormat), shortFormat, QStringLiteral("d/M/yyyy"),
-                                  QStringLiteral("d.M.yyyy"), QStringLiteral("d-M-yyyy")}) {
-        if (day.isValid())
-            break;
-        day = QDate::fromString(datePart, format);
-        // Two-digit years read as this century's or the last's, whichever is nearer.
-        if (day.isValid() && !format.contains(QLatin1String("yyyy")) && day.year() < 1950)
-            day = day.addYears(100);
-    }
-    if (!day.isValid())
-        return std::nullopt;
-    QTime time(0, 0);
-    if (!timePart.isEmpty()) {
-        time = QTime::fromString(timePart, QStringLiteral("H:mm:ss"));
-        if (!time.isValid())
-            time = QTime::fromString(timePart, QStringLiteral("H:mm"));
-        if (!time.isValid())
-            return std::nullopt;
-    }
-    return db::toDays(QDateTime(day, time));
+    return csvQuoted(value.toString(), flavour.separator, flavour.guardFormulas);
 }
 
 std::optional<bool> parseCsvBoolean(const QString& text)
 {
-    const QString t = text.trimmed().toLower();
-    static const QStringList yes = {QStringLiteral("1"),  QStringLiteral("true"), QStringLiteral("yes"),
-                                    QStringLiteral("y"),  QStringLiteral("x"),    QStringLiteral("vero"),
-                                    QStringLiteral("sì"), QStringLiteral("si"),   QStringLiteral("s")};
-    static const QStringList no = {
-        QString(),           QStringLiteral("0"),    QStringLiteral("false"), QStringLiteral("no"),
-        QStringLiteral("n"), QStringLiteral("falso")};
+    const QString t = text.trimmed().toCaseFolded();
+    static const QStringList yes = {QStringLiteral("1"),    QStringLiteral("true"),      QStringLiteral("yes"),
+                                    QStringLiteral("y"),    QStringLiteral("x"),         QStringLiteral("vero"),
+                                    QStringLiteral("sì"),   QStringLiteral("si"),        QStringLiteral("s"),
+                                    QStringLiteral("wahr"), QStringLiteral("ja"),        QStringLiteral("vrai"),
+                                    QStringLiteral("oui"),  QStringLiteral("verdadero"), QStringLiteral("verdadeiro"),
+                                    QStringLiteral("waar"), QStringLiteral("-1")};
+    static const QStringList no = {QString(),
+                                   QStringLiteral("0"),
+                                   QStringLiteral("false"),
+                                   QStringLiteral("no"),
+                                   QStringLiteral("n"),
+                                   QStringLiteral("falso"),
+                                   QStringLiteral("falsch"),
+                                   QStringLiteral("nein"),
+                                   QStringLiteral("faux"),
+                                   QStringLiteral("non"),
+                                   QStringLiteral("onwaar"),
+                                   QStringLiteral("não")};
     if (yes.contains(t))
         return true;
     if (no.contains(t))

@@ -69,7 +69,8 @@ private slots:
                 QCOMPARE(form.grdAnteprima->rowCount(), 4); // the field choices and three rows
                 QVERIFY2(form.lblRiepilogo->text().startsWith("New cards: 1, updated: 1, skipped: 0, rows refused: 1"),
                          qPrintable(form.lblRiepilogo->text()));
-                QCOMPARE(form.lstRifiutate->item(0)->text(), QString("line 4: Vintage 'abcd' is not a year"));
+                QCOMPARE(form.lstRifiutate->item(0)->text(),
+                         QString("line 4: Vintage 'abcd' is not a year from 1800 to 2027"));
                 // "Shelf" is not a header the import knows: the person picks the position for it.
                 auto* shelf = form.findChild<QComboBox*>("cmbCampo3");
                 QCOMPARE(shelf->currentData().toString(), QString());
@@ -96,6 +97,9 @@ private slots:
         QCOMPARE(cards.stored("SELECT Causale || Quantita FROM Giornale WHERE Codice = 'N1'").toString(),
                  QString("C3.0"));
         QVERIFY(cards.run.box.texts().first().contains("Import the cards now?"));
+        // The closing message says how the file was read.
+        QVERIFY2(cards.run.box.texts().last().contains("decimal separator: comma (as the field separator suggests)"),
+                 qPrintable(cards.run.box.texts().last()));
     }
 
     // A cellar program's country goes into the group of the cards the file
@@ -112,10 +116,11 @@ private slots:
             cards.run.modal.scripts << [&](QDialog& shown) {
                 auto& form = static_cast<TfrmImportCsv&>(shown);
                 QCOMPARE(form.findChild<QComboBox*>("cmbCampo2")->currentText(), QString("Group, new cards only"));
-                // Tab goes from the separator through the field choices,
-                // then across the preview to what becomes of known codes.
+                // Tab goes from the separator and the dates through the field
+                // choices, then across the preview to what becomes of known codes.
                 form.cmbSeparatore->setFocus();
-                for (const char* next : {"cmbCampo0", "cmbCampo1", "cmbCampo2", "grdAnteprima", "rbAggiorna"}) {
+                for (const char* next :
+                     {"cmbOrdineDate", "cmbCampo0", "cmbCampo1", "cmbCampo2", "grdAnteprima", "rbAggiorna"}) {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                     QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
                 }
@@ -127,6 +132,50 @@ private slots:
         QCOMPARE(cards.stored("SELECT group_concat(Codice || ' ' || Gruppo, ', ') FROM Schede WHERE Gruppo <> ''")
                      .toString(),
                  QString("B1 Rossi, N1 Italia"));
+    }
+
+    // The preview shows the dates as they will be read, and the person can
+    // change their order with the keyboard; the count says which order it is.
+    // A cellar changed between the count and the import is counted again and
+    // asked about again.
+    void datesAsReadAndACellarChangedMeanwhile()
+    {
+        CardWindow cards(seed);
+        offerCsv(cards, "Code;Wine;Due date\nD1;Dolcetto;03/04/2030\nD2;Dogliani;05/06/2031\n");
+        cards.run.box.answers << true << true; // the confirmation, and again after the new count
+        cards.open([&](TfrmEnocell&) {
+            cards.run.modal.scripts << [&](QDialog& shown) {
+                auto& form = static_cast<TfrmImportCsv&>(shown);
+                QCOMPARE(form.grdAnteprima->item(1, 2)->text(), QString("03/04/2030 → 2030-04-03"));
+                QVERIFY2(form.lblRiepilogo->text().contains(
+                             "Dates read as day/month/year (the locale's: nothing in the file decides)"),
+                         qPrintable(form.lblRiepilogo->text()));
+                form.cmbOrdineDate->setFocus();
+                QTest::keyClick(form.cmbOrdineDate, Qt::Key_Down);
+                QTest::keyClick(form.cmbOrdineDate, Qt::Key_Down);
+                QCOMPARE(form.grdAnteprima->item(1, 2)->text(), QString("03/04/2030 → 2030-03-04"));
+                QVERIFY2(form.lblRiepilogo->text().contains("Dates read as month/day/year (as chosen)"),
+                         qPrintable(form.lblRiepilogo->text()));
+                QVERIFY2(form.lblRiepilogo->text().startsWith("New cards: 2, updated: 0"),
+                         qPrintable(form.lblRiepilogo->text()));
+                // Another terminal stores a card of the file meanwhile.
+                addCard(cards.run.dir, {{"Codice", "D1"}, {"Descrizione", "Dolcetto"}});
+                QTest::mouseClick(form.btnImporta, Qt::LeftButton);
+            };
+            cards.click("btnImportaCsv");
+        });
+        QVERIFY(cards.errors().isEmpty());
+        const QStringList shown = cards.run.box.texts();
+        QCOMPARE(shown.size(), 3); // asked, asked again, the closing message
+        QVERIFY2(shown.at(1).startsWith("The cellar changed since the count")
+                     && shown.at(1).contains("New cards: 1, updated: 1"),
+                 qPrintable(shown.at(1)));
+        QVERIFY2(shown.at(2).contains("Dates read as month/day/year (as chosen)"), qPrintable(shown.at(2)));
+        QCOMPARE(cards
+                     .stored("SELECT group_concat(Codice || ' ' || substr(Scadenza, 1, 10), ', ') FROM Schede "
+                             "WHERE Codice LIKE 'D%'")
+                     .toString(),
+                 QString("D1 2030-03-04, D2 2031-05-06"));
     }
 };
 

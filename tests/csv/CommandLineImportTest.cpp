@@ -41,6 +41,16 @@ private slots:
         QCOMPARE(run({"--import-csv", csv, dir, "--skip-existing"}, &out), 0);
         QVERIFY2(out.contains("New cards: 0, updated: 0, skipped: 1"), qPrintable(out));
 
+        // The order of the dates as asked, said in the closing lines.
+        QFile dated(tmp.filePath("dated.csv"));
+        QVERIFY(dated.open(QIODevice::WriteOnly));
+        dated.write("Code;Wine;Due date\nD1;Dolcetto;03/04/2030\n");
+        dated.close();
+        QCOMPARE(run({"--import-csv", dated.fileName(), dir, "--dates", "mdy"}, &out), 0);
+        QVERIFY2(out.contains("Dates read as month/day/year (as chosen)"), qPrintable(out));
+        QCOMPARE(run({"--import-sheet", dated.fileName(), dir, "--dates", "later"}), 2);
+        QCOMPARE(run({dir, "--match-names"}), 2);
+
         QCOMPARE(run({"--import-csv", dir + "/enocell.mdb", dir}, &out), 1);
         QVERIFY2(out.contains("not a text file"), qPrintable(out));
         QCOMPARE(run({"--import-csv", csv, dir, "--demo"}), 2);
