@@ -166,7 +166,8 @@ std::optional<double> parseDateIn(const QString& text, DateOrder order, const QL
     }
     if (!day.isValid())
         return std::nullopt;
-    return db::toDays(QDateTime(day, parts.time));
+    // Without a QDateTime, which would look the time zone up for each value.
+    return db::toDays(day) + parts.time.msecsSinceStartOfDay() / 86400000.0;
 }
 
 namespace {
