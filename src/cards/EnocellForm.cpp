@@ -8,6 +8,7 @@
 #include "cards/PartnerDocument.h"
 #include "context/CellarContext.h"
 #include "core/Errors.h"
+#include "core/ProductCode.h"
 #include "core/TranslationTable.h"
 #include "data/CardColumns.h"
 #include "data/CardImportMapping.h"
@@ -25,6 +26,7 @@
 #include "widgets/ErrorGuard.h"
 #include "widgets/FieldBinding.h"
 #include "widgets/OthersChanges.h"
+#include "widgets/ScanInput.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -303,6 +305,17 @@ void TfrmEnocell::connectHandlers()
     onClick(card->BitBtn3, &TfrmEnocell::BitBtn3Click);
     // Enter in the search box searches, as its button does.
     connect(ricerca, &QLineEdit::returnPressed, this, guard::wrap([this] { SpeedButton2Click(); }));
+    auto* scanner = new ScanInput(this);
+    scanner->watch(ricerca);
+    connect(scanner, &ScanInput::scanned, this, [this](const QString& code) {
+        guard::run([&] {
+            ricerca->setText(code);
+            if (endEdit()) {
+                cardTable().first();
+                showCardWithCode(true);
+            }
+        });
+    });
     connect(actConferma, &QAction::triggered, this, guard::wrap([this] { actConfermaExecute(); }));
     connect(actAnnulla, &QAction::triggered, this, guard::wrap([this] { actAnnullaExecute(); }));
     connect(schedeGrid, &QAbstractItemView::doubleClicked, this, guard::wrap([this] { schedeGridDblClick(); }));
@@ -340,7 +353,26 @@ void TfrmEnocell::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void TfrmEnocell::FormShow() { startBrowsing(); }
+void TfrmEnocell::FormShow()
+{
+    startBrowsing();
+    if (!m_newCardCode.isEmpty())
+        startNewCardWithCode(std::exchange(m_newCardCode, QString()));
+}
+
+void TfrmEnocell::openNewCardWithCode(const QString& code)
+{
+    m_newCardCode = code;
+    Modal::run(*this);
+    m_newCardCode.clear();
+}
+
+void TfrmEnocell::startNewCardWithCode(const QString& code)
+{
+    startNewCard();
+    cardTable().field(QStringLiteral("Codice")).setAsString(code);
+    card->EditDESCRIZION->setFocus();
+}
 
 void TfrmEnocell::startBrowsing()
 {
@@ -511,10 +543,27 @@ bool TfrmEnocell::confirmCard()
         m_context.Mymsg.warning(m_context.traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
         return false;
     }
+    const QString code = t.field(QStringLiteral("Codice")).asString();
+    const bool codeTyped = t.state() == db::TableState::Insert
+                           || (t.isEditing() && t.storedValue(QStringLiteral("Codice")).toString() != code);
     if (t.isEditing())
         t.post();
     setEditLayout(false);
+    if (codeTyped)
+        warnOfMistypedCode(code);
     return true;
+}
+
+void TfrmEnocell::warnOfMistypedCode(const QString& code)
+{
+    if (!ProductCode::looksLikeOne(code) || ProductCode::checks(code))
+        return;
+    const int expected = ProductCode::checkDigit(code.left(code.size() - 1)).value_or(0);
+    const UserText warning("[MSG_CODICE_CONTROLLO]",
+                           "The code \"%1\" looks like a bottle's bar code, but its last digit does not check "
+                           "(it would be %2): it has been stored as typed. Compare it with the bottle.",
+                           {code, QString::number(expected)});
+    m_context.Mymsg.warning(QStringLiteral("   ") + m_context.traduci(warning) + QStringLiteral("   "), this);
 }
 
 void TfrmEnocell::actAnnullaExecute() { cancelEdit(); }
@@ -555,8 +604,22 @@ void TfrmEnocell::searchAgain()
 {
     // Ends an edit as closing does (a refused card stays in editing and
     // nothing moves), then reads the cards afresh through the search text.
-    if (endEdit())
+    if (endEdit()) {
         cardTable().first();
+        showCardWithCode(false);
+    }
+}
+
+void TfrmEnocell::showCardWithCode(bool scanned)
+{
+    const QString code = ricerca->text();
+    if (code.isEmpty() || cardTable().locate(QStringLiteral("Codice"), code))
+        return;
+    if (!cardTable().isEmpty() || (!scanned && !ProductCode::looksLikeOne(code)))
+        return;
+    const UserText question("[MSG_CODICE_IGNOTO]", "No card has the code \"%1\". Make a new card with it?", {code});
+    if (m_context.Mymsg.question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("   "), this))
+        startNewCardWithCode(code);
 }
 
 void TfrmEnocell::SpeedButton3Click() { clearSearch(); }

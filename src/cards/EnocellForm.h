@@ -45,6 +45,10 @@ public:
     QComboBox* EditCapacita = nullptr;
     QComboBox* EditRegione = nullptr;
 
+    // Shows the window on a new card that has this code, for the user to
+    // complete: for a bottle scanned elsewhere that no card has yet.
+    void openNewCardWithCode(const QString& code);
+
     // Shows the journal's movements of a wine: its code, name and vintage.
     std::function<void(const QString& code, const QString& name, const QString& vintage)> showMovements;
 
@@ -121,6 +125,13 @@ private:
     // Selling price := purchase price x markup, while a card is being edited.
     void recomputeSellingPrice();
     void searchAgain();
+    // The card whose code the search text is, made current before the
+    // others that contain it; a scanned code, or one typed like a bottle's,
+    // that no card has offers a new card with it.
+    void showCardWithCode(bool scanned);
+    void startNewCardWithCode(const QString& code);
+    // Warns of a bottle's code whose check digit is wrong, once it is stored.
+    void warnOfMistypedCode(const QString& code);
     void clearSearch();
     // By the clicked column, then by description.
     void sortListBy(const QString& field);
@@ -143,6 +154,7 @@ private:
 
     CellarContext& m_context;
     QString m_dialogFolder;
+    QString m_newCardCode; // the code of the new card the next showing starts
     bool m_listsBuilt = false;
     quint64 m_listsStamp = 0;
 

@@ -2,6 +2,7 @@
 
 #include "context/CellarContext.h"
 #include "core/Clock.h"
+#include "core/ProductCode.h"
 #include "data/CardColumns.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
@@ -12,6 +13,7 @@
 #include "widgets/DBGrid.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/OthersChanges.h"
+#include "widgets/ScanInput.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -168,6 +170,18 @@ void TfrmInOut::buildComponents()
     connect(BitBtn1, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
     refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
+
+    // A scanner types into whichever box has the focus: the search, or the
+    // quantity after a first scan.
+    m_scanner = new ScanInput(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{ckdescrizione, DBGrid1, PrAcq, PrVen, Quant, BitBtn1, BitBtn2})
+        m_scanner->watch(w);
+    connect(m_scanner, &ScanInput::scanned, this,
+            [this](const QString& code) { guard::run([&] { chooseCardByCode(code, true); }); });
+    connect(ckdescrizione, &QLineEdit::returnPressed, this, guard::wrap([this] {
+                if (!ckdescrizione->text().isEmpty())
+                    chooseCardByCode(ckdescrizione->text(), false);
+            }));
 }
 
 void TfrmInOut::showOthersChanges()
@@ -253,6 +267,7 @@ void TfrmInOut::clearBoxes()
     for (CurrencyEdit* box : {PrAcq, PrVen, Quant})
         box->setValue(0);
     m_chosenCard = -1;
+    m_scannedCode.clear();
 }
 
 void TfrmInOut::currentCardChanged()
@@ -281,13 +296,62 @@ void TfrmInOut::ckdescrizioneChange() { narrowCardsToSearchText(); }
 
 void TfrmInOut::narrowCardsToSearchText()
 {
+    m_scannedCode.clear();
     db::Table& cards = m_context.Schede;
     cards.first(); // re-runs the filter with the new text
-    if (cards.recordCount() == 1) {
+    if (cards.recordCount() == 1 || chooseExactCode(ckdescrizione->text())) {
         fillFromCurrentCard();
     } else {
         clearBoxes();
         setMovementsEnabled(false);
+    }
+}
+
+bool TfrmInOut::chooseExactCode(const QString& code)
+{
+    // A card's code typed whole picks that card before the others that
+    // merely contain it.
+    return !code.isEmpty() && m_context.Schede.locate(QStringLiteral("Codice"), code);
+}
+
+void TfrmInOut::chooseCardByCode(const QString& code, bool scanned)
+{
+    if (code == m_scannedCode && m_chosenCard >= 0 && currentCardId() == m_chosenCard) {
+        // The same bottle again: one more.
+        Quant->setValue(Quant->value() + 1);
+    } else {
+        ckdescrizione->setText(code);
+        if (!chooseExactCode(code)) {
+            // A name typed and Enter is a search, not a bottle.
+            if (scanned || ProductCode::looksLikeOne(code))
+                offerNewCard(code);
+            return;
+        }
+        fillFromCurrentCard();
+        m_scannedCode = code;
+    }
+    Quant->setFocus();
+    Quant->selectAll();
+}
+
+void TfrmInOut::offerNewCard(const QString& code)
+{
+    if (!newCardWithCode)
+        return;
+    const UserText question("[MSG_CODICE_IGNOTO]", "No card has the code \"%1\". Make a new card with it?", {code});
+    if (!m_context.Mymsg.question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("   "), this))
+        return;
+    // The card window filters the cards by its own search while it is shown.
+    stopFilteringCards();
+    newCardWithCode(code);
+    activateWindow();
+    filterCardsBySearchText();
+    m_context.Schede.first();
+    if (chooseExactCode(code)) {
+        fillFromCurrentCard();
+        m_scannedCode = code;
+        Quant->setFocus();
+        Quant->selectAll();
     }
 }
 

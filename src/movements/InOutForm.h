@@ -3,6 +3,7 @@
 #include "widgets/FormPlacement.h"
 
 #include <QDialog>
+#include <functional>
 
 class CellarContext;
 class CurrencyEdit;
@@ -12,6 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ScanInput;
 
 // The load and unload window: the user picks a card by typing part of its
 // texts or by clicking it in the list, enters a quantity and the unit prices,
@@ -46,6 +48,10 @@ public:
     // The close steps run on every way out: the buttons, Escape, the close box.
     void done(int result) override;
 
+    // Opens the card window on a new card with this code; the load window
+    // offers it for a scanned code that no card has.
+    std::function<void(const QString& code)> newCardWithCode;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -68,8 +74,17 @@ private:
     void setMovementsEnabled(bool enabled);
     void recordMovement(StockMovement::Kind kind);
     void finishMovement();
+    // A code scanned or typed with Enter: the card with that code chosen,
+    // one bottle in the quantity and the focus there; the same code again
+    // adds one. An unknown code scanned, or typed like a bottle's, offers a
+    // new card.
+    void chooseCardByCode(const QString& code, bool scanned);
+    bool chooseExactCode(const QString& code);
+    void offerNewCard(const QString& code);
 
     CellarContext& m_context;
+    ScanInput* m_scanner = nullptr;
+    QString m_scannedCode;     // the code that chose the card in the boxes
     qint64 m_chosenCard = -1;  // the card whose prices the boxes hold
     bool m_following = false;  // while shown, the boxes follow the current card
     bool m_refreshing = false; // reading what another terminal stored

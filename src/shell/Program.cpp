@@ -56,6 +56,8 @@ bool Program::start()
             frmGiornale->showMovementsOf({code, name, vintage});
             Modal::run(*frmGiornale);
         };
+    if (frmInOut && frmEnocell)
+        frmInOut->newCardWithCode = [this](const QString& code) { frmEnocell->openNewCardWithCode(code); };
     guard::run([&] { frmStatistiche = new TfrmStatistiche(context, MainForm); });
     // The selection boxes offer what the wine-card window's lookup lists hold.
     if (SelezioneForm && frmEnocell)
