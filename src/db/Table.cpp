@@ -621,6 +621,14 @@ void Table::holdRowOrder()
     }
 }
 
+void Table::holdAllRows()
+{
+    if (!isOpen() || isEditing() || !m_loaded || m_db.changeStamp(m_tableName) != m_stamp)
+        return;
+    loadWholeTable();
+    prepareRowTexts();
+}
+
 void Table::prepareRowTexts()
 {
     if (!isOpen() || !m_rowText || !m_cacheComplete || !m_loaded || m_db.changeStamp(m_tableName) != m_stamp)

@@ -92,6 +92,12 @@ public:
     // texts made. Rows not held, or changed since read, get theirs at the
     // next pass as before.
     void prepareRowTexts();
+    // Reads ahead of need, while the program waits for the user: every row
+    // of a table small enough to be held whole, and their row texts, so that
+    // the first search, filter or re-sort reads nothing. Does nothing while
+    // a row is edited or when the order held is no longer current (the next
+    // pass reads again anyway).
+    void holdAllRows();
 
     // What the filter is known to accept, asked before a filtered pass. A
     // filter that accepts every row (an empty search text) needs no row read;

@@ -19,6 +19,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 
 Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 
@@ -77,12 +78,29 @@ int Program::run()
         return 0;
     m_running = true;
     MainForm->show();
+    holdCardsWhenIdle();
     // For measuring the start: quit at the first moment the program waits
     // for the user, with the main window up.
     if (qEnvironmentVariableIsSet("ENOCELL_QUIT_WHEN_IDLE"))
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
                          &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();
+}
+
+// The cards are read once, as soon as the main window first waits for the
+// user: the first search and the first opening of the load window then find
+// them held instead of reading every card while the user waits.
+void Program::holdCardsWhenIdle()
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                             [this, once] {
+                                 QObject::disconnect(*once);
+                                 QTimer::singleShot(0, qApp, [this] {
+                                     if (m_context && !m_endRequested)
+                                         guard::run([&] { m_context->Schede.holdAllRows(); });
+                                 });
+                             });
 }
 
 void Program::end()

@@ -55,6 +55,8 @@ public:
     TfrmStatistiche* frmStatistiche = nullptr;
 
 private:
+    void holdCardsWhenIdle();
+
     // Made first and gone last: every window works on it.
     std::unique_ptr<CellarContext> m_context;
     bool m_endRequested = false;

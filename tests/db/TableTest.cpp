@@ -1,4 +1,5 @@
 #include "EngineCellar.h"
+#include "StatementTrace.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 
@@ -649,6 +650,27 @@ private slots:
         QCOMPARE(journal.recordCount(), 3);
         journal.last();
         QCOMPARE(journal.field("Quantita").asFloat(), 1000.0);
+    }
+
+    // Rows read ahead of need, while the program waits for the user, serve
+    // the first filtered pass, search and re-sort without a statement; a row
+    // in edit is not read over.
+    void rowsHeldAheadServeTheFirstPasses()
+    {
+        if (m_onServer)
+            QSKIP("the statements are counted on the file");
+        cards->edit();
+        cards->holdAllRows();
+        cards->cancel();
+        cards->setRowText([](Table& t) { return t.field("Descrizione").asString().toLower(); });
+        cards->holdAllRows();
+        StatementTrace trace(*database);
+        cards->setRecordFilter([](Table& t) { return t.rowText().contains(QLatin1Char('b')); });
+        cards->setFiltered(true);
+        QCOMPARE(names(*cards), QStringList({"Barbera", "barolo", "Zibibbo"}));
+        cards->setSortedBy({QStringLiteral("Descrizione DESC")});
+        QCOMPARE(names(*cards), QStringList({"Zibibbo", "barolo", "Barbera"}));
+        QVERIFY2(trace.readsAndWrites().isEmpty(), qPrintable(trace.readsAndWrites().join('\n')));
     }
 };
 
