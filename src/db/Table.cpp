@@ -994,6 +994,93 @@ QVariant Table::storedValue(const QString& column) const
     return m_originalStored[size_t(index)];
 }
 
+int Table::storedColumn(const QString& name) const
+{
+    const int column = columnIndex(name);
+    if (column < 0 || column >= m_storedCount)
+        throw programFault(QStringLiteral("%1: no stored field '%2'").arg(m_tableName, name));
+    return column;
+}
+
+void Table::takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& values)
+{
+    rememberOwnWrite();
+    // Taken even when another terminal wrote meanwhile: the row shows what
+    // was just stored, and the rest is read again at the next pass anyway.
+    const auto held = m_cache.find(id);
+    if (!isOpen() || held == m_cache.end())
+        return; // read when next shown
+    Row& row = held->second;
+    bool keyChanged = false;
+    for (const auto& [name, value] : values) {
+        const int column = storedColumn(name);
+        row.values[size_t(column)] = value;
+        m_ranksInOrder.erase(column);
+        for (const SortColumn& key : m_sortColumns)
+            keyChanged = keyChanged || key.column == column;
+    }
+    row.calcPass = 0;
+    row.hasText = false;
+    row.text.clear();
+    if (m_textsInOrder.size() == m_rowsInOrder.size()) {
+        const auto at = std::find(m_rowsInOrder.begin(), m_rowsInOrder.end(), &row);
+        if (at != m_rowsInOrder.end())
+            m_textsInOrder[size_t(at - m_rowsInOrder.begin())] = QString();
+    }
+    const bool isCurrentRow = m_pos >= 0 && m_pos < int(m_ids.size()) && m_ids[size_t(m_pos)] == id;
+    bool moved = false;
+    if (keyChanged) {
+        forgetRowOrder();
+        const int placed = placeInOrder(id, row);
+        if (isCurrentRow && placed >= 0) {
+            moved = placed != m_pos;
+            m_pos = placed;
+        }
+    }
+    refreshCalculated();
+    if (moved)
+        emit viewReset();
+    if (isCurrentRow) {
+        emit stateChanged();
+        emit currentChanged();
+        if (onAfterPost)
+            onAfterPost(*this);
+    }
+}
+
+void Table::takeNewRow(qint64 id, const QList<QPair<QString, QVariant>>& values)
+{
+    rememberOwnWrite();
+    if (!isOpen() || isEditing())
+        return; // read when next shown
+    Row row;
+    row.values.resize(size_t(m_columns.size()));
+    if (m_idColumn >= 0)
+        row.values[size_t(m_idColumn)] = id;
+    for (const auto& [name, value] : values)
+        row.values[size_t(storedColumn(name))] = value;
+    forgetRowOrder();
+    if (m_sortColumns.empty() && (m_allIds.empty() || m_allIds.back() < id)) {
+        // In the order of the ids: last, found without reading any row.
+        m_allIds.push_back(id);
+        m_ids.push_back(id);
+        m_pos = int(m_ids.size()) - 1;
+        m_cache[id] = std::move(row);
+    } else {
+        m_allIds.push_back(id);
+        m_ids.push_back(id);
+        m_pos = placeInOrder(id, row);
+        m_cache[id] = std::move(row);
+    }
+    m_eof = m_bof = false;
+    refreshCalculated();
+    emit viewReset();
+    emit stateChanged(); // as after a post: the row is stored, the table browsing
+    emit currentChanged();
+    if (onAfterPost)
+        onAfterPost(*this);
+}
+
 void Table::post()
 {
     requireOpen();

@@ -158,6 +158,19 @@ public:
     // Any row shown, without moving: for grids and reports.
     QVariant valueAt(int row, int column);
 
+    // Change notices of the data layer's operations, which write the rows
+    // themselves: the table takes what was written into the rows it holds
+    // without reading them again. `values` are stored columns by name, as the
+    // fields give them (numbers and days as double, texts as QString).
+    //
+    // Row `id` now holds `values`: its search text and calculated fields are
+    // made again when next needed, the ranks of those columns alone are
+    // dropped, and it moves in the order only when a sort key changed.
+    void takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& values);
+    // Row `id` was added with `values` (the other columns null): it takes its
+    // place in the order and becomes the current row.
+    void takeNewRow(qint64 id, const QList<QPair<QString, QVariant>>& values);
+
     // Edit cycle.
     void append();
     void insert();
@@ -237,6 +250,7 @@ private:
     void startNewRow(bool atEnd);
     void requireOpen() const;
     void requireEditing() const;
+    int storedColumn(const QString& name) const; // throws for a name that is no stored column
     void rememberOwnWrite();
     void bindStored(Statement& st, int& index, int column, const QVariant& value) const;
 

@@ -1,4 +1,5 @@
 #include "MovementSession.h"
+#include "StatementTrace.h"
 #include "TestMain.h"
 
 #include <optional>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -214,6 +216,28 @@ private slots:
         QCOMPARE(s.card(c.barolo, "Prezzo_Ven").toDouble(), 8.5);
         QCOMPARE(day(s.card(c.barolo, "Ultimo_carico")), kToday);
         QCOMPARE(s.card(c.barbera, "Quantita").toDouble(), 6.0); // the others untouched
+    }
+
+    // A movement clicked in the window costs its journal row and its card
+    // update in one transaction: no row read before, placed or read again.
+    void aMovementRunsItsTwoWritesAndNothingElse()
+    {
+        if (m_onServer)
+            QSKIP("the statements are counted on the file");
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
+        QStringList statements;
+        s.openWindow([&](TfrmInOut& w) {
+            drive::clickRow(w, 1);
+            drive::type(box(w, "Quant"), "2");
+            StatementTrace trace(s.program->context().DB);
+            drive::click(button(w, "BitBtn2"));
+            statements = trace.readsAndWrites();
+        });
+        QVERIFY(s.errors().isEmpty());
+        QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), 3.0);
+        QVERIFY2(statements.size() <= 4, qPrintable(statements.join('\n')));
+        QCOMPARE(statements.filter(QRegularExpression("^(UPDATE|INSERT)")).size(), 2);
     }
 
     void unloadOfMoreThanTheStockIsRefused_data()

@@ -1,0 +1,56 @@
+#include "data/CardMovement.h"
+
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Engine.h"
+#include "db/Statement.h"
+
+namespace data {
+
+RecordedMovement recordMovement(db::Database& database, qint64 cardId, const JournalMovement& movement)
+{
+    RecordedMovement done;
+    const QString day = db::daysToStored(movement.day);
+    {
+        // The update locks the card and checks the stock in one step, so no
+        // other terminal can take the bottles between the check and the write.
+        const bool unload = movement.quantity < 0;
+        db::Statement card(
+            database, QStringLiteral("UPDATE \"Schede\" SET \"Quantita\" = COALESCE(\"Quantita\", 0) + ?, "
+                                     "\"Ultimo_carico\" = ?, \"Prezzo_Acq\" = ?, \"Prezzo_Ven\" = ? WHERE \"ID\" = ?")
+                          + (unload ? QStringLiteral(" AND COALESCE(\"Quantita\", 0) >= ?") : QString())
+                          + QStringLiteral(" RETURNING \"Quantita\", \"Codice\", \"Descrizione\", \"Anno\""));
+        QVariantList values{movement.quantity, day, movement.purchasePrice, movement.salePrice, cardId};
+        if (unload)
+            values << -movement.quantity;
+        card.bindAll(values);
+        if (card.step()) {
+            done.stock = card.real(0);
+            done.code = card.isNull(1) ? QString() : card.text(1);
+            done.name = card.isNull(2) ? QString() : card.text(2);
+            done.vintage = card.isNull(3) ? QString() : card.text(3);
+            card.exec(); // to the end, so that the update is complete
+        } else {
+            // Only on a refusal: what stopped it.
+            db::Statement stock(database, QStringLiteral("SELECT COALESCE(\"Quantita\", 0) FROM \"Schede\" "
+                                                         "WHERE \"ID\" = ?"));
+            stock.bindAll({cardId});
+            done.outcome = stock.step() ? RecordedMovement::Outcome::ShortOfStock : RecordedMovement::Outcome::CardGone;
+            done.stock = done.outcome == RecordedMovement::Outcome::ShortOfStock ? stock.real(0) : 0;
+            return done;
+        }
+    }
+    db::Statement journal(
+        database, QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
+                                 "\"Anno\", \"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\") "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                      + database.engine().insertedIdClause(QStringLiteral("\"ID\"")));
+    auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
+    journal.bindAll({movement.cause, day, orNull(done.code), orNull(done.name), orNull(done.vintage), movement.quantity,
+                     movement.purchasePrice, movement.salePrice});
+    journal.exec();
+    done.journalId = journal.insertedId();
+    return done;
+}
+
+}
