@@ -131,22 +131,23 @@ UserText DateEdit::refusal() const
 
 void DateEdit::markRefused(bool refused)
 {
-    if (refused == m_refused) {
-        if (refused)
-            setToolTip(refusal().text(guard::translation()));
+    // A date shown afresh over no refusal leaves the tooltip and the status bar alone.
+    if (!refused && !m_refused)
         return;
+    if (refused != m_refused) {
+        if (refused)
+            m_hint = toolTip();
+        m_refused = refused;
+        // Red on the usual ground, as the box's own colours would be otherwise.
+        QPalette colours = palette();
+        colours.setColor(QPalette::Text,
+                         refused ? QColor(0xb0, 0x00, 0x20) : QApplication::palette(this).color(QPalette::Text));
+        setPalette(colours);
     }
-    if (refused)
-        m_hint = toolTip();
-    m_refused = refused;
-    // Red on the usual ground, as the box's own colours would be otherwise.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Text,
-                     refused ? QColor(0xb0, 0x00, 0x20) : QApplication::palette(this).color(QPalette::Text));
-    setPalette(colours);
+    // Said at every refusal, as the status bar may show another hint meanwhile:
+    // there at once, and in the tooltip beside the box.
     const QString reason = refused ? refusal().text(guard::translation()) : QString();
     setToolTip(refused ? reason : m_hint);
-    // The window's status bar says it at once, the tooltip beside the box.
     QStatusTipEvent tip(reason);
     QApplication::sendEvent(this, &tip);
     if (refused && isVisible())

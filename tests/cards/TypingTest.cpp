@@ -392,6 +392,11 @@ private slots:
             QCOMPARE(w.errors(), QStringList{reason + "."});
             QVERIFY(editLayout(w));
             QCOMPARE(w.text("EditScadenza"), QStringLiteral("31/02/2027"));
+            // Left again after another hint took the status bar: said again.
+            w.find<QStatusBar>("StatusBar1")->showMessage(QStringLiteral("another hint"));
+            w.find("EditScadenza")->setFocus();
+            QTest::keyClick(w.find("EditScadenza"), Qt::Key_Tab);
+            QCOMPARE(w.find<QStatusBar>("StatusBar1")->currentMessage(), reason);
             // Escape in the box gives the old date back, and the edit goes on.
             w.find("EditScadenza")->setFocus();
             QTest::keyClick(w.find("EditScadenza"), Qt::Key_Escape);
