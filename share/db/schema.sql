@@ -63,6 +63,22 @@ CREATE TABLE "Indici" (
   "Indice" TEXT(30),
   "Ordine" TEXT(60)
 );
+-- How the guests' wine list is made: one row of settings, and its sections in
+-- their order, each with its title in each language and the card types
+-- ("Tipologia") it gathers, one a line.
+CREATE TABLE "CartaVini" (
+  "Valuta" TEXT(5),
+  "Posizione_Valuta" TEXT(1),
+  "Arrotondamento" DOUBLE,
+  "Indirizzo" TEXT(60)
+);
+CREATE TABLE "SezioniCarta" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Ordine" SMALLINT,
+  "Nome_it" TEXT(50),
+  "Nome_en" TEXT(50),
+  "Tipologie" TEXT(255)
+);
 -- The journal is read in date order by its printouts and purged by date.
 CREATE INDEX "Giornale_Data" ON "Giornale" ("Data");
 -- A reversal names the movement it reverses ("Storno") and that movement names

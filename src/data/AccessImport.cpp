@@ -169,6 +169,8 @@ std::vector<TablePlan> planTables(jet::Source& source, db::Database& out, QStrin
     std::vector<TablePlan> plans;
     for (const QString& name : schemaTables(out)) {
         const int found = indexOfName(sourceTables, name);
+        if (found < 0 && data::isAddedTable(name))
+            continue; // the Windows program never had it: left empty
         if (found < 0) {
             missing << UserText("[ACCESS_TABELLA]", "table %1", {name});
             continue;

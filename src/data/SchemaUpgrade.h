@@ -17,12 +17,14 @@ struct AddedColumn {
 inline constexpr AddedColumn kAddedColumns[] = {
     {"Giornale", "Storno", true}, {"Giornale", "Stornato", true}, {"Giornale", "Rettifica", false}};
 bool isAddedColumn(const QString& table, const QString& column);
+// A table this version added: the Windows program's files do not have it.
+bool isAddedTable(const QString& table);
 
 // Brings a cellar written by an earlier version up to the schema this one
-// writes: the journal's reversal marks and their indexes, and its mark of
-// the stock's corrections (the movements an earlier version wrote read as
-// purchases and sales). A cellar that has
-// them already is left alone. Nothing is removed or rewritten, so an earlier
+// writes: the journal's reversal marks and their indexes, its mark of the
+// stock's corrections (the movements an earlier version wrote read as
+// purchases and sales), and the tables of the wine list's settings. A cellar
+// that has them already is left alone. Nothing is removed or rewritten, so an earlier
 // version still opens the file (it does not look at the new columns).
 void upgradeCellar(db::Database& database);
 

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,15 +24,24 @@ TManutenzioneForm::TManutenzioneForm(CellarContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("ManutenzioneForm"));
     setWindowTitle(QStringLiteral("[MANUTENZIONE]"));
-    setFixedSize(226, 254);
+    // Taller than the two groups need, for the wine list's button below them.
+    setFixedSize(226, 282);
 
     buildPurgeGroup();
     buildSettingsGroup();
+    btnCartaVini = new QPushButton(QStringLiteral("[CARTA_IMPOSTAZIONI_APRI]"), this);
+    btnCartaVini->setObjectName(QStringLiteral("btnCartaVini"));
+    btnCartaVini->setAutoDefault(false);
+    connect(btnCartaVini, &QPushButton::clicked, this, guard::wrap([this] {
+                if (showWineListSettings)
+                    showWineListSettings();
+            }));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->addWidget(GroupBox2);
     layout->addWidget(GroupBox1);
+    layout->addWidget(btnCartaVini);
     layout->addStretch(1);
 
     commonCreationStep(this, "Manutefrm");
@@ -40,7 +50,7 @@ TManutenzioneForm::TManutenzioneForm(CellarContext& context, QWidget* parent)
         .speedButtonCaption("btnPulizia")
         .groupBox("GroupBox1")
         .groupBox("GroupBox2")
-        .components(WindowWalk::Labels);
+        .components(WindowWalk::Labels | WindowWalk::BitButtons);
 }
 
 void TManutenzioneForm::buildPurgeGroup()
@@ -192,5 +202,6 @@ void TManutenzioneForm::showEvent(QShowEvent* e)
 {
     if (!e->spontaneous())
         centreOnScreen(this);
+    btnCartaVini->setEnabled(bool(showWineListSettings));
     QDialog::showEvent(e);
 }

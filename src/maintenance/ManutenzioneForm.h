@@ -1,11 +1,13 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class CellarContext;
 class DateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 // The maintenance window: purges the movement journal up to a chosen day and
@@ -24,7 +26,11 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* DBEdit1 = nullptr; // Utente
     QLabel* Label4 = nullptr;
-    QLineEdit* DBEdit3 = nullptr; // Ricarico
+    QLineEdit* DBEdit3 = nullptr;        // Ricarico
+    QPushButton* btnCartaVini = nullptr; // the wine list's settings
+
+    // Shows the wine list's settings; without it the button is disabled.
+    std::function<void()> showWineListSettings;
 
     void btnPuliziaClick();
 

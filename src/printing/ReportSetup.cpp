@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/WindowsTemplate.h"
 #include "printing/TableDataSet.h"
+#include "printing/WineListDataSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,13 +19,18 @@ public:
     explicit MainFormDataSets(CellarContext& form)
         : QObject(&form.frReport1), cards(QStringLiteral("Schede"), form.Schede),
           journal(QStringLiteral("giornale"), form.giornale),
-          settings(QStringLiteral("intestazione"), form.intestazione)
+          settings(QStringLiteral("intestazione"), form.intestazione), wineList(form.Schede, [&form] {
+              const QString code = form.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
+              return WineListDataSet::Language{code.isEmpty() ? QStringLiteral("en") : code,
+                                               form.traduci(QStringLiteral("[CARTA_ALTRI_VINI]"))};
+          })
     {
         setObjectName(QStringLiteral("MainFormDataSets"));
     }
     TableDataSet cards;
     TableDataSet journal;
     TableDataSet settings;
+    WineListDataSet wineList;
 };
 
 }
@@ -35,7 +41,7 @@ void setUpReport(CellarContext& form)
         form.frReport1.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
     if (!sets)
         sets = new MainFormDataSets(form);
-    form.frReport1.setDataSets({&sets->cards, &sets->journal, &sets->settings});
+    form.frReport1.setDataSets({&sets->cards, &sets->journal, &sets->settings, &sets->wineList});
     form.frReport1.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
 }
 

@@ -5,7 +5,8 @@ class CellarContext;
 
 // Gives the context's report component what every report, preview and
 // designer session takes from the context: its tables under the names the
-// templates bind ("Schede", "giornale", "intestazione") and the translation of
+// templates bind ("Schede", "giornale", "intestazione", and "CartaVini", the
+// guests' wine list in its sections) and the translation of
 // the engine's own captions. Called before each of them, so the current
 // language applies; the table adapters are made once and live with the
 // component.

@@ -197,6 +197,7 @@ void TMainForm::openCellar(const StartStepReport& report)
         stampe.open();
         buildPrintMenu();
         stampe.close();
+        buildWineListEntries();
     });
     translateMenus(this, [this](const QString& text) { return traduci(text); });
     const QString owner = intestazione.field("Utente").asString();
@@ -231,6 +232,7 @@ void TMainForm::offerCreatedWindowsOnly()
     offer("Manutenzione1", program.ManutenzioneForm);
     offer("Statistiche1", program.frmStatistiche);
     offer("Informazioni1", program.frmInfo);
+    offer("CartaVini1", program.frmCartaVini);
     m_printMenu->menuAction()->setEnabled(program.SelezioneForm);
 }
 

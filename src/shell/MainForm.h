@@ -82,6 +82,7 @@ public:
     void Personalizzazionestampe1Click();
     void CambioLinguaClick();
     void Informazioni1Click();
+    void CartaVini1Click();
     void Image1Click();
 
     // A later copy of the program asked this one to come to the front.
@@ -125,6 +126,9 @@ private:
     // Runs the printout of the catalogue row `catalogueId`.
     void printCatalogueEntry(int catalogueId);
     void openReportDesigner();
+    // The entries of the print menu after the catalogue's: the wine list's
+    // settings.
+    void buildWineListEntries();
     // No smaller than 600 x 200, frame included.
     void keepMinimumSize();
 

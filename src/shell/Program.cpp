@@ -10,6 +10,7 @@
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
 #include "os/Modal.h"
+#include "printing/CartaViniForm.h"
 #include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
@@ -26,6 +27,7 @@ Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 Program::~Program()
 {
     MessageBox::setUnattended(false);
+    delete frmCartaVini;
     delete frmStatistiche;
     delete frmGiornale;
     delete frmInOut;
@@ -60,6 +62,9 @@ bool Program::start()
     if (frmInOut && frmEnocell)
         frmInOut->newCardWithCode = [this](const QString& code) { frmEnocell->openNewCardWithCode(code); };
     guard::run([&] { frmStatistiche = new TfrmStatistiche(context, MainForm); });
+    guard::run([&] { frmCartaVini = new TfrmCartaVini(context, MainForm); });
+    if (ManutenzioneForm && frmCartaVini)
+        ManutenzioneForm->showWineListSettings = [this] { Modal::run(*frmCartaVini); };
     // The selection boxes offer what the wine-card window's lookup lists hold.
     if (SelezioneForm && frmEnocell)
         SelezioneForm->setListSources(

@@ -11,6 +11,7 @@ class TfrmInfo;
 class TfrmInOut;
 class TfrmGiornale;
 class TfrmStatistiche;
+class TfrmCartaVini;
 
 // The program's windows, each created once by the start sequence and kept for
 // the whole run, over the one cellar context they are all given. Tests make a
@@ -53,6 +54,7 @@ public:
     TfrmInOut* frmInOut = nullptr;
     TfrmGiornale* frmGiornale = nullptr;
     TfrmStatistiche* frmStatistiche = nullptr;
+    TfrmCartaVini* frmCartaVini = nullptr;
 
 private:
     void holdCardsWhenIdle();

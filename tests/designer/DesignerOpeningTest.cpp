@@ -135,7 +135,7 @@ private slots:
                      report::TemplateFile::load(running.dir.file("cartavini.frf")).page(0).objectCount());
             QCOMPARE(textOf(page, "Memo2"), QStringLiteral("Wine List"));
             QCOMPARE(textOf(page, "Memo6"), QStringLiteral("Price per glass"));
-            QCOMPARE(textOf(page, "Memo7"), QStringLiteral("[Schede.\"Descrizione\"]"));
+            QCOMPARE(textOf(page, "Memo7"), QStringLiteral("[CartaVini.\"Descrizione\"]"));
             trigger(dialog, "actSaveAs");
             trigger(dialog, "actClose");
         }};

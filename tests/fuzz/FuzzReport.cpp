@@ -58,6 +58,11 @@ constexpr Column journalColumns[] = {
     {"Quantita", Kind::Number}, {"Prezzo_acq", Kind::Number}, {"Prezzo_ven", Kind::Number},
     {"Storno", Kind::Number},   {"Stornato", Kind::Number},   {"Nota_storno", Kind::Text}};
 constexpr Column settingsColumns[] = {{"Utente", Kind::Text}, {"Ricarico", Kind::Number}};
+constexpr Column wineListColumns[] = {
+    {"Sezione", Kind::Text},  {"ID", Kind::Id},          {"Descrizione", Kind::Text},  {"Produttore", Kind::Text},
+    {"Regione", Kind::Text},  {"Zona", Kind::Text},      {"Composizione", Kind::Text}, {"Anno", Kind::Text},
+    {"Capacita", Kind::Text}, {"Tipologia", Kind::Text}, {"Prezzo_Ven", Kind::Number}, {"Prezzo_Bic", Kind::Number},
+    {"Prezzo", Kind::Text},   {"Bicchiere", Kind::Text}};
 
 constexpr int sampleRows = 5;
 
@@ -111,8 +116,9 @@ bool reportTemplate(const QByteArray& bytes)
         const auto cards = dataSet("Schede", cardColumns, sampleRows);
         const auto journal = dataSet("giornale", journalColumns, sampleRows);
         const auto settings = dataSet("intestazione", settingsColumns, 1);
-        report::Preparer preparer(parsed, {cards.get(), journal.get(), settings.get()}, QStringLiteral("fuzz.frf"),
-                                  QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+        const auto wineList = dataSet("CartaVini", wineListColumns, sampleRows);
+        report::Preparer preparer(parsed, {cards.get(), journal.get(), settings.get(), wineList.get()},
+                                  QStringLiteral("fuzz.frf"), QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
         (void)preparer.prepare(QStringLiteral("fuzz"));
         return true;
     } catch (const AppError&) {

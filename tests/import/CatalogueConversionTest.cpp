@@ -144,6 +144,8 @@ private slots:
         // Every entry of the print menu, in its order, prepares its report.
         QStringList captions;
         for (QAction* entry : running.main().findChild<QMenu*>("Stampe1")->actions()) {
+            if (!entry->data().isValid())
+                continue; // the wine list's settings and the separator before them
             captions << entry->text();
             Preview preview;
             running.modal.scripts = {confirm(), capture(preview, running.main())};

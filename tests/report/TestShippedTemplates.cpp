@@ -65,13 +65,44 @@ const QHash<QString, QString> testValues{
 };
 
 struct Data {
-    std::unique_ptr<MemoryDataSet> schede, giornale, intestazione;
-    QList<DataSet*> list() const { return {schede.get(), giornale.get(), intestazione.get()}; }
+    std::unique_ptr<MemoryDataSet> schede, giornale, intestazione, cartaVini;
+    QList<DataSet*> list() const
+    {
+        QList<DataSet*> sets{schede.get(), giornale.get(), intestazione.get()};
+        if (cartaVini)
+            sets << cartaVini.get();
+        return sets;
+    }
 };
+
+// The guests' list as the program gives it to a report: the cards on the
+// list with stock, in sections (here: one per type, in the cards' order),
+// their prices as guests read them.
+std::unique_ptr<MemoryDataSet> wineListOf(MemoryDataSet& cards)
+{
+    const QStringList fields{"Sezione", "Descrizione", "Produttore", "Regione", "Composizione",
+                             "Anno",    "Prezzo_Ven",  "Prezzo_Bic", "Prezzo",  "Bicchiere"};
+    auto list = std::make_unique<MemoryDataSet>("CartaVini", fields);
+    auto price = [](const QVariant& v) {
+        return v.toDouble() > 0 ? QString("€ %1").arg(v.toDouble(), 0, 'f', 2) : QString();
+    };
+    for (cards.first(); !cards.eof(); cards.next()) {
+        if (!cards.value("Incarta").toBool() || !(cards.value("Quantita").toDouble() > 0))
+            continue;
+        list->addRow({cards.value("Tipologia").toString() + " section", cards.value("Descrizione"),
+                      cards.value("Produttore"), cards.value("Regione"), cards.value("Composizione"),
+                      cards.value("Anno"), cards.value("Prezzo_Ven"), cards.value("Prezzo_Bic"),
+                      price(cards.value("Prezzo_Ven")), price(cards.value("Prezzo_Bic"))});
+    }
+    cards.first();
+    return list;
+}
 
 Data cellarSortedBy(const QStringList& keys)
 {
-    return {cellar::schede(keys), cellar::giornale(), cellar::intestazione()};
+    Data data{cellar::schede(keys), cellar::giornale(), cellar::intestazione(), nullptr};
+    data.cartaVini = wineListOf(*data.schede);
+    return data;
 }
 
 QString templatePath(const QString& name) { return QStringLiteral(ENOCELL_SHARE_DIR "/templates/") + name; }
@@ -157,8 +188,10 @@ Data longCellar(const QStringList& keys)
     const QHash<QString, int> widths{{"Codice", 13},    {"Anno", 4},           {"Gradi", 5},  {"Collocazione", 10},
                                      {"Causale", 1},    {"Degustazione", 100}, {"Note", 100}, {"Composizione", 50},
                                      {"Nota_storno", 0}}; // a word of the language file, not the user's
-    return {withLongTexts(*plain.schede, widths), withLongTexts(*plain.giornale, widths),
-            withLongTexts(*plain.intestazione, widths)};
+    Data data{withLongTexts(*plain.schede, widths), withLongTexts(*plain.giornale, widths),
+              withLongTexts(*plain.intestazione, widths), nullptr};
+    data.cartaVini = wineListOf(*data.schede);
+    return data;
 }
 
 // Where a text line's letters are on the page, from its font's measures.
@@ -249,7 +282,7 @@ private slots:
         QVERIFY(text.contains("20/12/2026"));
     }
 
-    void wineListGroupsByTypeAndShowsOnlyWinesOnTheList()
+    void wineListShowsItsSectionsAndOnlyWinesOnTheList()
     {
         Data data = cellarSortedBy({"Tipologia", "Descrizione"});
         PreparedReport out = run("cartavini.frf", data, Translator(testValues));
@@ -262,8 +295,8 @@ private slots:
         for (data.schede->first(); !data.schede->eof(); data.schede->next()) {
             if (!listed(*data.schede))
                 continue;
-            if (data.schede->value("Tipologia").toString() != group)
-                expected << (group = data.schede->value("Tipologia").toString()) + " ";
+            if (data.schede->value("Tipologia").toString() + " section" != group)
+                expected << (group = data.schede->value("Tipologia").toString() + " section");
             expected << data.schede->value("Descrizione").toString();
         }
         QVERIFY(inOrder(text, expected));
@@ -271,7 +304,7 @@ private slots:
         QVERIFY(!text.contains("Friulano"));                          // not on the list
         QVERIFY(!text.contains("Lagrein"));                           // out of stock
         QVERIFY(!text.contains("Prezzo") && !text.contains("19.50")); // no purchase prices for guests
-        QVERIFY(inOrder(text, {"Franciacorta Brut", "38.00", "7.50"}));
+        QVERIFY(inOrder(text, {"Franciacorta Brut", "€ 38.00", "€ 7.50"}));
     }
 
     void underStockListShowsCardsBelowTheirReorderLevel()

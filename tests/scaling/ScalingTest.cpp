@@ -42,7 +42,7 @@ private slots:
             QSize designed;
         } windows[] = {
             {p.MainForm, {708, 359}},         {&splash, {313, 271}},    {p.frmEnocell, {641, 461}},
-            {p.ManutenzioneForm, {226, 254}}, {p.frmInOut, {406, 306}}, {p.SelezioneForm, {277, 243}},
+            {p.ManutenzioneForm, {226, 282}}, {p.frmInOut, {406, 306}}, {p.SelezioneForm, {277, 243}},
             {p.frmInfo, {295, 196}},
         };
         for (const auto& [window, designed] : windows) {

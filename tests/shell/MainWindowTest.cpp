@@ -115,7 +115,13 @@ private slots:
             }
         });
         QVERIFY(started(f));
-        const QList<QAction*> entries = printMenu(f.main())->actions();
+        // The catalogue's entries, then the wine list's own after a separator.
+        QList<QAction*> entries = printMenu(f.main())->actions();
+        const auto wineList = std::find_if(entries.begin(), entries.end(),
+                                           [](QAction* a) { return a->objectName() == "N3"; });
+        QVERIFY(wineList != entries.end());
+        QCOMPARE((*(wineList + 1))->objectName(), QString("CartaVini1"));
+        entries.erase(wineList, entries.end());
         QCOMPARE(texts(entries), captions);
         QList<int> tags;
         for (QAction* a : entries)
