@@ -73,6 +73,14 @@ bool isAddedTable(const QString& table)
     return false;
 }
 
+QStringList addedTables()
+{
+    QStringList names;
+    for (const AddedTable& added : kAddedTables)
+        names << QLatin1String(added.name);
+    return names;
+}
+
 void upgradeCellar(db::Database& database)
 {
     auto upToDate = [&database] {

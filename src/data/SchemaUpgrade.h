@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -19,6 +20,7 @@ inline constexpr AddedColumn kAddedColumns[] = {
 bool isAddedColumn(const QString& table, const QString& column);
 // A table this version added: the Windows program's files do not have it.
 bool isAddedTable(const QString& table);
+QStringList addedTables();
 
 // Brings a cellar written by an earlier version up to the schema this one
 // writes: the journal's reversal marks and their indexes, its mark of the

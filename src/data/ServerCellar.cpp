@@ -5,6 +5,7 @@
 #include "data/CellarSchema.h"
 #include "data/DataDirectorySetup.h"
 #include "data/PendingDataDirectory.h"
+#include "data/SchemaUpgrade.h"
 #include "db/ConnectionText.h"
 #include "db/Database.h"
 #include "db/Identifier.h"
@@ -158,14 +159,17 @@ void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
         where.step();
         run(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(db::quoted(where.value(0).toString()), grantee));
         run(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(db::quoted(where.value(1).toString()), grantee));
-        for (const db::RequiredTable& table : data::cellarTables()) {
+        QStringList tables = data::addedTables();
+        for (const db::RequiredTable& table : data::cellarTables())
+            tables << table.name;
+        for (const QString& table : std::as_const(tables)) {
             run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2")
-                    .arg(db::quoted(table.name), grantee));
+                    .arg(db::quoted(table), grantee));
             // The counters of its identity columns, named as the server quotes them.
             db::PgStatement counters(server, QStringLiteral("SELECT s.oid::regclass::text FROM pg_class s "
                                                             "JOIN pg_depend d ON d.objid = s.oid "
                                                             "WHERE s.relkind = 'S' AND d.refobjid = ?::regclass"));
-            counters.bind(1, db::quoted(table.name));
+            counters.bind(1, db::quoted(table));
             QStringList sequences;
             while (counters.step())
                 sequences << counters.value(0).toString();
