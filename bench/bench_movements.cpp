@@ -7,6 +7,7 @@
 #include "Keystrokes.h"
 #include "Measure.h"
 
+#include "context/CellarContext.h"
 #include "core/Clock.h"
 #include "data/CardColumns.h"
 #include "data/DataDirectorySetup.h"
@@ -126,8 +127,8 @@ int main(int argc, char** argv)
             });
             for (int i = 0; i < 30; ++i)
                 readingFields.add(measured([&] { schede.first(); }));
-            TMainForm& main = *program.MainForm;
-            schede.setRecordFilter([&main](db::Table& t) { return main.SchedeFilterRecord(t); });
+            CellarContext& context = program.MainForm->context();
+            schede.setRecordFilter([&context](db::Table& t) { return context.cardRules.filterCard(t); });
             {
                 const QSignalBlocker quiet(box);
                 box->clear();

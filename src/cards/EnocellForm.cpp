@@ -146,15 +146,11 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
     setEditLayout(false);
     // Read at every row the filter judges: the search as typed so far.
     m_context.cardRules.inputs.cardSearchText = [this] { return ricerca->text(); };
-    m_context.cardPosted = [this](db::Table& cards) { addLookupValues(cards); };
+    connect(&m_context, &CellarContext::cardStored, this, &TfrmEnocell::addLookupValues);
 }
 
 // Without the window the search reads as empty and stored cards feed no list.
-TfrmEnocell::~TfrmEnocell()
-{
-    m_context.cardRules.inputs.cardSearchText = nullptr;
-    m_context.cardPosted = nullptr;
-}
+TfrmEnocell::~TfrmEnocell() { m_context.cardRules.inputs.cardSearchText = nullptr; }
 
 void TfrmEnocell::rebuildLookupLists()
 {

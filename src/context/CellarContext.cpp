@@ -52,10 +52,7 @@ void CellarContext::attachTableEvents()
     Schede.onPosting = {&data::stockChanges, [](db::Table& t) {
                             data::journalStockChange(t, db::dayOnly(db::toDays(Clock::current().now())));
                         }};
-    Schede.onAfterPost = [this](db::Table& t) {
-        if (cardPosted)
-            cardPosted(t);
-    };
+    Schede.onAfterPost = [this](db::Table& t) { emit cardStored(t); };
     Schede.setRecordFilter([this](db::Table& t) { return cardRules.filterCard(t); });
     Schede.setFilterScope([this] { return cardRules.cardFilterScope(); });
     Schede.setRowText(&data::TextSearch::cardText);

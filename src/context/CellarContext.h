@@ -8,15 +8,16 @@
 #include "os/MessageBox.h"
 #include "report_ui/ReportComponent.h"
 
+#include <QObject>
 #include <QString>
-#include <functional>
 
 // What every window of the program works on: the cellar's database and its
 // five tables, the report component, the translation table, the message box
 // and the card rules, attached to the tables here so that they hold whichever
 // window writes a card. The start sequence makes one and hands it to each
 // window's constructor; a test can make one without any window.
-class CellarContext {
+class CellarContext : public QObject {
+    Q_OBJECT
 public:
     CellarContext();
     ~CellarContext();
@@ -44,13 +45,15 @@ public:
 
     // Asks before a card is deleted, and refuses (Abort) a card with stock.
     void confirmCardDelete(db::Table& cards);
-    // Called after a card was stored, for the lists that offer its values.
-    std::function<void(db::Table& cards)> cardPosted;
 
     // The program was told to end: windows give up what cannot be stored
     // instead of asking.
     bool ending() const { return m_ending; }
     void setEnding() { m_ending = true; }
+
+signals:
+    // A card was stored, for the lists that offer its values; `cards` is on it.
+    void cardStored(db::Table& cards);
 
 private:
     void attachTableEvents();

@@ -54,17 +54,6 @@ public:
     bool trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
                      QString destinationName);
 
-    // Card rules and record filters, as the context attached them to the tables.
-    void SchedeNewRecord(db::Table& table);
-    void SchedeCalcFields(db::Table& table);
-    void SchedeBeforeDelete(db::Table& table);
-    void SchedeAfterPost(db::Table& table);
-    bool SchedeFilterRecord(db::Table& table);
-    bool giornaleFilterRecord(db::Table& table);
-    // What the card search is known to accept: every card for an empty
-    // search text, only cards of the last pass for the same window's search
-    // text made longer.
-    db::Table::FilterScope SchedeFilterScope();
     void popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list);
     // Rebuilds the lookup lists of the wine-card window, when the cards
     // changed since they were last built.
