@@ -29,8 +29,13 @@ DBNavigator::DBNavigator(db::Table& table, QWidget* parent) : QWidget(parent), m
         b->setFocusPolicy(Qt::NoFocus);
         b->setIcon(style()->standardIcon(buttons[i].icon));
         b->setIconSize(QSize(16, 16));
+        // The handler needs the table alone. Reaching it through the
+        // navigator (m_table.*move in a lambda holding this) is what GCC's
+        // vptr sanitizer misreads, checking the lambda's own copy as if it
+        // were the navigator.
         const auto move = buttons[i].move;
-        connect(b, &QToolButton::clicked, this, guard::wrap([this, move] { (m_table.*move)(); }));
+        db::Table* table = &m_table;
+        connect(b, &QToolButton::clicked, this, guard::wrap([table, move] { (table->*move)(); }));
         row->addWidget(b);
         m_buttons[i] = b;
     }

@@ -52,8 +52,8 @@ private slots:
         for (const QString& shown : {message, logged}) {
             QVERIFY2(shown.contains(expected), qPrintable(shown));
             QCOMPARE(shown.contains(QStringLiteral("…")), hidden);
-            for (const char* secret : {"Secret", "Top%", connection.trimmed().toUtf8().constData()})
-                QVERIFY2(!shown.contains(QLatin1String(secret)), qPrintable(shown));
+            for (const QString& secret : {QStringLiteral("Secret"), QStringLiteral("Top%"), connection.trimmed()})
+                QVERIFY2(!shown.contains(secret), qPrintable(shown));
         }
     }
 
