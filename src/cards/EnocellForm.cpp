@@ -218,6 +218,10 @@ QWidget* TfrmEnocell::buildToolBar()
     actCsvFoglio->setObjectName(QStringLiteral("actCsvFoglio"));
     actCsvSemplice = exports->addAction(QStringLiteral("[CSV_SEMPLICE]"));
     actCsvSemplice->setObjectName(QStringLiteral("actCsvSemplice"));
+    actFoglioXlsx = exports->addAction(QStringLiteral("[FOGLIO_XLSX]"));
+    actFoglioXlsx->setObjectName(QStringLiteral("actFoglioXlsx"));
+    actFoglioOds = exports->addAction(QStringLiteral("[FOGLIO_ODS]"));
+    actFoglioOds->setObjectName(QStringLiteral("actFoglioOds"));
     btnEsportaCsv->setMenu(exports);
     btnEsportaCsv->setPopupMode(QToolButton::InstantPopup);
     btnImportaCsv = speedButton(bar, "btnImportaCsv", CardIcon::List, "[HINT_IMPORTA_CSV]");
@@ -265,7 +269,7 @@ void TfrmEnocell::translateTexts()
         .components(WindowWalk::Labels | WindowWalk::BitButtons | WindowWalk::SpeedButtons);
     // The confirm and cancel hints are tokens as well; a raw token in a hint
     // would help nobody.
-    for (QAction* a : {actConferma, actAnnulla, actCsvFoglio, actCsvSemplice})
+    for (QAction* a : {actConferma, actAnnulla, actCsvFoglio, actCsvSemplice, actFoglioXlsx, actFoglioOds})
         a->setText(translate(a->text()));
     for (QPushButton* b : {card->btnConferma, card->btnAnnulla})
         b->setToolTip(translate(b->toolTip()));
@@ -291,8 +295,10 @@ void TfrmEnocell::connectHandlers()
     onClick(SpeedButton2, &TfrmEnocell::SpeedButton2Click);
     onClick(SpeedButton3, &TfrmEnocell::SpeedButton3Click);
     onClick(btnImportaCsv, &TfrmEnocell::importCsv);
-    connect(actCsvFoglio, &QAction::triggered, this, guard::wrap([this] { exportCsv(true); }));
-    connect(actCsvSemplice, &QAction::triggered, this, guard::wrap([this] { exportCsv(false); }));
+    connect(actCsvFoglio, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::CsvForSpreadsheet); }));
+    connect(actCsvSemplice, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::CsvPlain); }));
+    connect(actFoglioXlsx, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::Xlsx); }));
+    connect(actFoglioOds, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::Ods); }));
     onClick(card->SpeedButton1, &TfrmEnocell::SpeedButton1Click);
     onClick(card->SpeedButton4, &TfrmEnocell::SpeedButton4Click);
     onClick(card->SpeedButton5, &TfrmEnocell::SpeedButton5Click);
@@ -695,10 +701,10 @@ void TfrmEnocell::openPartnerDocumentOf(const QString& column)
     cards::openPartnerDocument(m_context.DataDir, cardTable().field(column).asString());
 }
 
-void TfrmEnocell::exportCsv(bool forSpreadsheet)
+void TfrmEnocell::exportRows(RowsFile file)
 {
-    saveCsvAs(
-        this, cardTable(), gridCsvColumns(*schedeGrid), forSpreadsheet,
+    saveRowsAs(
+        this, cardTable(), gridCsvColumns(*schedeGrid), file,
         [this](const QString& text) { return m_context.traduci(text); }, m_dialogFolder);
 }
 
@@ -707,7 +713,8 @@ void TfrmEnocell::importCsv()
     const auto translate = [this](const QString& text) { return m_context.traduci(text); };
     const QString path = FileDialogs::current().openFile(
         this, translate(QStringLiteral("[CSV_IMPORTA_TITOLO]")), m_dialogFolder,
-        translate(QStringLiteral("[CSV_FILTRO]")) + QStringLiteral(" (*.csv *.txt *.tsv);;* (*)"), QString());
+        translate(QStringLiteral("[CSV_E_FOGLI_FILTRO]")) + QStringLiteral(" (*.csv *.txt *.tsv *.xlsx *.ods);;* (*)"),
+        QString());
     if (path.isEmpty())
         return;
     // This program's own headers in the language in use and both shipped ones.

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
+enum class RowsFile;
 class QStatusBar;
 class QToolButton;
 namespace db {
@@ -73,7 +74,7 @@ public:
     void schedeGridTitleBtnClick(int column, const QString& field);
 
     // The list as shown to a CSV file; cards from one.
-    void exportCsv(bool forSpreadsheet);
+    void exportRows(RowsFile file);
     void importCsv();
 
     bool inEditLayout() const;
@@ -173,6 +174,8 @@ private:
     QToolButton* btnImportaCsv = nullptr;
     QAction* actCsvFoglio = nullptr;
     QAction* actCsvSemplice = nullptr;
+    QAction* actFoglioXlsx = nullptr;
+    QAction* actFoglioOds = nullptr;
     QStackedWidget* Notebook1 = nullptr;
     CardForm* card = nullptr;       // page "SINGOLO"
     CardList* schedeGrid = nullptr; // page "LISTA"

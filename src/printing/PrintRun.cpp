@@ -221,11 +221,10 @@ void PrintRun::offerCsvSaves(bool journal)
     db::Table& table = journal ? m_form.giornale : m_form.Schede;
     const QString folder = m_form.DataDir;
     QList<report::ReportComponent::ExtraSave> saves;
-    for (const bool spreadsheet : {true, false})
-        saves.append({spreadsheet ? QStringLiteral("actSaveCsvSheet") : QStringLiteral("actSaveCsvPlain"),
-                      translate(spreadsheet ? QStringLiteral("[CSV_PER_FOGLIO]") : QStringLiteral("[CSV_SEMPLICE]")),
-                      [&table, columns, spreadsheet, translate, folder](QWidget* parent) {
-                          saveCsvAs(parent, table, columns, spreadsheet, translate, folder);
+    for (const RowsFile file : kRowsFiles)
+        saves.append({QStringLiteral("actSave") + rowsFileName(file), translate(rowsFileMenuToken(file)),
+                      [&table, columns, file, translate, folder](QWidget* parent) {
+                          saveRowsAs(parent, table, columns, file, translate, folder);
                       }});
     m_form.frReport1.setExtraSaves(saves);
 }

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "cards/CsvImportForm.h"
+#include "data/SheetReader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +55,27 @@ private slots:
         QVERIFY2(lines.at(1).startsWith("B2,\"Barbaresco, Rabajà\","), qPrintable(lines.at(1)));
         QVERIFY2(lines.at(2).startsWith("B1,Barolo,"), qPrintable(lines.at(2)));
         QVERIFY(cards.errors().isEmpty());
+    }
+
+    // The same list as a workbook, from the same menu: typed cells, the
+    // titles the list shows.
+    void exportsTheListAsAWorkbook()
+    {
+        CardWindow cards(seed);
+        cards.files.answers << cards.run.dir.file("list"); // the extension is added
+        cards.open([&](TfrmEnocell& w) {
+            cards.type("ricerca", "Bar");
+            cards.click("SpeedButton2");
+            w.findChild<QAction*>("actFoglioOds")->trigger();
+        });
+        QVERIFY(cards.errors().isEmpty());
+        data::SheetSource sheet(cards.run.dir.file("list.ods"));
+        QCOMPARE(sheet.header().mid(0, 2), QStringList({"Code", "Wine name"}));
+        data::SourceRow row;
+        QStringList rows;
+        while (sheet.next(row))
+            rows << row.cells.value(0).toString() + ' ' + row.cells.value(1).toString();
+        QCOMPARE(rows, QStringList({"B2 Barbaresco, Rabajà", "B1 Barolo"}));
     }
 
     void importWindowCountsThenStores()

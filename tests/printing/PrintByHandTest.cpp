@@ -2,6 +2,8 @@
 #include "PrintTesting.h"
 #include "TestMain.h"
 
+#include "data/SheetReader.h"
+
 #include "os/FileDialogs.h"
 #include "widgets/DateEdit.h"
 
@@ -155,7 +157,22 @@ private slots:
                 QTest::keyClick(w.dadata, Qt::Key_Return);
             },
             save("actSaveCsvSheet"));
+        // The journal's rows as a workbook too, from the same menu.
+        const QString journalSheet = run.dir.file("journal.xlsx");
+        files.answers << journalSheet;
+        run.print(
+            Journal,
+            [](TSelezioneForm& w) {
+                typeOver(w.dadata, typed(w.dadata, QDate(2026, 2, 1)));
+                QTest::keyClick(w.dadata, Qt::Key_Return);
+            },
+            save("actSaveXlsx"));
         FileDialogs::install(nullptr);
+        data::SheetSource sheet(journalSheet);
+        data::SourceRow first;
+        QVERIFY(sheet.next(first));
+        QCOMPARE(first.cells.value(1), QVariant(QString("Load")));
+        QCOMPARE(first.cells.value(0).typeId(), QMetaType::QDate);
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         const auto lines = [](const QString& path) {
             QFile f(path);
