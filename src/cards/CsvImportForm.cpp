@@ -157,6 +157,20 @@ void TfrmImportCsv::parse()
     chkPerNome->blockSignals(false);
 }
 
+namespace {
+
+// A value of the file and what it is read as, when that is not plain from
+// the text itself ("1.250 → 1250", "31/12/2027 → 2027-12-31"; "?" for
+// what cannot be read).
+QString asRead(const QString& text, const QString& read)
+{
+    if (read == text.trimmed())
+        return text;
+    return text + QStringLiteral(" → ") + (read.isEmpty() ? QStringLiteral("?") : read);
+}
+
+}
+
 QString TfrmImportCsv::shownAsRead(const QString& target, const QVariant& cell) const
 {
     const QString text = cell.toString();
@@ -167,13 +181,12 @@ QString TfrmImportCsv::shownAsRead(const QString& target, const QVariant& cell) 
     for (const auto& d : std::as_const(m_plan->dates))
         if (d.target == target) {
             const std::optional<double> day = data::parseDateIn(text, d.order);
-            return text + QStringLiteral(" → ")
-                   + (day && *day != 0 ? db::fromDays(*day).date().toString(Qt::ISODate) : QStringLiteral("?"));
+            return asRead(text, day && *day != 0 ? db::fromDays(*day).date().toString(Qt::ISODate) : QString());
         }
     for (const auto& n : std::as_const(m_plan->numbers))
         if (n.target == target) {
             const std::optional<double> value = data::parseNumberIn(text, n.decimal);
-            return text + QStringLiteral(" → ") + (value ? QString::number(*value, 'g', 15) : QStringLiteral("?"));
+            return asRead(text, value ? QString::number(*value, 'g', 15) : QString());
         }
     return text;
 }
@@ -215,6 +228,8 @@ void TfrmImportCsv::fillCells()
     const qsizetype columns = m_source->header().size();
     for (int r = 0; r < m_preview.size(); ++r) {
         const data::SourceRow& row = m_preview.at(r);
+        if (row.refused())
+            grdAnteprima->setItem(r + 1, 0, new QTableWidgetItem(row.refusal.text(m_translate)));
         for (int c = 0; c < row.cells.size() && c < columns; ++c)
             grdAnteprima->setItem(r + 1, c, new QTableWidgetItem(shownAsRead(m_chosen.value(c), row.cells.at(c))));
     }

@@ -400,7 +400,6 @@ UserText sourceName(ReadingSource source)
     case ReadingSource::Locale: return UserText("[CSV_DAL_LOCALE]", "the locale's: nothing in the file decides");
     case ReadingSource::Person: return UserText("[CSV_SCELTO]", "as chosen");
     case ReadingSource::Separator: return UserText("[CSV_DAL_SEPARATORE]", "as the field separator suggests");
-    case ReadingSource::Typed: return UserText("[CSV_TIPIZZATO]", "as the sheet's cells are typed");
     case ReadingSource::File: break;
     }
     return UserText("[CSV_DAL_FILE]", "as the file's values show");
@@ -454,6 +453,8 @@ UserText CardImportPlan::summary(int listed) const
 UserText CardImportPlan::reading() const
 {
     QList<UserText> parts;
+    if (typed)
+        parts << UserText("[CSV_LETTURA_FOGLIO]", "Cells read as the sheet types them, nothing guessed");
     if (!dates.isEmpty())
         parts << UserText("[CSV_LETTURA_DATE]", "Dates read as %1", {perColumn(dates, [](const DateColumn& c) {
                               return UserText::joined("%1 (%2)", {orderName(c.order), sourceName(c.source)});
@@ -461,9 +462,7 @@ UserText CardImportPlan::reading() const
     if (!numbers.isEmpty())
         parts << UserText("[CSV_LETTURA_DECIMALI]", "decimal separator: %1",
                           {perColumn(numbers, [](const NumberColumn& c) {
-                              return c.source == ReadingSource::Typed
-                                         ? sourceName(c.source)
-                                         : UserText::joined("%1 (%2)", {decimalName(c.decimal), sourceName(c.source)});
+                              return UserText::joined("%1 (%2)", {decimalName(c.decimal), sourceName(c.source)});
                           })});
     if (!cut.isEmpty())
         parts << UserText("[CSV_TESTI_TAGLIATI]", "texts cut: %1", {QString::number(cut.size())});
@@ -553,8 +552,7 @@ std::optional<CardImportPlan> CardImport::plan(RowSource& source, const ImportOp
                 plan.numbers.append({c.target, c.decimal, from});
         }
     }
-    if (source.typed() && plan.dates.isEmpty() && plan.numbers.isEmpty())
-        plan.numbers.append({QString(), std::nullopt, ReadingSource::Typed});
+    plan.typed = source.typed();
 
     CardIndex index;
     index.load(m_db, plan.matchWithoutCode);

@@ -37,12 +37,14 @@ struct ImportNote {
 };
 
 // Where the way a column is read comes from.
-enum class ReadingSource { File, Locale, Person, Separator, Typed };
+enum class ReadingSource { File, Locale, Person, Separator };
 
 // What an import will do, worked out before anything is stored.
 struct CardImportPlan {
     ImportOptions options;
     bool matchWithoutCode = false;
+    // The cells of a sheet, typed: read as they are, nothing guessed.
+    bool typed = false;
     int created = 0, updated = 0, skipped = 0, matchedByName = 0;
     QVector<ImportNote> refused;
     // Texts longer than their column, cut.

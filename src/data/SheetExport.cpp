@@ -10,8 +10,10 @@
 #include <QXmlStreamWriter>
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
+#include <locale.h>
 
 namespace data {
 namespace {
@@ -102,8 +104,29 @@ AppError cannotWrite(const QString& path) { return cannotCreateFile(path); }
 // Excel's limit on the text of one cell.
 constexpr qsizetype kMaxCellText = 32767;
 
+// The C library's numbers in the C locale while this lives: libxlsxwriter
+// prints them with printf, which would write "38,5" under an Italian locale.
+class CNumbers {
+public:
+    CNumbers() : m_c(newlocale(LC_NUMERIC_MASK, "C", nullptr)), m_before(m_c ? uselocale(m_c) : nullptr) {}
+    ~CNumbers()
+    {
+        if (m_c) {
+            uselocale(m_before);
+            freelocale(m_c);
+        }
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_before;
+};
+
 void writeXlsx(db::Table& table, const QVector<CsvColumn>& columns, const QString& temporary, const QString& path)
 {
+    const CNumbers numbers;
     lxw_workbook* workbook = workbook_new(QFile::encodeName(temporary).constData());
     if (!workbook)
         throw cannotWrite(path);
