@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "data/CardColumns.h"
+#include "data/CsvExport.h"
 #include "data/JournalEntry.h"
 #include "db/DateValue.h"
 
@@ -74,6 +75,10 @@ void CellarContext::attachTableEvents()
     // Messages about a field name it by the caption the windows show.
     for (const auto& c : data::kCardCaptions)
         Schede.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
+    // The journal's columns as its window and exports name them.
+    for (const data::CsvColumn& c : data::journalCsvColumns())
+        giornale.setDisplayLabel(c.field, c.header);
+    Schede.setDisplayLabel(QStringLiteral("Valore"), QStringLiteral("[REP_VALORE]"));
     for (const auto& c : data::kSettingCaptions)
         intestazione.setDisplayLabel(QLatin1String(c.column), QLatin1String(c.token));
     stampe.setSortedBy({QStringLiteral("[Ordine] ASC")});

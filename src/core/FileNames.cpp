@@ -1,8 +1,11 @@
 #include "core/FileNames.h"
 
+#include "core/Clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cerrno>
 #include <cstdio>
@@ -87,4 +90,14 @@ bool FileNames::renameWithoutReplacing(const QString& from, const QString& to)
         return false;
     }
     return true;
+}
+
+QString FileNames::savedCopyName(const QString& title, const QString& fallback)
+{
+    QString base = title;
+    base.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\[\\]\\x00-\\x1f]")));
+    base = base.simplified();
+    if (base.isEmpty())
+        base = fallback;
+    return base + QLatin1Char(' ') + Clock::current().now().date().toString(Qt::ISODate);
 }

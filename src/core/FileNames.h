@@ -25,4 +25,9 @@ QString inside(const QString& folder, const QString& name);
 // renamed.
 bool renameWithoutReplacing(const QString& from, const QString& to);
 
+// The name a save dialog proposes for a copy of `title` (a printout, a chart):
+// the title without the characters a file name cannot hold, and today's date,
+// "Wine list 2027-01-04"; `fallback` stands for an empty title. No extension.
+QString savedCopyName(const QString& title, const QString& fallback);
+
 }

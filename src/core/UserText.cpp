@@ -20,8 +20,28 @@ UserText UserText::joined(const char* pattern, QList<UserText> arguments)
     return t;
 }
 
+UserText UserText::sentences(QList<UserText> parts)
+{
+    UserText t;
+    t.m_arguments = std::move(parts);
+    t.m_sentences = true;
+    return t;
+}
+
 QString UserText::text(const Translate& translate) const
 {
+    if (m_sentences) {
+        QStringList parts;
+        for (const UserText& part : m_arguments) {
+            QString sentence = part.text(translate).trimmed();
+            if (sentence.isEmpty())
+                continue;
+            if (sentence.back().isLetterOrNumber() || sentence.back() == u')' || sentence.back() == u'"')
+                sentence += QLatin1Char('.');
+            parts << sentence;
+        }
+        return parts.join(QLatin1Char(' '));
+    }
     QString pattern = m_english;
     if (!m_token.isEmpty() && translate) {
         const QString value = translate(m_token);

@@ -26,6 +26,9 @@ public:
     // Texts and values put together by a pattern without words of its own
     // ("%1, \"%2\"").
     static UserText joined(const char* pattern, QList<UserText> arguments);
+    // Texts that each end a sentence, one after the other: a part that does
+    // not end with a stop, in the language shown, gets a full stop.
+    static UserText sentences(QList<UserText> parts);
 
     bool isEmpty() const { return m_token.isEmpty() && m_english.isEmpty(); }
     const QString& token() const { return m_token; }
@@ -40,6 +43,7 @@ private:
     QString m_token;
     QString m_english;
     QList<UserText> m_arguments;
+    bool m_sentences = false;
 };
 
 // Replaces "%1" … "%9" in one pass, so that an argument that itself holds "%2"

@@ -13,6 +13,12 @@ QStringList TableDataSet::fieldNames() const
     return names;
 }
 
+QString TableDataSet::fieldCaption(const QString& field) const
+{
+    const int column = m_table.columnIndex(field);
+    return column < 0 ? QString() : m_table.column(column).displayLabel;
+}
+
 void TableDataSet::next()
 {
     if (!eof())

@@ -24,6 +24,7 @@ public:
     void next() override;
     bool eof() const override;
     QVariant value(const QString& field) const override;
+    QString fieldCaption(const QString& field) const override;
     void beginReport() override;
     void endReport() override;
 

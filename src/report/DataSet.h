@@ -28,6 +28,13 @@ public:
     virtual bool eof() const = 0;
     // field is one of fieldNames(), spelled as there.
     virtual QVariant value(const QString& field) const = 0;
+    // What the program calls the field where a person reads it (a caption
+    // token such as "[PREZZO_ACQUISTO]"), or "" when only its name says it.
+    virtual QString fieldCaption(const QString& field) const
+    {
+        Q_UNUSED(field);
+        return {};
+    }
     virtual void beginReport() {}
     virtual void endReport() {}
 };

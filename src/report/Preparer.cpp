@@ -831,10 +831,28 @@ Preparer::Preparer(const ReportTemplate& report, const QList<DataSet*>& dataSets
     : m_template(report), m_dataSets(dataSets), m_source(std::move(sourceName)), m_now(std::move(now))
 {}
 
+// What the program narrowed, then what the template's data bands keep by
+// their own filters, so the line states every condition the rows passed.
+QString Preparer::statedSelection() const
+{
+    QStringList parts;
+    if (!m_selection.isEmpty())
+        parts << m_selection;
+    for (const TemplatePage& page : m_template.pages)
+        for (const auto& object : page.objects)
+            if (object->kind() == ObjectKind::Band) {
+                const auto& band = static_cast<const BandObject&>(*object);
+                if (band.type == BandType::MasterData && !band.filterCaption.isEmpty()
+                    && !parts.contains(band.filterCaption))
+                    parts << band.filterCaption;
+            }
+    return parts.join(QStringLiteral(" · "));
+}
+
 PreparedReport Preparer::prepare(const QString& title)
 {
     ReportScope scope(m_dataSets);
-    Run run(m_template, m_dataSets, m_source, m_now, m_selection);
+    Run run(m_template, m_dataSets, m_source, m_now, statedSelection());
     return run.prepare(title);
 }
 

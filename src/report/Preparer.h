@@ -16,7 +16,8 @@ class Preparer {
 public:
     Preparer(const ReportTemplate& report, const QList<DataSet*>& dataSets, QString sourceName, QDateTime now);
     PreparedReport prepare(const QString& title);
-    // What [SELECTION] prints.
+    // What [SELECTION] prints: this, and the filter captions of the
+    // template's data bands.
     void setSelection(const QString& selection) { m_selection = selection; }
 
     static constexpr int maxPages = 20000;
@@ -27,6 +28,8 @@ private:
     QString m_source;
     QDateTime m_now;
     QString m_selection;
+
+    QString statedSelection() const;
 };
 
 }

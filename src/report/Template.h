@@ -62,6 +62,7 @@ public:
     QString dataSet;                // master data: "Schede" or "MainForm.Schede"; empty prints once
     bool currentRecordOnly = false; // master data: the dataset's current row only
     QString filter;                 // master data: rows for which it is false are left out
+    QString filterCaption;          // master data: the filter in words, added to the printout's [SELECTION]
     QString condition;              // group header: a new group starts when its value changes
     bool newPage = false;           // start the band on a new page (not when already at the top)
     bool onFirstPage = true;        // page header, page footer: also on the first page

@@ -313,6 +313,7 @@ private:
                 fail(UserText("[REP_ERR_BANDA_RIGHE]", "attribute \"range\" of <band> must be all or current"));
             band->currentRecordOnly = range == QLatin1String("current");
             band->filter = a.text("filter");
+            band->filterCaption = a.text("filterCaption");
             band->condition = a.text("condition");
             band->newPage = a.flag("newPage", false);
             band->onFirstPage = a.flag("onFirstPage", true);
@@ -500,6 +501,7 @@ private:
             attr("dataSet", band.dataSet);
             attr("range", band.currentRecordOnly ? QStringLiteral("current") : QString());
             attr("filter", band.filter);
+            attr("filterCaption", band.filterCaption);
             attr("condition", band.condition);
             flag("newPage", band.newPage, false);
             flag("onFirstPage", band.onFirstPage, true);

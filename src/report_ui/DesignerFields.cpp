@@ -56,7 +56,11 @@ DesignerFields::DesignerFields(const QList<DataSet*>& dataSets, const DesignerTe
     for (DataSet* dataSet : dataSets) {
         auto* heading = new QTreeWidgetItem(m_tree, {dataSet->name()});
         for (const QString& field : dataSet->fieldNames()) {
-            auto* item = new QTreeWidgetItem(heading, {field});
+            // Shown by the caption the windows give it; the name, which the
+            // expression uses, is its hint.
+            const QString token = dataSet->fieldCaption(field);
+            const QString caption = token.isEmpty() ? field : text(UserText::caption(token, field));
+            auto* item = new QTreeWidgetItem(heading, {caption});
             const QString reference = QStringLiteral("%1.\"%2\"").arg(dataSet->name(), field);
             item->setData(0, expressionRole, fieldExpression(dataSet->name(), field));
             item->setData(0, totalRole, QStringLiteral("[SUM(%1)]").arg(reference));

@@ -698,6 +698,10 @@ QGroupBox* DesignerProperties::buildBandGroup()
     m_filter = expressionEdit(
         "propFilter", Filter, &BandObject::filter,
         m_text("[DES_SUGG_FILTRO]", "Only the rows for which this is true, e.g. Incarta AND Quantita > 0"));
+    m_filterCaption = expressionEdit("propFilterCaption", FilterCaption, &BandObject::filterCaption,
+                                     m_text("[DES_SUGG_FILTRO_DETTO]",
+                                            "The filter in words, for the line that says what the printout holds, "
+                                            "e.g. On the wine list and in stock"));
     m_condition = expressionEdit(
         "propCondition", Condition, &BandObject::condition,
         m_text("[DES_SUGG_CONDIZIONE]", "A new group starts when this changes, e.g. [Tipologia]"));
@@ -720,6 +724,7 @@ QGroupBox* DesignerProperties::buildBandGroup()
     m_bandForm->addRow(m_text("[DES_DATI]", "Rows of"), m_dataSet);
     m_bandForm->addRow(m_text("[DES_RIGHE]", "Rows"), m_range);
     m_bandForm->addRow(m_text("[DES_FILTRO]", "Only when"), m_filter);
+    m_bandForm->addRow(m_text("[DES_FILTRO_DETTO]", "Said as"), m_filterCaption);
     m_bandForm->addRow(m_text("[DES_CONDIZIONE]", "Group by"), m_condition);
     m_bandForm->addRow(m_newPage);
     m_bandForm->addRow(m_firstPage);
@@ -816,6 +821,8 @@ void DesignerProperties::refresh()
         setCombo(m_range, b->currentRecordOnly ? 1 : 0);
         if (!m_filter->hasFocus())
             m_filter->setText(b->filter);
+        if (!m_filterCaption->hasFocus())
+            m_filterCaption->setText(b->filterCaption);
         if (!m_condition->hasFocus())
             m_condition->setText(b->condition);
         m_newPage->setChecked(b->newPage);
@@ -825,6 +832,7 @@ void DesignerProperties::refresh()
         m_bandForm->setRowVisible(m_dataSet, data);
         m_bandForm->setRowVisible(m_range, data);
         m_bandForm->setRowVisible(m_filter, data);
+        m_bandForm->setRowVisible(m_filterCaption, data);
         m_bandForm->setRowVisible(m_condition, b->type == BandType::GroupHeader);
         m_bandForm->setRowVisible(m_repeat, b->type == BandType::GroupHeader);
         m_bandForm->setRowVisible(m_firstPage, b->type == BandType::PageHeader || b->type == BandType::PageFooter);

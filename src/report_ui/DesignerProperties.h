@@ -84,6 +84,7 @@ private:
         DataSetName,
         Range,
         Filter,
+        FilterCaption,
         Condition,
         NewPage,
         FirstPage,
@@ -174,6 +175,7 @@ private:
     QComboBox* m_dataSet = nullptr;
     QComboBox* m_range = nullptr;
     QLineEdit* m_filter = nullptr;
+    QLineEdit* m_filterCaption = nullptr;
     QLineEdit* m_condition = nullptr;
     QCheckBox *m_newPage = nullptr, *m_firstPage = nullptr, *m_repeat = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/FileNames.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"
 #include "report/Outputs.h"
@@ -326,12 +327,7 @@ void PreviewWindow::saveAs(Format format)
                           {"frp", ui("[REP_FILTRO_PREPARATO]", "Prepared report")}};
     const Kind& kind = kinds[int(format)];
     const QString filter = kind.filter + QStringLiteral(" (*.") + QLatin1String(kind.extension) + QLatin1Char(')');
-    QString base = m_report.title;
-    base.remove(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\[\\]\\x00-\\x1f]")));
-    base = base.simplified();
-    if (base.isEmpty())
-        base = QStringLiteral("report");
-    base += QLatin1Char(' ') + Clock::current().now().date().toString(Qt::ISODate);
+    const QString base = FileNames::savedCopyName(m_report.title, QStringLiteral("report"));
     const QString suggestion = QDir::current().filePath(base + QLatin1Char('.') + QLatin1String(kind.extension));
     QString path = FileDialogs::current().saveFile(this, ui("[REP_SALVA]", "Save"), suggestion, filter);
     if (path.isEmpty())

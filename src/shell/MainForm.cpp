@@ -138,11 +138,17 @@ void TMainForm::enterDataDirectory()
             translationTable.load(QStringLiteral("language.ini"));
             fillFromShippedLanguage(translationTable, shippedLanguageFolder());
             useToolkitLanguage(translationTable, toolkitTranslationsFolder());
+            useLanguageLocale(translationTable);
             if (!translationTable.damage().isEmpty())
                 throw AppError(translationTable.damage());
         });
+    } else {
+        // No folder, so no language file: the message and the title in the
+        // shipped English rather than as bare tokens.
+        fillFromShippedLanguage(translationTable, shippedLanguageFolder());
     }
     setApplicationTitle(traduci(applicationTitle()));
+    setWindowTitle(applicationTitle()); // the owner's name follows once the cellar is open
     if (!dataDirExists)
         throw AppError(current.isEmpty() ? UserText("[ERR_CARTELLA_CORRENTE_ASSENTE]",
                                                     "The current folder does not exist any more: start Enocell in the "
@@ -200,13 +206,18 @@ void TMainForm::openCellar(const StartStepReport& report)
         buildWineListEntries();
     });
     translateMenus(this, [this](const QString& text) { return traduci(text); });
-    const QString owner = intestazione.field("Utente").asString();
-    setWindowTitle(applicationTitle() + QStringLiteral(" - ") + owner);
-    StatusLine->ownerPanel()->setText(owner);
+    showOwner();
     opening([this] {
         Schede.open();
         giornale.open();
     });
+}
+
+void TMainForm::showOwner()
+{
+    const QString owner = intestazione.isOpen() ? intestazione.field("Utente").asString() : QString();
+    setWindowTitle(applicationTitle() + QStringLiteral(" - ") + owner);
+    StatusLine->ownerPanel()->setText(owner);
 }
 
 void TMainForm::buildPrintMenu()

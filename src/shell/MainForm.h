@@ -100,6 +100,8 @@ private:
     // Conversion, housekeeping, then the database, the print menu, the menus'
     // texts, the caption and the card and journal tables.
     void openCellar(const StartStepReport& report);
+    // The owner's name in the caption and the status bar, as stored.
+    void showOwner();
     // True when the lock file said the database is in use, so nothing was checked.
     bool housekeeping(const StartStepReport& report);
     void buildMenu();

@@ -42,6 +42,7 @@ void TMainForm::showMaintenanceWindow()
 {
     intestazione.edit();
     Modal::run(*m_program.ManutenzioneForm);
+    showOwner(); // a new name shows at once, not at the next start
 }
 
 void TMainForm::Statistiche1Click() { Modal::run(*m_program.frmStatistiche); }
@@ -63,8 +64,10 @@ void TMainForm::CambioLinguaClick()
 {
     // Dialogs shown from now on follow the new language; those made follow
     // it at the next start, like every window.
-    if (changeLanguage(this, translationTable, DataDir, shippedLanguageFolder()))
+    if (changeLanguage(this, translationTable, DataDir, shippedLanguageFolder())) {
         useToolkitLanguage(translationTable, toolkitTranslationsFolder());
+        useLanguageLocale(translationTable);
+    }
 }
 
 void TMainForm::Informazioni1Click() { Modal::run(*m_program.frmInfo); }

@@ -1,5 +1,7 @@
 #include "shell/Pictures.h"
 
+#include "widgets/CommonCreation.h"
+
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,7 +46,18 @@ PictureBanner::PictureBanner(const QPixmap& picture, QWidget* parent) : QWidget(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PictureBanner::paintEvent(QPaintEvent*) { QPainter(this).drawPixmap(0, 0, m_picture); }
+QSize PictureBanner::sizeHint() const
+{
+    const QSizeF designed = m_picture.deviceIndependentSize();
+    return (designed * creationScaleFactor(window())).toSize();
+}
+
+void PictureBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(QPoint(0, 0), sizeHint()), m_picture);
+}
 
 void PictureBanner::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -9,13 +9,14 @@ QPixmap background();
 QIcon programIcon();
 }
 
-// The banner at the bottom of the main window: its picture at its own size
-// (cut on the right in a narrower window); a click opens the vendor's site.
+// The banner at the bottom of the main window: its picture at its own size,
+// scaled as the window is on a screen of another density (cut on the right
+// in a narrower window); a click opens the vendor's site.
 class PictureBanner : public QWidget {
     Q_OBJECT
 public:
     PictureBanner(const QPixmap& picture, QWidget* parent);
-    QSize sizeHint() const override { return m_picture.deviceIndependentSize().toSize(); }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 signals:

@@ -110,10 +110,8 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
         const QString backup = backupIn(dataDir);
         if (!QFileInfo(backup).isFile())
             throw;
-        throw AppError(UserText::joined("%1 %2", {e.text(), UserText("[ERR_BACKUP_CONSERVATO]",
-                                                                     "The last backup, %1, is "
-                                                                     "kept as it was.",
-                                                                     {backup})}));
+        throw AppError(UserText::sentences(
+            {e.text(), UserText("[ERR_BACKUP_CONSERVATO]", "The last backup, %1, is kept as it was.", {backup})}));
     }
     if (report)
         report(StartStep::BackingUp);
@@ -134,12 +132,11 @@ UserText unusableDespiteLockFile(const QString& dataDir, const UserText& failure
                             "Its lock file %1 may be left from a crash: while it is there, the start neither checks "
                             "nor backs up the database",
                             {db::Database::lockFileFor(database)});
-    const bool stopped = message.english().endsWith(QLatin1Char('.'));
     const QString backup = backupIn(dataDir);
     if (!QFileInfo(backup).isFile())
-        return UserText::joined(stopped ? "%1 %2" : "%1. %2", {message, lockFile});
+        return UserText::sentences({message, lockFile});
     const UserText kept("[ERR_BACKUP_CONSERVATO]", "The last backup, %1, is kept as it was.", {backup});
-    return UserText::joined(stopped ? "%1 %2 %3" : "%1. %2 %3", {message, kept, lockFile});
+    return UserText::sentences({message, kept, lockFile});
 }
 
 }

@@ -3,6 +3,7 @@
 #include "context/CellarContext.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "core/FileNames.h"
 #include "core/SafeWrite.h"
 #include "data/CardColumns.h"
 #include "data/CellarStatistics.h"
@@ -22,8 +23,11 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +39,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +54,44 @@ constexpr ChartTexts kCharts[] = {
     {"[STAT_BOTTIGLIE_TIPOLOGIA]", "[STAT_BOTTIGLIE]"}, {"[STAT_MOVIMENTI_MESE]", "[STAT_BOTTIGLIE]"},
     {"[STAT_VALORE_TEMPO]", "[STAT_VALORE]"},           {"[STAT_SCADENZE_ANNO]", "[STAT_VINI]"},
 };
+
+// A value axis whose ticks are whole numbers 1, 2 or 5 times a power of ten
+// apart, from a round bottom to a round top: counts of bottles and wines are
+// whole, and the values are shown without decimals.
+void setWholeNumberTicks(QValueAxis& axis, double bottom, double top)
+{
+    bottom = std::floor(qMin(bottom, 0.0));
+    top = std::ceil(top);
+    if (top <= bottom)
+        top = bottom + 1;
+    double step = 1;
+    for (double magnitude = 1; (top - bottom) / step > 8; magnitude *= 10)
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            step = factor * magnitude;
+            if ((top - bottom) / step <= 8)
+                break;
+        }
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(0);
+    axis.setTickInterval(step);
+    axis.setRange(std::floor(bottom / step) * step, std::ceil(top / step) * step);
+    axis.setLabelFormat(QStringLiteral("%.0f"));
+}
+
+// Category labels are shown whole: tilted when they do not fit side by side
+// under their bars.
+void fitCategoryLabels(QBarCategoryAxis& axis, const QStringList& labels, int plotWidth)
+{
+    axis.setTruncateLabels(false);
+    const QFontMetrics metrics(axis.labelsFont());
+    int widest = 0;
+    for (const QString& label : labels)
+        widest = qMax(widest, metrics.horizontalAdvance(label));
+    const int room = labels.isEmpty() ? plotWidth : plotWidth / int(labels.size());
+    if (widest + metrics.averageCharWidth() <= room)
+        return;
+    axis.setLabelsAngle(labels.size() > 12 || widest / 2 > room ? -90 : -45);
+}
 
 QComboBox* criterionList(QWidget* parent, const char* name)
 {
@@ -239,22 +282,20 @@ void TfrmStatistiche::redraw()
             label = m_context.traduci(QStringLiteral("[STAT_NESSUNO]"));
     auto* categories = new QBarCategoryAxis;
     categories->append(labels);
-    if (labels.size() > 8) {
-        categories->setLabelsAngle(-90);
-        categories->setTruncateLabels(false);
-    }
+    // The room the plot has beside the value axis and the criteria.
+    fitCategoryLabels(*categories, labels, qMax(chartView->width(), chartView->minimumWidth()) - 120);
     auto* values = new QValueAxis;
     values->setTitleText(m_context.traduci(QLatin1String(texts.axis)));
-    values->setLabelFormat(which == Chart::StockValueByGroup || which == Chart::ValueOverTime ? QStringLiteral("%.0f")
-                                                                                              : QStringLiteral("%d"));
     drawn->addAxis(categories, Qt::AlignBottom);
     drawn->addAxis(values, Qt::AlignLeft);
 
     double top = 0.0, bottom = 0.0;
+    bool anyFigure = false;
     for (const std::vector<double>& series : shown.series)
         for (double v : series) {
             top = qMax(top, v);
             bottom = qMin(bottom, v);
+            anyFigure = anyFigure || v != 0.0;
         }
 
     if (which == Chart::ValueOverTime) {
@@ -282,10 +323,11 @@ void TfrmStatistiche::redraw()
         bars->attachAxis(categories);
         bars->attachAxis(values);
     }
-    values->setRange(bottom, top > bottom ? top : bottom + 1.0);
-    values->applyNiceNumbers();
-    drawn->legend()->setVisible(which == Chart::MovementsPerMonth);
+    setWholeNumberTicks(*values, bottom, top);
+    drawn->legend()->setVisible(which == Chart::MovementsPerMonth && anyFigure);
     drawn->legend()->setAlignment(Qt::AlignBottom);
+    if (!anyFigure)
+        showNoFigures(*drawn);
 
     QChart* previous = chartView->chart();
     chartView->setChart(drawn);
@@ -293,10 +335,36 @@ void TfrmStatistiche::redraw()
     delete previous;
 }
 
+void TfrmStatistiche::showNoFigures(QChart& drawn)
+{
+    // Centred on the plot, in the scene, so a saved chart says it too.
+    auto* note = new QGraphicsSimpleTextItem(m_context.traduci(QStringLiteral("[STAT_NESSUN_DATO]")), &drawn);
+    note->setData(0, QStringLiteral("noFigures"));
+    QFont font = note->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    note->setFont(font);
+    note->setBrush(drawn.titleBrush());
+    const auto centre = [note](const QRectF& plot) { note->setPos(plot.center() - note->boundingRect().center()); };
+    connect(&drawn, &QChart::plotAreaChanged, &drawn, centre);
+    centre(drawn.plotArea());
+}
+
+QString TfrmStatistiche::noFiguresText() const
+{
+    if (const QChart* drawn = drawnChart())
+        for (const QGraphicsItem* item : drawn->childItems())
+            if (item->data(0) == QStringLiteral("noFigures"))
+                return static_cast<const QGraphicsSimpleTextItem*>(item)->text();
+    return {};
+}
+
 void TfrmStatistiche::btnSalvaClick()
 {
+    const QString proposed = QDir(m_context.DataDir)
+                                 .filePath(FileNames::savedCopyName(drawnChart()->title(), QStringLiteral("chart"))
+                                           + QStringLiteral(".png"));
     const QString path = FileDialogs::current().saveFile(this, m_context.traduci(QStringLiteral("[STAT_SALVA_TITOLO]")),
-                                                         m_context.DataDir,
+                                                         proposed,
                                                          m_context.traduci(QStringLiteral("[STAT_FILTRO_FILE]")));
     if (!path.isEmpty())
         saveChart(path);

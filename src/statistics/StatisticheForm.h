@@ -40,6 +40,8 @@ public:
     // The chart drawn now, with its figures.
     Chart chart() const;
     QChart* drawnChart() const;
+    // What the chart says in place of figures when it has none, or "".
+    QString noFiguresText() const;
 
     void btnSalvaClick();
 
@@ -54,6 +56,7 @@ private:
     data::ChartFigures figures(Chart chart) const;
     // Reads the figures of the chosen chart and draws them.
     void redraw();
+    void showNoFigures(QChart& drawn);
     // Writes the chart as a picture (".png") or a one-page PDF (".pdf") at
     // `path`; a name without either ending gets ".png".
     void saveChart(QString path) const;

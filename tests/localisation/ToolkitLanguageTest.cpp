@@ -4,7 +4,9 @@
 #include "localisation/ToolkitLanguage.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 
 // The toolkit's own dialog texts follow the language file's code; a file
@@ -45,5 +47,38 @@ private slots:
     }
 };
 
+// A machine in the C locale has no dates or numbers of any language: they
+// follow the language file's code there, and only there.
+class LanguageLocaleTest : public QObject {
+    Q_OBJECT
+    QLocale m_before;
+
+private slots:
+    void init() { m_before = QLocale(); }
+    void cleanup() { QLocale::setDefault(m_before); }
+
+    void datesAndNumbersFollowTheLanguageOnlyInTheCLocale()
+    {
+        const TranslationTable italian({"[CODICE_LINGUA]=it"});
+        if (QLocale::system().language() != QLocale::C || QLocale().language() != QLocale::C) {
+            // The machine's (or the program's) own locale is kept.
+            QVERIFY(!useLanguageLocale(italian));
+            QCOMPARE(QLocale(), m_before);
+            return;
+        }
+        QVERIFY(useLanguageLocale(italian));
+        QCOMPARE(QLocale().toString(15.5, 'f', 2), "15,50");
+        QCOMPARE(QLocale().toString(QDate(2026, 12, 21), QLocale::ShortFormat), "21/12/26");
+        // A later change of language follows. English, and a file without a
+        // code, keep the C locale: English already, with the day first.
+        QVERIFY(useLanguageLocale(TranslationTable({"[CODICE_LINGUA]=en"})));
+        QCOMPARE(QLocale().language(), QLocale::C);
+        QCOMPARE(QLocale().toString(15.5, 'f', 2), "15.50");
+        QVERIFY(!useLanguageLocale(TranslationTable({"[TITOLO]=Enocell"})));
+        QCOMPARE(QLocale().language(), QLocale::C);
+    }
+};
+
 ENOCELL_TEST(ToolkitLanguageTest)
+ENOCELL_TEST(LanguageLocaleTest)
 #include "ToolkitLanguageTest.moc"

@@ -2,10 +2,12 @@
 #include "TestMain.h"
 
 #include "maintenance/ManutenzioneForm.h"
+#include "shell/HintStatusBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 
 // The owner's name and the default markup, edited in the maintenance window
@@ -27,7 +29,7 @@ class SettingsTest : public QObject {
     }
 
 private slots:
-    void ownerNameIsStoredOnCloseAndShownAtTheNextStart()
+    void ownerNameIsStoredOnCloseAndShownAtOnce()
     {
         RunningProgram run;
         openMaintenance(run, [](TManutenzioneForm& form) {
@@ -38,6 +40,8 @@ private slots:
         QVERIFY(run.box.shown.isEmpty());
         QVERIFY(!run.main().intestazione.isEditing());
         QCOMPARE(run.dir.scalar(R"(SELECT "Utente" FROM "Configurazione")").toString(), "Cantina Rossi");
+        QCOMPARE(run.main().windowTitle(), run.main().traduci("[TITOLO]") + " - Cantina Rossi");
+        QCOMPARE(run.main().StatusLine->ownerPanel()->text(), "Cantina Rossi");
 
         run.restart();
         QCOMPARE(run.main().windowTitle(), run.main().traduci("[TITOLO]") + " - Cantina Rossi");

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace printing_test;
 
@@ -36,6 +37,17 @@ private slots:
         run.modal.scripts = {[&](QDialog& d) {
             auto* designer = qobject_cast<report::DesignerWindow*>(&d);
             QVERIFY2(designer, "the designer was expected");
+            // The fields by the captions the card window uses, each name as its hint.
+            QHash<QString, QString> hints;
+            const QTreeWidget* tree = designer->findChild<QTreeWidget*>("fieldTree");
+            const QTreeWidgetItem* cards = tree->findItems("Schede", Qt::MatchExactly).value(0);
+            QVERIFY(cards);
+            for (int i = 0; i < cards->childCount(); ++i)
+                hints.insert(cards->child(i)->text(0), cards->child(i)->toolTip(0));
+            QCOMPARE(hints.value("Purchase price"), "[Schede.\"Prezzo_Acq\"]");
+            QCOMPARE(hints.value("Bottle size"), "[Schede.\"Capacita\"]");
+            QVERIFY(!hints.contains("Prezzo_Acq") && !hints.contains("Capacita"));
+            QCOMPARE(hints.value("Pronto"), "[Schede.\"Pronto\"]"); // no caption: its name
             report::DesignerCanvas& canvas = *designer->canvas();
             report::DesignerDocument& doc = designer->document();
             int memo = -1;

@@ -307,6 +307,36 @@ private slots:
         QVERIFY(inOrder(text, {"Franciacorta Brut", "€ 38.00", "€ 7.50"}));
     }
 
+    // The selection line says what the printout holds: the user's choice,
+    // then what the template's own filter keeps.
+    void filteredListsStateTheirOwnConditionOnTheSelectionLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "english.lng";
+        QTest::newRow("Italian") << "italiano.lng";
+    }
+    void filteredListsStateTheirOwnConditionOnTheSelectionLine()
+    {
+        QFETCH(QString, language);
+        const Translator translate = Translator::fromFile(QStringLiteral(ENOCELL_SHARE_DIR "/lang/") + language);
+        const std::pair<const char*, const char*> lists[] = {{"cartavini.frf", "[REP_FILTRO_CARTA]"},
+                                                             {"sottoscorta.frf", "[REP_FILTRO_SOTTOSCORTA]"},
+                                                             {"scadenze.frf", "[REP_FILTRO_SCADENZA]"}};
+        for (const auto& [file, condition] : lists) {
+            const QString stated = translate(QLatin1String(condition));
+            QVERIFY2(!stated.startsWith('['), condition);
+            Data data = cellarSortedBy({"Descrizione"});
+            QVERIFY2(joinedText(run(file, data, translate)).contains(stated), file);
+            const QString chosen = translate("[GRUPPO]") + ": Rossi";
+            data = cellarSortedBy({"Descrizione"});
+            QVERIFY2(
+                joinedText(run(file, data, translate, chosen)).contains(chosen + QString::fromUtf8(" · ") + stated),
+                file);
+        }
+        Data data = cellarSortedBy({"Descrizione"}); // a list of every card states none
+        QVERIFY(!joinedText(run("inventario.frf", data, translate)).contains(translate("[REP_FILTRO_CARTA]")));
+    }
+
     void underStockListShowsCardsBelowTheirReorderLevel()
     {
         Data data = cellarSortedBy({"Descrizione"});

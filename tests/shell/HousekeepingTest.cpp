@@ -5,6 +5,7 @@
 
 #include "shell/MainForm.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
@@ -340,7 +341,9 @@ private slots:
         QCOMPARE(QFile::exists(f.dir.databasePath()), !database.isEmpty());
         if (!database.isEmpty()) {
             QCOMPARE(fileDigest(f.dir.databasePath()), QCryptographicHash::hash(database, QCryptographicHash::Sha256));
-            QVERIFY2(f.startMessages.first().contains("backup"), qPrintable(f.startMessages.first()));
+            // Two sentences, the first one ended whatever the engine's message.
+            QVERIFY2(f.startMessages.first().contains(QRegularExpression("[.)] The last backup, [^ ]+, is kept")),
+                     qPrintable(f.startMessages.first()));
         }
         QVERIFY(!QFile::exists(f.dir.file(kLock)));
         QVERIFY(leftovers(f.dir.path()).isEmpty());

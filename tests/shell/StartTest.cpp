@@ -57,6 +57,20 @@ private slots:
         QCOMPARE(f.startShown.first().caption, QStringLiteral("Enocell"));
     }
 
+    // Started in a folder that was removed meanwhile: no language file can
+    // be read there, and the message still reads as words under the title.
+    void aRemovedFolderIsSaidInWordsUnderTheTitle()
+    {
+        RunningProgram f;
+        QVERIFY(QDir(f.dir.path()).removeRecursively());
+        f.restart();
+        QVERIFY(!started(f));
+        QCOMPARE(f.startShown.size(), 1);
+        QCOMPARE(f.startShown.first().caption, QStringLiteral("Enocell"));
+        QVERIFY2(f.startMessages.first().startsWith("The "), qPrintable(f.startMessages.first()));
+        QVERIFY(!f.main().windowTitle().contains('['));
+    }
+
     void splashNamesEachStepBeforeTheWindowOpens()
     {
         PaintedSteps painted;

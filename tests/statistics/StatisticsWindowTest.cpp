@@ -10,11 +10,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QValueAxis>
+#include <cmath>
 
 // The statistics window as a person uses it: opened from the menu, a chart
 // chosen, a criterion typed, the chart saved through the file dialog.
@@ -119,7 +122,8 @@ private slots:
         QVERIFY(ran);
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         QCOMPARE(dialogs.saveCalls, 2);
-        QCOMPARE(dialogs.lastDir, run.dir.dataDir());
+        // The name proposed: the chart's title and the day.
+        QCOMPARE(dialogs.lastDir, QDir(run.dir.dataDir()).filePath("Value of the cellar over time 2026-03-10.png"));
 
         QImage saved(picture + ".png");
         QVERIFY(!saved.isNull());
@@ -127,6 +131,52 @@ private slots:
         QFile pdf(run.dir.file("chart.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF"));
+    }
+
+    // Counts and values are whole: the value axis ticks whole numbers at any
+    // scale, and a chart without figures says so instead of an empty frame.
+    void axesTickWholeNumbersAndAnEmptyChartSaysSo()
+    {
+        const auto seedDue = [](TempDataDir& dir) {
+            addCard(dir, {{"Codice", "A1"}, {"Descrizione", "Barolo"}, {"Quantita", 3}, {"Scadenza", "2028-01-01"}});
+            addCard(dir, {{"Codice", "B1"}, {"Descrizione", "Soave"}, {"Quantita", 900}, {"Prezzo_Acq", 7.5}});
+        };
+        for (const bool empty : {true, false}) {
+            RunningProgram run(empty ? std::function<void(TempDataDir&)>{} : seedDue, {}, m_onServer);
+            run.modal.scripts << [&](QDialog& dialog) {
+                auto& form = static_cast<TfrmStatistiche&>(dialog);
+                for (int chart = 0; chart < form.selGrafico->count(); ++chart) {
+                    form.selGrafico->setCurrentIndex(chart);
+                    const auto* axis = qobject_cast<QValueAxis*>(form.drawnChart()->axes(Qt::Vertical).value(0));
+                    QVERIFY(axis);
+                    const QString where = form.drawnChart()->title() + (empty ? " (empty)" : "");
+                    QVERIFY2(axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() >= 1
+                                 && axis->tickInterval() == std::floor(axis->tickInterval())
+                                 && axis->min() == std::floor(axis->min()) && axis->max() > axis->min(),
+                             qPrintable(where));
+                    if (empty)
+                        QCOMPARE(form.noFiguresText(), "No figures for this chart");
+                    const auto* categories = static_cast<QBarCategoryAxis*>(
+                        form.drawnChart()->axes(Qt::Horizontal).value(0));
+                    QVERIFY2(!categories->truncateLabels(), qPrintable(where));
+                }
+                if (!empty) {
+                    // One wine due in 2028: ticks one apart, not fifths.
+                    form.selGrafico->setCurrentIndex(int(TfrmStatistiche::Chart::WinesDue));
+                    const auto* axis = qobject_cast<QValueAxis*>(form.drawnChart()->axes(Qt::Vertical).value(0));
+                    QCOMPARE(axis->tickInterval(), 1.0);
+                    QCOMPARE(axis->max(), 1.0);
+                    QCOMPARE(form.noFiguresText(), "");
+                    // 900 bottles by type: round steps up to a round top.
+                    form.selGrafico->setCurrentIndex(int(TfrmStatistiche::Chart::BottlesByType));
+                    axis = qobject_cast<QValueAxis*>(form.drawnChart()->axes(Qt::Vertical).value(0));
+                    QCOMPARE(axis->max(), 1000.0);
+                    QCOMPARE(axis->tickInterval(), 200.0);
+                }
+                QTest::mouseClick(form.btnChiudi, Qt::LeftButton);
+            };
+            run.main().findChild<QAction*>("Statistiche1")->trigger();
+        }
     }
 
     void aFileThatCannotBeWrittenIsSaidAndNothingElseChanges()
