@@ -6,6 +6,7 @@
 #include "data/DataDirectorySetup.h"
 #include "data/PendingDataDirectory.h"
 #include "data/SchemaUpgrade.h"
+#include "data/ServerConnection.h"
 #include "db/ConnectionText.h"
 #include "db/Database.h"
 #include "db/Identifier.h"
@@ -184,4 +185,21 @@ void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
         }
         throw;
     }
+}
+
+void ServerCellar::checkConnection(const ServerConnection& connection, const QString& password)
+{
+    db::Database::checkServerConnection(connection.withPassword(password), data::cellarTables());
+}
+
+void ServerCellar::connect(const ServerConnection& connection, const QString& password, const QString& dir) const
+{
+    requireNewDataDirectory(dir);
+    checkConnection(connection, password);
+    // Where libpq finds it; the data directory's files, which every
+    // terminal's user may read, never hold it.
+    if (!password.isEmpty())
+        storePassword(connection, password);
+    DataDirectorySetup(m_share).copyShippedFiles(dir);
+    writeServerFile(connection.text(), dir);
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+struct ServerConnection;
+
 // A cellar held on a database server: made in an empty database, moved over
 // from an embedded file, and backed up at the start into an embedded file.
 // The data directory keeps the language files, templates, manuals and
@@ -29,6 +31,13 @@ public:
     // set-up role's, so a till cannot drop, alter or empty them, or turn off
     // their triggers. Run as the role that set the cellar up.
     void grantTerminal(const QString& role, const QString& dir) const;
+    // Throws, as a person reads it, unless the server `connection` names
+    // lets this user in with `password` and holds a cellar.
+    static void checkConnection(const ServerConnection& connection, const QString& password);
+    // Makes the folder `dir`, which has no cellar, a terminal of the cellar
+    // on that server: the password into the user's password file, the
+    // shipped files, and the connection file without the password.
+    void connect(const ServerConnection& connection, const QString& password, const QString& dir) const;
 
 private:
     void requireNewDataDirectory(const QString& dir) const;

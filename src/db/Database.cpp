@@ -239,9 +239,9 @@ UserText noCellarOnServer(const QString& server, const UserText& reason)
                     {server, reason});
 }
 
-std::unique_ptr<PgEngine> connectToCellar(const QString& serverFile, const QList<RequiredTable>& required)
+std::unique_ptr<PgEngine> connectToCellar(const QString& connection, const QList<RequiredTable>& required)
 {
-    auto engine = std::make_unique<PgEngine>(Database::readServerFile(serverFile));
+    auto engine = std::make_unique<PgEngine>(connection);
     if (required.isEmpty()) {
         PgStatement any(*engine, QStringLiteral("SELECT count(*) FROM information_schema.tables "
                                                 "WHERE table_schema = current_schema()"));
@@ -261,7 +261,12 @@ std::unique_ptr<PgEngine> connectToCellar(const QString& serverFile, const QList
 
 void Database::checkServer(const QString& serverFile, const QList<RequiredTable>& required)
 {
-    connectToCellar(serverFile, required);
+    connectToCellar(Database::readServerFile(serverFile), required);
+}
+
+void Database::checkServerConnection(const QString& connection, const QList<RequiredTable>& required)
+{
+    connectToCellar(connection, required);
 }
 
 void Database::open()
@@ -270,7 +275,7 @@ void Database::open()
         return;
     const QString serverFile = serverFileFor(m_fileName);
     if (QFileInfo::exists(serverFile)) {
-        auto engine = connectToCellar(serverFile, {});
+        auto engine = connectToCellar(readServerFile(serverFile), {});
         m_serverName = engine->serverName();
         m_engine = std::move(engine);
         m_onServer = true;

@@ -76,6 +76,8 @@ public:
     // naming the server when it cannot be reached, refuses the login or holds
     // no cellar with these tables.
     static void checkServer(const QString& serverFile, const QList<RequiredTable>& required);
+    // The same for a connection given as its text.
+    static void checkServerConnection(const QString& connection, const QList<RequiredTable>& required);
     // The integrity check; throws the engine's message for a damaged file and
     // leaves it untouched. Opening it for the check also rolls back a crashed
     // writer's unfinished transaction, so the file is consistent afterwards.

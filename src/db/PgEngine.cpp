@@ -69,21 +69,20 @@ UserText serverMessage(const QString& server, const char* sqlState, const QStrin
                     {server});
 }
 
-// libpq tells a failed login once per address and way it tried (with
-// TLS, then without): each reason once, without the addresses.
+// libpq tells a failed login once per address and way it tried (with TLS,
+// then without): the first is the reason, the others follow from it.
 QString loginFailure(const char* text)
 {
-    QStringList reasons;
     for (QString line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
         static const QRegularExpression tried(QStringLiteral("^connection to server (at|on) .*failed: "));
         line.remove(tried);
         line = line.simplified();
         if (line.startsWith(QLatin1String("FATAL: ")))
             line = line.mid(7);
-        if (!line.isEmpty() && !reasons.contains(line))
-            reasons << line;
+        if (!line.isEmpty())
+            return line;
     }
-    return reasons.join(QStringLiteral("; "));
+    return {};
 }
 
 // The server writes numbers in the C locale's way, whatever the program's

@@ -5,8 +5,8 @@
 #include "core/ShippedLanguage.h"
 #include "core/TranslationTable.h"
 #include "data/DataDirectorySetup.h"
-#include "os/ApplicationTitle.h"
-#include "os/MessageBox.h"
+#include "os/Modal.h"
+#include "shell/CellarChoiceForm.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,11 +47,8 @@ bool cellarIn(const QString& dataDir)
 void offerNewCellar(const QString& dataDir, QWidget* parent)
 {
     const TranslationTable language = languageFor(dataDir);
-    const QString folder = QDir::toNativeSeparators(QDir::cleanPath(dataDir));
-    const QString question =
-        language.translate(QStringLiteral("[MSG_NESSUNA_CANTINA]")).replace(QStringLiteral("%1"), folder);
-    if (!MessageBox::current().show(MessageBox::Kind::Question, language.translate(applicationTitle()), question,
-                                    parent))
+    TfrmCantina window(
+        dataDir, [&language](const QString& text) { return language.translate(text); }, parent);
+    if (Modal::run(window) != QDialog::Accepted)
         throw Abort();
-    DataDirectorySetup().make(QDir::cleanPath(dataDir), false);
 }

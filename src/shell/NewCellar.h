@@ -8,8 +8,8 @@ class QWidget;
 // does a backup without its database.
 bool cellarIn(const QString& dataDir);
 
-// Started in a folder without a cellar: asks whether to make an empty one
-// there. Yes makes it as "enocell-setup DIR" does; No ends the start with the
-// silent abort. Asked in the folder's language, else in the one a new cellar
-// is given.
+// Started in a folder without a cellar: the cellar window offers to make an
+// empty one there (as "enocell-setup DIR" does) or to connect the folder to a
+// cellar server; Cancel ends the start with the silent abort. Shown in the
+// folder's language, else in the one a new cellar is given.
 void offerNewCellar(const QString& dataDir, QWidget* parent);

@@ -175,11 +175,11 @@ private slots:
     }
 
     // Without its database the main window's creation stops before it shows
-    // the splash: the start reports it and does not wait.
+    // the splash: the start offers a cellar (cancelled here) and does not wait.
     void aStartThatNeverShowsTheSplashDoesNotWait()
     {
         RunningProgram run([](TempDataDir& dir) { QFile::remove(dir.databasePath()); });
-        QVERIFY(!run.startMessages.isEmpty());
+        QCOMPARE(run.modal.shown.size(), 1);
         QCOMPARE(run.clock.waitedMs, qint64(0));
     }
 };

@@ -2,6 +2,7 @@
 #include "RunningProgram.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -27,4 +28,13 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // Whether the start got past the main window's creation.
+// A data directory with nothing of a cellar in it.
+inline void emptyFolder(TempDataDir& dir)
+{
+    QDir folder(dir.path());
+    for (const QString& name : folder.entryList(QDir::Files))
+        QVERIFY(folder.remove(name));
+    QVERIFY(folder.rmdir(QStringLiteral("archivi")));
+}
+
 inline bool started(const RunningProgram& p) { return p.program->MainForm && p.program->MainForm->created(); }

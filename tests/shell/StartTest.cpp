@@ -30,15 +30,6 @@ protected:
     }
 };
 
-// A data directory with nothing of a cellar in it.
-void emptyFolder(TempDataDir& dir)
-{
-    QDir folder(dir.path());
-    for (const QString& name : folder.entryList(QDir::Files))
-        QVERIFY(folder.remove(name));
-    QVERIFY(folder.rmdir(QStringLiteral("archivi")));
-}
-
 }
 
 // The order of the start as a person meets it: the language before any
@@ -99,54 +90,6 @@ private slots:
         RunningProgram f([](TempDataDir& d) { writeFile(d.file("enocell.ldb"), ""); });
         QVERIFY(started(f));
         QCOMPARE(painted.texts, QStringList({"Opening the cellar…"}));
-    }
-
-    // A folder left with only a language file older than the question: the
-    // question comes in that file's language all the same.
-    void folderWithoutACellarAsksInAnOldLanguageFile()
-    {
-        RunningProgram f(
-            [&](TempDataDir& d) {
-                emptyFolder(d);
-                writeFile(d.file("language.ini"), "[TITOLO]=Enocell\r\n[MENU_SCHEDE]=&Schede vini\r\n");
-            },
-            {false});
-        QCOMPARE(f.startShown.size(), 1);
-        QVERIFY2(f.startMessages.first().startsWith(QStringLiteral("Nella cartella ")),
-                 qPrintable(f.startMessages.first()));
-    }
-
-    void folderWithoutACellar_data()
-    {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("Yes makes an empty cellar and starts") << true;
-        QTest::newRow("No ends the start") << false;
-    }
-    void folderWithoutACellar()
-    {
-        QFETCH(bool, answer);
-        QString folder;
-        RunningProgram f(
-            [&](TempDataDir& d) {
-                emptyFolder(d);
-                folder = d.path();
-            },
-            {answer});
-        QCOMPARE(f.startShown.size(), 1);
-        QCOMPARE(f.startShown.first().kind, MessageBox::Kind::Question);
-        QCOMPARE(f.startShown.first().caption, QStringLiteral("Enocell"));
-        QVERIFY2(f.startMessages.first().startsWith(QStringLiteral("There is no cellar in the folder ") + folder),
-                 qPrintable(f.startMessages.first()));
-        QCOMPARE(started(f), answer);
-        QCOMPARE(QFile::exists(f.dir.databasePath()), answer);
-        QCOMPARE(QFile::exists(f.dir.file("language.ini")), answer);
-        QCOMPARE(QFileInfo(f.dir.file("archivi")).isDir(), answer);
-        if (answer) {
-            // As enocell-setup makes it: the catalogue, no cards.
-            QVERIFY(f.dir.scalar("SELECT count(*) FROM Stampe").toInt() > 0);
-            QCOMPARE(f.dir.scalar("SELECT count(*) FROM Schede").toInt(), 0);
-            QVERIFY(f.main().findChild<QMenu*>("Stampe1")->actions().size() > 0);
-        }
     }
 
     // A lost database beside its backup is reported, never replaced by an

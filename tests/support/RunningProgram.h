@@ -17,11 +17,12 @@
 // with a fixed clock, a scripted message box and scripted modal windows;
 // `seed` fills the database before the start, `answers` answer the questions
 // the start asks; `onServer` moves the seeded cellar to a database of the
-// tests' own server first. Every window exists, none is shown.
+// tests' own server first; `startScripts` drive the windows the start itself
+// shows. Every window exists, none is shown.
 class RunningProgram {
 public:
     explicit RunningProgram(const std::function<void(TempDataDir&)>& seed = {}, const QList<bool>& answers = {},
-                            bool onServer = false)
+                            bool onServer = false, const QList<ScriptedModal::Script>& startScripts = {})
         : clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), m_previousDir(QDir::currentPath())
     {
         if (seed)
@@ -29,6 +30,7 @@ public:
         if (onServer)
             moveToServer(dir);
         box.answers = answers;
+        modal.scripts = startScripts;
         QDir::setCurrent(dir.path());
         Clock::install(&clock);
         MessageBox::install(&box);
