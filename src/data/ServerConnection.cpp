@@ -92,6 +92,7 @@ void storePassword(const ServerConnection& connection, const QString& password)
     }
     lines << key + QLatin1Char(':') + passwordField(password);
     SafeWrite out(path, SafeWrite::Mode::ReplaceLinkTarget);
+    out.setPermissions(0600); // whatever an older file allowed
     QFileDevice* file = out.open();
     // Private before a byte is written.
     if (!file || !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
