@@ -956,10 +956,18 @@ void Table::edit()
         throw AppError(
             UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
     }
-    m_cache[id] = fresh;
-    // The row's text and sort ranks are made again.
-    m_textsInOrder.clear();
-    m_ranksInOrder.clear();
+    // The row's text, and the ranks of what changed since it was read, are
+    // made again; the other rows keep theirs.
+    const auto held = m_cache.find(id);
+    if (held != m_cache.end() && held->second.values.size() == fresh.values.size()) {
+        const std::vector<int> changed = differingColumns(held->second, fresh);
+        held->second.values = fresh.values;
+        forgetMadeFrom(held->second, changed);
+    } else {
+        m_cache[id] = fresh;
+        m_textsInOrder.clear();
+        m_ranksInOrder.clear();
+    }
     m_buffer = std::move(fresh);
     m_modified = false;
     refreshCalculated();
@@ -994,6 +1002,43 @@ QVariant Table::storedValue(const QString& column) const
     return m_originalStored[size_t(index)];
 }
 
+void Table::forgetMadeFrom(Row& row, const std::vector<int>& columns)
+{
+    for (int column : columns)
+        m_ranksInOrder.erase(column);
+    row.calcPass = 0;
+    row.hasText = false;
+    row.text.clear();
+    if (m_textsInOrder.size() == m_rowsInOrder.size()) {
+        const auto at = std::find(m_rowsInOrder.begin(), m_rowsInOrder.end(), &row);
+        if (at != m_rowsInOrder.end())
+            m_textsInOrder[size_t(at - m_rowsInOrder.begin())] = QString();
+    }
+}
+
+std::vector<int> Table::differingColumns(const Row& held, const Row& stored) const
+{
+    std::vector<int> changed;
+    for (int i = 0; i < m_storedCount; ++i)
+        if (held.values[size_t(i)] != stored.values[size_t(i)])
+            changed.push_back(i);
+    return changed;
+}
+
+bool Table::replaceHeldRow(qint64 id, Row& stored)
+{
+    const auto held = m_cache.find(id);
+    if (held == m_cache.end() || stored.values.size() != held->second.values.size())
+        return false;
+    const std::vector<int> changed = differingColumns(held->second, stored);
+    for (const SortColumn& key : m_sortColumns)
+        if (std::find(changed.begin(), changed.end(), key.column) != changed.end())
+            return false;
+    held->second.values = std::move(stored.values);
+    forgetMadeFrom(held->second, changed);
+    return true;
+}
+
 int Table::storedColumn(const QString& name) const
 {
     const int column = columnIndex(name);
@@ -1012,21 +1057,15 @@ void Table::takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& val
         return; // read when next shown
     Row& row = held->second;
     bool keyChanged = false;
+    std::vector<int> columns;
     for (const auto& [name, value] : values) {
         const int column = storedColumn(name);
         row.values[size_t(column)] = value;
-        m_ranksInOrder.erase(column);
+        columns.push_back(column);
         for (const SortColumn& key : m_sortColumns)
             keyChanged = keyChanged || key.column == column;
     }
-    row.calcPass = 0;
-    row.hasText = false;
-    row.text.clear();
-    if (m_textsInOrder.size() == m_rowsInOrder.size()) {
-        const auto at = std::find(m_rowsInOrder.begin(), m_rowsInOrder.end(), &row);
-        if (at != m_rowsInOrder.end())
-            m_textsInOrder[size_t(at - m_rowsInOrder.begin())] = QString();
-    }
+    forgetMadeFrom(row, columns);
     const bool isCurrentRow = m_pos >= 0 && m_pos < int(m_ids.size()) && m_ids[size_t(m_pos)] == id;
     bool moved = false;
     if (keyChanged) {
@@ -1167,6 +1206,20 @@ void Table::post()
     if (stored.values.empty())
         stored = m_buffer;
     const bool inserted = m_state == TableState::Insert;
+    // A row changed in place keeps its place when no sort key changed: only
+    // its own search text and calculated fields, and the ranks of the
+    // columns changed, are made again; every other row keeps what is held.
+    if (!inserted && replaceHeldRow(id, stored)) {
+        refreshCalculated();
+        m_state = TableState::Browse;
+        m_modified = false;
+        m_buffer = Row();
+        emit stateChanged();
+        emit currentChanged();
+        if (onAfterPost)
+            onAfterPost(*this);
+        return;
+    }
     if (inserted) {
         const int at = std::clamp(m_insertAt, 0, int(m_ids.size()));
         const auto allAt = at < int(m_ids.size()) ? std::find(m_allIds.begin(), m_allIds.end(), m_ids[size_t(at)])

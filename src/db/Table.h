@@ -251,6 +251,15 @@ private:
     void requireOpen() const;
     void requireEditing() const;
     int storedColumn(const QString& name) const; // throws for a name that is no stored column
+    // What is made from a held row's values and kept beside it: its search
+    // text, its calculated fields and the ranks of `columns`; made again when
+    // next needed.
+    void forgetMadeFrom(Row& row, const std::vector<int>& columns);
+    // Puts a row read after its post in place of the one held, when no sort
+    // key changed; false (nothing done) when one did or the row is not held.
+    bool replaceHeldRow(qint64 id, Row& stored);
+    // The stored columns whose values differ between the two rows.
+    std::vector<int> differingColumns(const Row& held, const Row& stored) const;
     void rememberOwnWrite();
     void bindStored(Statement& st, int& index, int column, const QVariant& value) const;
 

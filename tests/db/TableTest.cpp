@@ -652,6 +652,33 @@ private slots:
         QCOMPARE(journal.field("Quantita").asFloat(), 1000.0);
     }
 
+    // A row stored with a sort key unchanged keeps its place, and what was
+    // made from its old values is made again: the search finds its new
+    // text, a re-sort by the changed column puts it where it now belongs,
+    // and the other rows keep theirs.
+    void aRowStoredInPlaceIsSearchedAndSortedByItsNewValues()
+    {
+        cards->setRowText([](Table& t) {
+            return (t.field("Descrizione").asString() + ' ' + t.field("Produttore").asString()).toLower();
+        });
+        cards->holdAllRows();
+        cards->setSortedBy({QStringLiteral("Produttore"), QStringLiteral("Descrizione")});
+        cards->setSortedBy({QStringLiteral("Descrizione")});
+        QVERIFY(cards->locate(QStringLiteral("Descrizione"), QStringLiteral("etna")));
+        cards->edit();
+        cards->field("Produttore").setAsString(QStringLiteral("Benanti"));
+        cards->post();
+        QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("etna"));
+        QString wanted = QStringLiteral("benanti");
+        cards->setRecordFilter([&wanted](Table& t) { return t.rowText().contains(wanted); });
+        cards->setFiltered(true);
+        QCOMPARE(names(*cards), QStringList{QStringLiteral("etna")});
+        cards->setFiltered(false);
+        cards->setSortedBy({QStringLiteral("Produttore DESC"), QStringLiteral("Descrizione")});
+        QCOMPARE(names(*cards).first(), QStringLiteral("etna"));
+        QCOMPARE(names(*cards).mid(1), QString::fromUtf8("Arneis,àrneis,Barbera,barolo,Élite,Zibibbo").split(','));
+    }
+
     // Rows read ahead of need, while the program waits for the user, serve
     // the first filtered pass, search and re-sort without a statement; a row
     // in edit is not read over.
