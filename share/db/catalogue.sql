@@ -18,4 +18,6 @@ INSERT INTO "Stampe" ("ID", "Stampa", "Ordine", "Tracciato", "Ordinamento", "Sel
   (3, '[STAMPA_SOTTOSCORTA]', 3, 'sottoscorta.frf', '*', 'C'),
   (4, '[STAMPA_SCADENZE]', 4, 'scadenze.frf', '7', 'C'),
   (5, '[STAMPA_VALORE]', 5, 'valorizzazione.frf', '2', 'C'),
-  (6, '[STAMPA_GIORNALE]', 6, 'giornale.frf', 'G', 'G');
+  (6, '[STAMPA_GIORNALE]', 6, 'giornale.frf', 'G', 'G'),
+  (7, '[STAMPA_ETICHETTE]', 7, 'bottiglie.frf', '6', 'C'),
+  (8, '[STAMPA_CARTELLINI]', 8, 'cartellini.frf', '6', 'C');

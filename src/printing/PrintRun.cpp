@@ -12,6 +12,7 @@
 #include "printing/ReportSetup.h"
 #include "printing/SelectionText.h"
 #include "printing/SelezioneForm.h"
+#include "report/TemplateFile.h"
 #include "widgets/CsvSave.h"
 #include "widgets/DateEdit.h"
 
@@ -50,6 +51,7 @@ void PrintRun::run(int catalogueId)
     const Printout printout = readPrintout(catalogueId);
     readSortOrders();
     presetWindow(printout, lockedSortPosition(printout));
+    m_selection.setLabelPlaces(printout.journal ? 0 : labelPlacesOf(printout));
     if (Modal::run(m_selection) != QDialog::Accepted)
         return;
 
@@ -66,6 +68,16 @@ void PrintRun::run(int catalogueId)
         throw;
     }
     prepareAndPreview(journal);
+}
+
+int PrintRun::labelPlacesOf(const Printout& printout) const
+{
+    // A template that cannot be read is said so when it is loaded for the run.
+    try {
+        return report::labelPlaces(report::TemplateFile::load(m_form.DataDir + printout.templateFile));
+    } catch (const AppError&) {
+        return 0;
+    }
 }
 
 PrintRun::Printout PrintRun::readPrintout(int catalogueId)
@@ -190,6 +202,7 @@ void PrintRun::prepareAndPreview(bool journal)
     const auto translate = [this](const QString& text) { return m_form.traduci(text); };
     m_form.frReport1.setSelection(journal ? describeJournalDays(m_selection.journalDays(), translate)
                                           : describeCardSelection(m_selection.cardSelection(), translate));
+    m_form.frReport1.setFirstLabel(m_selection.firstLabel());
     try {
         if (journal) {
             m_form.giornale.setFiltered(true);
@@ -232,6 +245,7 @@ void PrintRun::offerCsvSaves(bool journal)
 void PrintRun::putFiltersBack()
 {
     m_form.frReport1.setExtraSaves({});
+    m_form.frReport1.setFirstLabel(1);
     m_form.frReport1.setSelection(QString());
     // All three, in this order, even when one of them fails.
     std::exception_ptr failure;

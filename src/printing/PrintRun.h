@@ -36,6 +36,8 @@ private:
     };
 
     Printout readPrintout(int catalogueId);
+    // The places of the printout's sheet of labels; 0 when it is none.
+    int labelPlacesOf(const Printout& printout) const;
     void readSortOrders();
     int lockedSortPosition(const Printout& printout) const; // -1 when the user picks
     void presetWindow(const Printout& printout, int lockedPosition);

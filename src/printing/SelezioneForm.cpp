@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 
 namespace {
@@ -81,8 +82,21 @@ TSelezioneForm::TSelezioneForm(CellarContext& context, QWidget* parent) : QDialo
     BitBtn2->setGeometry(94, 212, 89, 25);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects too
 
+    selPrimaEtichetta = new QSpinBox(this);
+    selPrimaEtichetta->setObjectName(QStringLiteral("selPrimaEtichetta"));
+    selPrimaEtichetta->setGeometry(186, 181, 79, 21);
+    Label8 = new QLabel(QStringLiteral("[PRIMA_ETICHETTA]"), this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setGeometry(12, 181, 170, 21);
+    Label8->setBuddy(selPrimaEtichetta);
+
     setTabOrder();
     commonCreationStep(this, "select");
+    // Scaled to the screen by now: the row of the first label moves the
+    // buttons down by its own height when it shows.
+    m_baseHeight = height();
+    m_buttonTops = {BitBtn1->y(), BitBtn2->y()};
+    setLabelPlaces(0);
     WindowWalk(this, m_context.translationTable)
         .caption()
         .components(WindowWalk::Labels | WindowWalk::RadioButtons | WindowWalk::BitButtons);
@@ -142,12 +156,27 @@ void TSelezioneForm::buildJournalPage(QWidget* page)
     label(page, "Label6", "[A_DATA]", 76, adata);
 }
 
+void TSelezioneForm::setLabelPlaces(int places)
+{
+    // The row of the first label above the buttons, the window taller by it.
+    const int extra = places > 0 ? Label8->height() + Label8->height() / 3 : 0;
+    Label8->setHidden(places == 0);
+    selPrimaEtichetta->setHidden(places == 0);
+    selPrimaEtichetta->setRange(1, std::max(1, places));
+    selPrimaEtichetta->setValue(1);
+    BitBtn1->move(BitBtn1->x(), m_buttonTops.first + extra);
+    BitBtn2->move(BitBtn2->x(), m_buttonTops.second + extra);
+    setFixedSize(width(), m_baseHeight + extra);
+}
+
+int TSelezioneForm::firstLabel() const { return selPrimaEtichetta->isHidden() ? 1 : selPrimaEtichetta->value(); }
+
 void TSelezioneForm::setTabOrder()
 {
     // The two buttons first, then the page: its radio buttons, the sort box and
-    // the four lists, or its two dates.
-    const QList<QWidget*> chain{BitBtn1,       BitBtn2,      incarta,      noincarta, selOrder, selGruppo,
-                                selproduttore, selfornitore, seltipologia, dadata,    adata};
+    // the four lists, or its two dates; the first label last.
+    const QList<QWidget*> chain{BitBtn1,      BitBtn2,      incarta, noincarta, selOrder,         selGruppo,
+                                selproduttore, selfornitore, seltipologia, dadata, adata, selPrimaEtichetta};
     for (int i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
 }

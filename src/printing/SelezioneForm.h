@@ -4,12 +4,14 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <utility>
 
 class CellarContext;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class DateEdit;
 
@@ -43,6 +45,11 @@ public:
     data::CardSelection cardSelection() const;
     data::DateRange journalDays() const;
 
+    // A sheet of `places` labels offers the place its first label goes on
+    // (1 to places, the first by default); 0 hides the choice.
+    void setLabelPlaces(int places);
+    int firstLabel() const;
+
     QStackedWidget* Notebook1 = nullptr; // pages "ENOCELL" and "GIORNALE", no tabs
     QComboBox* selGruppo = nullptr;
     QComboBox* selproduttore = nullptr;
@@ -53,6 +60,8 @@ public:
     QRadioButton* noincarta = nullptr;
     DateEdit* dadata = nullptr;
     DateEdit* adata = nullptr;
+    QLabel* Label8 = nullptr;
+    QSpinBox* selPrimaEtichetta = nullptr; // the first label's place on the sheet
     QPushButton* BitBtn1 = nullptr; // OK, the default button
     QPushButton* BitBtn2 = nullptr; // Cancel, also Escape
 
@@ -68,4 +77,6 @@ private:
 
     CellarContext& m_context;
     ListSources m_listSources;
+    int m_baseHeight = 0;
+    std::pair<int, int> m_buttonTops;
 };

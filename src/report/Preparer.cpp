@@ -99,8 +99,9 @@ QString dataSetName(QString name)
 class Run : public EvalContext {
 public:
     Run(const ReportTemplate& report, const QList<DataSet*>& dataSets, const QString& source, const QDateTime& now,
-        const QString& selection)
-        : m_template(report), m_dataSets(dataSets), m_source(source), m_now(now), m_selection(selection)
+        const QString& selection, int skippedPlaces)
+        : m_template(report), m_dataSets(dataSets), m_source(source), m_now(now), m_selection(selection),
+          m_skippedPlaces(skippedPlaces)
     {
         for (DataSet* d : m_dataSets)
             m_fields.append(d->fieldNames());
@@ -454,6 +455,7 @@ private:
         bool started = false;
 
         auto printFooters = [&](size_t from) {
+            endRow();
             m_useSnapshot = true;
             for (size_t level = groups; level-- > from;) {
                 m_openGroups = level + 1;
@@ -467,6 +469,11 @@ private:
         const bool once = !data || master.band->currentRecordOnly;
         if (data && !once)
             data->first();
+        m_column = 0;
+        m_rowHeight = 0;
+        if (master.band->columns > 1)
+            for (int i = 0; i < m_skippedPlaces; ++i)
+                skipPlace(master);
         for (bool more = data ? !data->eof() : true; more;) {
             const bool accepted = master.filter.isNull() || isTrue(evaluate(master.filter, *master.band));
             if (accepted) {
@@ -485,13 +492,14 @@ private:
                     if (slot.reset == Reset::Group && size_t(slot.level) >= changed)
                         slot.clear();
                 for (size_t level = changed; level < groups; ++level) {
+                    endRow();
                     m_openGroups = level;
                     place(*plan.groupHeaders[level], master.height);
                 }
                 m_openGroups = groups;
                 started = true;
                 ++m_line;
-                place(master);
+                placeRow(master);
                 accumulate(plan);
                 if (data)
                     for (const QString& f : std::as_const(m_snapshotFields))
@@ -504,7 +512,56 @@ private:
         }
         if (started)
             printFooters(0);
+        endRow();
         m_openGroups = 0;
+    }
+
+    // A row of a band of several columns goes to the next place across,
+    // the line below starting once the places across are full.
+    void placeRow(CompiledBand& band)
+    {
+        const int columns = band.band->columns;
+        if (columns <= 1) {
+            place(band);
+            return;
+        }
+        Laid laid = layout(band);
+        if (m_column == 0 && startsNewPage(laid.height)) {
+            newPage();
+            laid = layout(band);
+        }
+        const double height = laid.height;
+        output(std::move(laid), m_y, m_column * band.band->columnPitch);
+        takePlace(columns, height);
+    }
+
+    void skipPlace(const CompiledBand& band)
+    {
+        if (m_column == 0 && startsNewPage(band.height))
+            newPage();
+        takePlace(band.band->columns, band.height);
+    }
+
+    bool startsNewPage(double height) const
+    {
+        return m_y + height > contentBottom() + 0.001 && m_y > m_pageTop + 0.01;
+    }
+
+    void takePlace(int columns, double height)
+    {
+        m_rowHeight = std::max(m_rowHeight, height);
+        if (++m_column == columns)
+            endRow();
+    }
+
+    // The line of places across ends: the cursor goes below its tallest.
+    void endRow()
+    {
+        if (m_column == 0)
+            return;
+        m_y += m_rowHeight;
+        m_column = 0;
+        m_rowHeight = 0;
     }
 
     void accumulate(Plan& plan)
@@ -643,11 +700,11 @@ private:
         std::vector<Primitive> items;
     };
 
-    void output(Laid laid, double y)
+    void output(Laid laid, double y, double x = 0)
     {
         auto& items = m_out.pages.back().items;
         for (Primitive& p : laid.items) {
-            p.rect.translate(0, y);
+            p.rect.translate(x, y);
             items.push_back(std::move(p));
         }
     }
@@ -764,6 +821,9 @@ private:
     QString m_source;
     QDateTime m_now;
     QString m_selection;
+    int m_skippedPlaces = 0;
+    int m_column = 0;        // the next place across of a band of several columns
+    double m_rowHeight = 0;  // the tallest of the places filled across
     TextMeasure m_measure;
     std::vector<std::unique_ptr<Plan>> m_plans;
     QSet<QString> m_snapshotFields;
@@ -852,7 +912,7 @@ QString Preparer::statedSelection() const
 PreparedReport Preparer::prepare(const QString& title)
 {
     ReportScope scope(m_dataSets);
-    Run run(m_template, m_dataSets, m_source, m_now, statedSelection());
+    Run run(m_template, m_dataSets, m_source, m_now, statedSelection(), m_skippedPlaces);
     return run.prepare(title);
 }
 

@@ -19,6 +19,9 @@ public:
     // What [SELECTION] prints: this, and the filter captions of the
     // template's data bands.
     void setSelection(const QString& selection) { m_selection = selection; }
+    // Places left empty before the first row of a band of several columns:
+    // the labels already peeled off a sheet.
+    void setSkippedPlaces(int places) { m_skippedPlaces = places; }
 
     static constexpr int maxPages = 20000;
 
@@ -28,6 +31,7 @@ private:
     QString m_source;
     QDateTime m_now;
     QString m_selection;
+    int m_skippedPlaces = 0;
 
     QString statedSelection() const;
 };

@@ -86,6 +86,7 @@ PreparedReport Report::prepare() const
         throw AppError(UserText("[REP_ERR_REPORT_SENZA_PAGINE]", "Report \"%1\" has no pages", {source}));
     Preparer preparer(m_template, m_dataSets, source, Clock::current().now());
     preparer.setSelection(m_selection);
+    preparer.setSkippedPlaces(m_firstLabel - 1);
     return preparer.prepare(printoutTitle());
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <algorithm>
 #include <functional>
 
 namespace report {
@@ -63,11 +64,16 @@ public:
     QString printoutTitle() const;
     // Throws AppError with the engine's message when the template cannot be run.
     PreparedReport prepare() const;
+    // A sheet of labels starts at this place (1 the first, across then
+    // down), so that a sheet already partly used is finished.
+    void setFirstLabel(int place) { m_firstLabel = std::max(1, place); }
+    int firstLabel() const { return m_firstLabel; }
 
 private:
     QString m_title;
     QString m_fileName;
     QString m_selection;
+    int m_firstLabel = 1;
     ReportTemplate m_template;
     QList<DataSet*> m_dataSets;
     Translate m_translate;

@@ -1,5 +1,8 @@
 #include "report/Template.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace report {
 
 QString ReportObject::text() const
@@ -82,6 +85,23 @@ QString bandTypeName(BandType type)
     case BandType::ReportSummary: return QStringLiteral("reportSummary");
     }
     return {};
+}
+
+int labelPlaces(const ReportTemplate& report)
+{
+    if (report.pageCount() == 0)
+        return 0;
+    const TemplatePage& page = report.page(0);
+    for (const auto& object : page.objects) {
+        if (object->kind() != ObjectKind::Band)
+            continue;
+        const auto& band = static_cast<const BandObject&>(*object);
+        if (band.type != BandType::MasterData || band.columns <= 1 || band.rect.height() <= 0)
+            return 0;
+        const double room = page.paperSize().height() - page.marginTop - page.marginBottom;
+        return band.columns * std::max(1, int(std::floor(room / band.rect.height() + 0.001)));
+    }
+    return 0;
 }
 
 }

@@ -67,6 +67,10 @@ public:
     bool newPage = false;           // start the band on a new page (not when already at the top)
     bool onFirstPage = true;        // page header, page footer: also on the first page
     bool repeat = false;            // group header: printed again at the top of a page its group runs on to
+    // Master data: rows side by side, `columns` across, each `columnPitch`
+    // mm right of the one before (a sheet of labels), before the next line.
+    int columns = 1;
+    double columnPitch = 0;
 };
 
 class TextObject : public ReportObject {
@@ -162,6 +166,10 @@ public:
 };
 
 QString bandTypeName(BandType type);
+// The places of a sheet of labels: the first page's master data band of
+// several columns, times the lines of it the page holds; 0 for a printout
+// that is no sheet of labels.
+int labelPlaces(const ReportTemplate& report);
 // The band's kind as the designer shows it.
 UserText bandTypeCaption(BandType type);
 

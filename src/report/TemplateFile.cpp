@@ -318,6 +318,8 @@ private:
             band->newPage = a.flag("newPage", false);
             band->onFirstPage = a.flag("onFirstPage", true);
             band->repeat = a.flag("repeat", false);
+            band->columns = int(a.number("columns", 1, 1, 100));
+            band->columnPitch = a.number("columnPitch", 0, 0, maxPaperMm);
             object = std::move(band);
         } else if (element == QLatin1String("text")) {
             auto text = std::make_unique<TextObject>();
@@ -506,6 +508,8 @@ private:
             flag("newPage", band.newPage, false);
             flag("onFirstPage", band.onFirstPage, true);
             flag("repeat", band.repeat, false);
+            num("columns", band.columns, 1);
+            num("columnPitch", band.columnPitch, 0);
             break;
         }
         case ObjectKind::Text: {

@@ -45,7 +45,7 @@ void seedOldDirectory(TempDataDir& dir, bool imported)
 QStringList catalogueRows(const TempDataDir& dir)
 {
     QStringList rows;
-    for (int id = 1; id <= 7; ++id)
+    for (int id = 1; id <= 9; ++id)
         rows << dir.scalar("SELECT ID || ' ' || Stampa || ' ' || Ordine || ' ' || Tracciato || ' ' || Ordinamento "
                            "|| ' ' || Selezione FROM Stampe WHERE ID = ?",
                            {id})
@@ -105,6 +105,8 @@ private slots:
                                          "4 [STAMPA_SOTTOSCORTA] 4 sottoscorta.frf * C",
                                          "5 [STAMPA_SCADENZE] 5 scadenze.frf 5 C",
                                          "6 [STAMPA_VALORE] 6 valorizzazione.frf 6 C",
+                                         "7 [STAMPA_ETICHETTE] 7 bottiglie.frf 4 C",
+                                         "8 [STAMPA_CARTELLINI] 8 cartellini.frf 4 C",
                                          "",
                                      }));
         // The sort orders the added printouts need, after the old ones.
@@ -130,7 +132,8 @@ private slots:
                                      "  Wine list: carta \u2192 cartavini.frf\n"
                                      "  Giornale movimenti: giornale.FRF \u2192 giornale.frf\n\n"
                                      "Printouts added to the Print menu:\n"
-                                     "  Under-stock list\n  Due-date list\n  Stock valuation\n\n"
+                                     "  Under-stock list\n  Due-date list\n  Stock valuation\n  Bottle labels\n"
+                                     "  Shelf labels\n\n"
                                      "Sort orders added for them:\n  By due date\n  By group\n\n",
                                      "kept under a new name:\n"
                                      "  carta.frf \u2192 carta.old.frf\n"
@@ -153,7 +156,7 @@ private slots:
             QVERIFY2(preview.shown, qPrintable(entry->text() + ": " + running.box.texts().join('\n')));
         }
         QCOMPARE(captions, QStringList({"Wine list", "Inventory list", "Giornale movimenti", "Under-stock list",
-                                        "Due-date list", "Stock valuation"}));
+                                        "Due-date list", "Stock valuation", "Bottle labels", "Shelf labels"}));
         QVERIFY2(running.box.shown.isEmpty(), qPrintable(running.box.texts().join('\n')));
     }
 
@@ -246,7 +249,7 @@ private slots:
                              "(SELECT * FROM Stampe ORDER BY Ordine)")
                      .toString(),
                  QStringLiteral("inventario.frf *, cartavini.frf 1, sottoscorta.frf *, scadenze.frf 9, "
-                                "valorizzazione.frf *, giornale.frf G"));
+                                "valorizzazione.frf *, giornale.frf G, bottiglie.frf *, cartellini.frf *"));
         QCOMPARE(c.dir.scalar("SELECT Ordine FROM Indici WHERE ID = 9").toString(),
                  QStringLiteral("Scadenza,Descrizione"));
         QCOMPARE(c.dir.scalar("SELECT COUNT(*) FROM Indici").toInt(), 9);
@@ -270,10 +273,10 @@ private slots:
         if (onServer)
             moveToServer(c.dir);
         c.convert();
-        QCOMPARE(c.catalogue.result().addedSortOrders.size(), 3);
-        QCOMPARE(c.dir.scalar(R"(SELECT max("ID") FROM "Indici")").toLongLong(), 6);
+        QCOMPARE(c.catalogue.result().addedSortOrders.size(), 4);
+        QCOMPARE(c.dir.scalar(R"(SELECT max("ID") FROM "Indici")").toLongLong(), 7);
         c.dir.exec(R"(INSERT INTO "Indici" ("Indice", "Ordine") VALUES ('Mine', 'Zona'))");
-        QCOMPARE(c.dir.scalar(R"(SELECT "ID" FROM "Indici" WHERE "Indice" = 'Mine')").toLongLong(), 7);
+        QCOMPARE(c.dir.scalar(R"(SELECT "ID" FROM "Indici" WHERE "Indice" = 'Mine')").toLongLong(), 8);
     }
 };
 

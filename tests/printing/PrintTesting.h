@@ -28,6 +28,8 @@ inline void addShippedPrintoutRows()
     QTest::newRow("due dates") << 4;
     QTest::newRow("valuation") << 5;
     QTest::newRow("journal") << 6;
+    QTest::newRow("bottle labels") << 7;
+    QTest::newRow("shelf labels") << 8;
 }
 
 // A template with one line per row of the dataset: the row's Descrizione.

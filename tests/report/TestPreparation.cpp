@@ -193,6 +193,50 @@ private slots:
         QCOMPARE(helpers::allText(out).count("group A"), 2);
     }
 
+    // A band of several columns fills the places across, then down, then
+    // the next page; a group header ends the line; places can be skipped.
+    void rowsSideBySideFillASheetOfLabels()
+    {
+        auto data = cards(11);
+        const QString page = "marginTop=\"10\" marginBottom=\"10\" height=\"60\"";
+        const QString t = QString(
+            "<band type=\"masterData\" y=\"10\" height=\"20\" dataSet=\"Schede\" "
+            "columns=\"3\" columnPitch=\"60\"/>"
+            "<text x=\"5\" y=\"12\" width=\"50\" height=\"5\" wrap=\"false\">[Descrizione]</text>");
+        const auto places = [](const PreparedReport& out) {
+            QStringList all;
+            for (int p = 0; p < out.pageCount(); ++p)
+                for (const Primitive& item : out.pages[size_t(p)].items)
+                    all << QString("%1:%2,%3 %4").arg(p).arg(item.rect.x()).arg(item.rect.y()).arg(item.lines.join(""));
+            return all;
+        };
+        // Two lines of three a page (40 mm of room): pages of six.
+        const ReportTemplate sheet = helpers::page(t, page);
+        Preparer first(sheet, {data.get()}, "labels.frf", moment);
+        const PreparedReport out = first.prepare("t");
+        QCOMPARE(out.pageCount(), 2);
+        QCOMPARE(places(out).mid(0, 4),
+                 (QStringList{"0:5,12 Wine 1", "0:65,12 Wine 2", "0:125,12 Wine 3", "0:5,32 Wine 4"}));
+        QCOMPARE(places(out).at(6), QString("1:5,12 Wine 7"));
+        QCOMPARE(places(out).last(), QString("1:65,32 Wine 11"));
+        QCOMPARE(labelPlaces(sheet), 6);
+
+        Preparer begun(sheet, {data.get()}, "labels.frf", moment);
+        begun.setSkippedPlaces(5);
+        const QStringList skipped = places(begun.prepare("t"));
+        QCOMPARE(skipped.first(), QString("0:125,32 Wine 1"));
+        QCOMPARE(skipped.at(1), QString("1:5,12 Wine 2"));
+
+        // A group starts on a line of its own, its header across the page.
+        auto grouped = cards();
+        const QString g = QString("<band type=\"groupHeader\" y=\"0\" height=\"5\" condition=\"Gruppo\"/>"
+                                  "<text x=\"5\" y=\"0\" width=\"50\" height=\"5\">[Gruppo]</text>")
+                          + t;
+        const QStringList byGroup = places(run(g, {grouped.get()}, "marginTop=\"0\" marginBottom=\"0\""));
+        QCOMPARE(byGroup, (QStringList{"0:5,0 Bianchi", "0:5,7 Arneis", "0:65,7 Soave", "0:125,7 Prosecco",
+                                       "0:5,25 Rossi", "0:5,32 Barolo", "0:65,32 Chianti"}));
+    }
+
     void textThatGrowsPushesWhatFollows()
     {
         MemoryDataSet data("Schede", {"Note"});

@@ -440,7 +440,9 @@ private slots:
                                                             {"scadenze.frf", {"Scadenza", "Descrizione"}},
                                                             {"valorizzazione.frf", {"Gruppo", "Descrizione"}},
                                                             {"giornale.frf", {}},
-                                                            {"scheda.frf", {"Descrizione"}}};
+                                                            {"scheda.frf", {"Descrizione"}},
+                                                            {"bottiglie.frf", {"Collocazione", "Descrizione"}},
+                                                            {"cartellini.frf", {"Collocazione", "Descrizione"}}};
         for (const char* language : {"english.lng", "italiano.lng"})
             for (const auto& [file, keys] : runs)
                 QTest::addRow("%s %s", file, language) << QString(file) << keys << QString(language);
@@ -476,7 +478,8 @@ private slots:
             }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join('\n')));
-        if (file != QLatin1String("scheda.frf"))
+        // Labels and the tasting card are not lists: they say nothing of it.
+        if (!QStringList{"scheda.frf", "bottiglie.frf", "cartellini.frf"}.contains(file))
             QVERIFY2(joinedText(out).contains(translate("[SOLO_CARTA]")), "the selection is printed");
     }
 
@@ -493,8 +496,9 @@ private slots:
         QFETCH(QString, language);
         const Translator translate = Translator::fromFile(QStringLiteral(ENOCELL_SHARE_DIR "/lang/") + language);
         QStringList faults;
-        for (const char* file : {"inventario.frf", "cartavini.frf", "sottoscorta.frf", "scadenze.frf",
-                                 "valorizzazione.frf", "giornale.frf", "scheda.frf"}) {
+        for (const char* file :
+             {"inventario.frf", "cartavini.frf", "sottoscorta.frf", "scadenze.frf", "valorizzazione.frf",
+              "giornale.frf", "scheda.frf", "bottiglie.frf", "cartellini.frf"}) {
             Report report;
             report.loadFromFile(templatePath(file));
             translateTemplate(report, [&](const QString& t) { return translate(t); });
@@ -533,7 +537,9 @@ private slots:
                                                             {"scadenze.frf", {"Scadenza", "Descrizione"}},
                                                             {"valorizzazione.frf", {"Gruppo", "Descrizione"}},
                                                             {"giornale.frf", {}},
-                                                            {"scheda.frf", {"Descrizione"}}};
+                                                            {"scheda.frf", {"Descrizione"}},
+                                                            {"bottiglie.frf", {"Collocazione", "Descrizione"}},
+                                                            {"cartellini.frf", {"Collocazione", "Descrizione"}}};
         for (const auto& [file, keys] : runs) {
             Data data = cellarSortedBy(keys);
             data.schede->setCurrentRow(13);
