@@ -175,8 +175,8 @@ void TSelezioneForm::setTabOrder()
 {
     // The two buttons first, then the page: its radio buttons, the sort box and
     // the four lists, or its two dates; the first label last.
-    const QList<QWidget*> chain{BitBtn1,      BitBtn2,      incarta, noincarta, selOrder,         selGruppo,
-                                selproduttore, selfornitore, seltipologia, dadata, adata, selPrimaEtichetta};
+    const QList<QWidget*> chain{BitBtn1,       BitBtn2,      incarta,      noincarta, selOrder, selGruppo,
+                                selproduttore, selfornitore, seltipologia, dadata,    adata,    selPrimaEtichetta};
     for (int i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
 }

@@ -62,8 +62,8 @@ public:
     DateEdit* adata = nullptr;
     QLabel* Label8 = nullptr;
     QSpinBox* selPrimaEtichetta = nullptr; // the first label's place on the sheet
-    QPushButton* BitBtn1 = nullptr; // OK, the default button
-    QPushButton* BitBtn2 = nullptr; // Cancel, also Escape
+    QPushButton* BitBtn1 = nullptr;        // OK, the default button
+    QPushButton* BitBtn2 = nullptr;        // Cancel, also Escape
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -542,10 +542,7 @@ private:
         takePlace(band.band->columns, band.height);
     }
 
-    bool startsNewPage(double height) const
-    {
-        return m_y + height > contentBottom() + 0.001 && m_y > m_pageTop + 0.01;
-    }
+    bool startsNewPage(double height) const { return m_y + height > contentBottom() + 0.001 && m_y > m_pageTop + 0.01; }
 
     void takePlace(int columns, double height)
     {
@@ -822,8 +819,8 @@ private:
     QDateTime m_now;
     QString m_selection;
     int m_skippedPlaces = 0;
-    int m_column = 0;        // the next place across of a band of several columns
-    double m_rowHeight = 0;  // the tallest of the places filled across
+    int m_column = 0;       // the next place across of a band of several columns
+    double m_rowHeight = 0; // the tallest of the places filled across
     TextMeasure m_measure;
     std::vector<std::unique_ptr<Plan>> m_plans;
     QSet<QString> m_snapshotFields;

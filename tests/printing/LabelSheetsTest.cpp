@@ -40,8 +40,8 @@ QStringList codesOnPlaces(const report::PreparedReport& prepared, const Sheet& s
                              qRound(mm.height() * px));
             const auto found = barcodes::read(image.copy(cell));
             codes << (found.size() == 1 && found.first().format == QLatin1String("Code128") ? found.first().text
-                      : found.isEmpty()                                                      ? QString()
-                                                                                             : QStringLiteral("?"));
+                      : found.isEmpty()                                                     ? QString()
+                                                                                            : QStringLiteral("?"));
         }
     }
     while (!codes.isEmpty() && codes.last().isEmpty())
@@ -74,17 +74,16 @@ private slots:
         RunningProgram running(demoCellar);
         report::PreparedReport prepared;
         int offered = 0;
-        running.modal.scripts = {
-            printing_test::confirm([&](TSelezioneForm& w) {
-                offered = w.selPrimaEtichetta->isHidden() ? 0 : w.selPrimaEtichetta->maximum();
-                w.selPrimaEtichetta->setFocus();
-                w.selPrimaEtichetta->selectAll();
-                QTest::keyClicks(w.selPrimaEtichetta, QString::number(firstLabel));
-            }),
-            [&](QDialog& dialog) {
-                prepared = static_cast<report::PreviewWindow&>(dialog).report();
-                dialog.reject();
-            }};
+        running.modal.scripts = {printing_test::confirm([&](TSelezioneForm& w) {
+                                     offered = w.selPrimaEtichetta->isHidden() ? 0 : w.selPrimaEtichetta->maximum();
+                                     w.selPrimaEtichetta->setFocus();
+                                     w.selPrimaEtichetta->selectAll();
+                                     QTest::keyClicks(w.selPrimaEtichetta, QString::number(firstLabel));
+                                 }),
+                                 [&](QDialog& dialog) {
+                                     prepared = static_cast<report::PreviewWindow&>(dialog).report();
+                                     dialog.reject();
+                                 }};
         QAction* entry = printing_test::printEntry(running.main(), s.id);
         QVERIFY(entry);
         entry->trigger();
