@@ -15,6 +15,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -49,6 +50,32 @@ QIcon calendarIcon()
 }
 
 QDate today() { return Clock::current().now().date(); }
+
+// Waits for the next key or mouse button let go, then runs `then` once.
+class OnRelease : public QObject {
+public:
+    OnRelease(QObject* owner, std::function<void()> then) : QObject(owner), m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        const bool released = (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+                              || e->type() == QEvent::MouseButtonRelease;
+        if (released) {
+            qApp->removeEventFilter(this);
+            // After the release has gone by every filter, the tooltip's own too.
+            QMetaObject::invokeMethod(parent(), m_then, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 }
 
@@ -150,10 +177,35 @@ void DateEdit::markRefused(bool refused)
     setToolTip(refused ? reason : m_hint);
     QStatusTipEvent tip(reason);
     QApplication::sendEvent(this, &tip);
-    if (refused && isVisible())
+    if (refused && m_leaving)
+        sayReasonOnceReleased();
+    else if (refused && isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, this);
     else
         QToolTip::hideText();
+}
+
+bool DateEdit::acceptTypedOnLeaving()
+{
+    m_leaving = true;
+    const bool taken = acceptTyped();
+    m_leaving = false;
+    return taken;
+}
+
+void DateEdit::sayReasonOnceReleased()
+{
+    // The toolkit hides a tooltip when the focus moves, at a click and on
+    // some systems at a key: shown while the box is being left, it would be
+    // gone before it was seen.
+    if (m_waitingForRelease)
+        return;
+    m_waitingForRelease = true;
+    new OnRelease(this, [this] {
+        m_waitingForRelease = false;
+        if (m_refused && isVisible())
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), toolTip(), this);
+    });
 }
 
 bool DateEdit::event(QEvent* e)
@@ -181,7 +233,7 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // A refused date keeps the person in the box instead of going on.
-        if (!isReadOnly() && !acceptTyped())
+        if (!isReadOnly() && !acceptTypedOnLeaving())
             return;
         QLineEdit::keyPressEvent(e);
         return;
@@ -198,7 +250,12 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
     // Opening the calendar (or a context menu) is not leaving the box.
-    if (e->reason() != Qt::PopupFocusReason && !isReadOnly())
+    const Qt::FocusReason reason = e->reason();
+    if (isReadOnly() || reason == Qt::PopupFocusReason)
+        ;
+    else if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+        acceptTypedOnLeaving();
+    else
         acceptTyped();
     QLineEdit::focusOutEvent(e);
 }

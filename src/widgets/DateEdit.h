@@ -56,10 +56,16 @@ private:
     void showDate();
     void chooseFromCalendar(const QDate& date);
     void markRefused(bool refused);
+    // acceptTyped() for a Tab, Enter or click that leaves the box.
+    bool acceptTypedOnLeaving();
+    // The reason beside the box once the key or button now held is let go.
+    void sayReasonOnceReleased();
 
     QDate m_date;
     QAction* m_calendarButton = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     bool m_refused = false;
+    bool m_leaving = false; // a key or button is held as the box is left
+    bool m_waitingForRelease = false;
     QString m_hint; // the box's own tooltip, while a refusal takes its place
 };

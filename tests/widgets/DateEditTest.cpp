@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -175,6 +176,34 @@ private slots:
         form.typeOver("30/04/2027");
         QTest::keyClick(form.date, Qt::Key_Return);
         QCOMPARE(form.date->date(), QDate(2027, 4, 30));
+    }
+
+    void theReasonIsInSightOnceTheBoxIsLeft()
+    {
+        // A window without a status bar has only the tooltip to say why: it
+        // must still be up once the Tab, Enter or click that left the box is
+        // over, though a focus change and a click hide a tooltip.
+        const QString reason = QStringLiteral(
+            "'31/04/2027' is not a day of the calendar: type the date as dd/mm/yyyy, such as 31/12/2026");
+        // Shown at once, not faded in over timers.
+        QApplication::setEffectEnabled(Qt::UI_FadeTooltip, false);
+        QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+        for (const QString& way : {QStringLiteral("Tab"), QStringLiteral("Enter"), QStringLiteral("click")}) {
+            Form form(kItalian);
+            // The window's activation arrives first, as it has on screen.
+            QCoreApplication::processEvents();
+            form.typeOver("31/04/2027");
+            if (way == QLatin1String("Tab"))
+                QTest::keyClick(form.date, Qt::Key_Tab);
+            else if (way == QLatin1String("Enter"))
+                QTest::keyClick(form.date, Qt::Key_Return);
+            else
+                QTest::mouseClick(form.after, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY2(QToolTip::isVisible(), qPrintable(way));
+            QCOMPARE(QToolTip::text(), reason);
+            QToolTip::hideText();
+        }
     }
 
     void calendarOpensOnTheBoxDateElseTodayOfTheClock()
