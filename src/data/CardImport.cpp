@@ -48,20 +48,6 @@ QVariant valueOf(const Values& values, const QString& column)
 
 QString quotedName(const QString& name) { return u'"' + name + u'"'; }
 
-// A day as the cellar stores it, worked out without the time zone that a
-// date-time would look up for every value.
-QString storedDay(double days)
-{
-    const double whole = std::floor(days);
-    const QDate day = QDate(1899, 12, 30).addDays(qint64(whole));
-    const int ms = int(std::llround((days - whole) * 86400000.0));
-    if (ms == 0)
-        return day.toString(Qt::ISODate);
-    if (ms >= 86400000)
-        return day.addDays(1).toString(Qt::ISODate);
-    return day.toString(Qt::ISODate) + u' ' + QTime::fromMSecsSinceStartOfDay(ms).toString(QStringLiteral("HH:mm:ss"));
-}
-
 // A vintage as stored: "" for the marks of a wine without one, nullopt for
 // text that is no year of a wine.
 std::optional<QString> vintageOf(const QString& text, int nextYear)
@@ -203,7 +189,7 @@ public:
                     refusal = UserText("[CSV_NON_SI_NO]", "%1 '%2' is neither yes nor no", {what, trimmed});
             } else if (c.kind == db::FieldKind::DateTime) {
                 if (const std::optional<double> day = date(cell, trimmed, c); day && *day != 0)
-                    card.values.append({c.target, storedDay(*day)});
+                    card.values.append({c.target, db::daysToStored(*day)});
                 else
                     refusal = UserText("[CSV_NON_DATA]", "%1 '%2' is not a date", {what, trimmed});
             } else if (const std::optional<double> value = number(cell, trimmed, c)) {
@@ -582,7 +568,7 @@ std::optional<CardImportPlan> CardImport::plan(RowSource& source, const ImportOp
 CardImport::Outcome CardImport::store(RowSource& source, CardImportPlan& plan, double day,
                                       const ImportProgress& progress)
 {
-    const QString today = storedDay(db::dayOnly(day));
+    const QString today = db::daysToStored(db::dayOnly(day));
     QStringList stored = cardImportTargets();
     stored.removeAll(QString::fromUtf8(kStockValueTarget));
     stored.removeAll(QString::fromUtf8(kNewCardGroupTarget));

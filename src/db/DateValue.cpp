@@ -65,12 +65,20 @@ QDateTime fromDays(double days)
 
 QString daysToStored(double days)
 {
-    const QDateTime at = fromDays(days);
-    if (!at.isValid())
+    if (days == 0.0 || !std::isfinite(days))
         return {};
-    if (at.time() == QTime(0, 0))
-        return at.date().toString(Qt::ISODate);
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The day and the time of day apart: a local date-time would look the
+    // time zone up for every value written (an import writes a million).
+    const double whole = std::floor(days);
+    const qint64 ms = std::llround((days - whole) * kMsPerDay);
+    const QDate day = kEpoch.addDays(qint64(whole) + ms / qint64(kMsPerDay));
+    if (!day.isValid())
+        return {};
+    const int time = int(ms % qint64(kMsPerDay));
+    if (time == 0)
+        return day.toString(Qt::ISODate);
+    return day.toString(Qt::ISODate) + u' '
+           + QTime::fromMSecsSinceStartOfDay(time).toString(QStringLiteral("HH:mm:ss"));
 }
 
 double storedToDays(const QVariant& stored)
