@@ -77,6 +77,37 @@ private slots:
             qPrintable(out));
     }
 
+    // The same file imported twice at once: one import adds the cards, the
+    // other finds them in its own transaction and counts again, so every
+    // code is there once and every bottle loaded once.
+    void twoImportsAtOnce_data() { addEngineRows(); }
+    void twoImportsAtOnce()
+    {
+        QFETCH(bool, onServer);
+        const EngineCellar cellar(onServer);
+        const QString csv = cellar.dir().file("cards.csv");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Code;Wine;Quantity\n");
+        for (int i = 0; i < 3000; ++i)
+            file.write(QString("C%1;Wine %1;%2\n").arg(i).arg(1 + i % 5).toUtf8());
+        file.close();
+        QProcess first, second;
+        for (QProcess* p : {&first, &second})
+            p->start(QStringLiteral(ENOCELL_SETUP), {"--import-csv", csv, cellar.dir().path()});
+        QString out;
+        for (QProcess* p : {&first, &second}) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+            out += QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        }
+        QCOMPARE(out.count("New cards: 3000, updated: 0"), 1);
+        QVERIFY2(out.contains("New cards: 0, updated: 3000"), qPrintable(out));
+        QCOMPARE(cellar.dir().scalar(R"(SELECT count(*) || ' ' || count(DISTINCT "Codice") FROM "Schede")").toString(),
+                 QString("3000 3000"));
+        QCOMPARE(cellar.dir().scalar(R"(SELECT sum("Quantita") FROM "Giornale")").toDouble(), 9000.0);
+    }
+
     // A data directory whose cellar is on a server is imported into there.
     void importsIntoACellarOnAServer()
     {
