@@ -117,3 +117,10 @@ CREATE TRIGGER "SezioniCarta_changed" AFTER INSERT OR UPDATE OR DELETE OR TRUNCA
   FOR EACH STATEMENT EXECUTE FUNCTION enocell_changed();
 CREATE TRIGGER "Indici_changed" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "Indici"
   FOR EACH STATEMENT EXECUTE FUNCTION enocell_changed();
+
+-- When a terminal last copied the whole cellar into its data directory: one
+-- terminal takes the backup, once a day, for all of them.
+CREATE TABLE enocell_backup (
+  id integer PRIMARY KEY CHECK (id = 1),
+  taken timestamptz NOT NULL
+);

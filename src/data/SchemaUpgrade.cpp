@@ -1,5 +1,6 @@
 #include "data/SchemaUpgrade.h"
 
+#include "core/Errors.h"
 #include "db/Database.h"
 #include "db/Engine.h"
 
@@ -40,6 +41,8 @@ bool hasTable(db::Database& database, const char* table)
 {
     return !database.engine().columns(QLatin1String(table)).isEmpty();
 }
+
+void addWhatIsMissing(db::Database& database);
 
 void addTable(db::Database& database, const AddedTable& table)
 {
@@ -99,6 +102,29 @@ void upgradeCellar(db::Database& database)
     db::Transaction transaction(database);
     if (upToDate())
         return;
+    try {
+        addWhatIsMissing(database);
+    } catch (const AppError&) {
+        if (!database.onServer())
+            throw;
+        // A till's role may not change the tables; their owner may.
+        throw AppError(UserText("[ERR_SERVER_DA_AGGIORNARE]",
+                                "The cellar on the server %1 was made by an earlier version of Enocell, and only the "
+                                "role that set it up may bring it up to date: run enocell-setup --grant-terminal as "
+                                "that role for this terminal's user, or start Enocell once as that role",
+                                {database.location()}));
+    }
+    transaction.commit();
+    for (const AddedColumn& added : kAddedColumns)
+        database.noteWrite(QLatin1String(added.table));
+    for (const AddedTable& added : kAddedTables)
+        database.noteWrite(QLatin1String(added.name));
+}
+
+namespace {
+
+void addWhatIsMissing(db::Database& database)
+{
     for (const AddedColumn& added : kAddedColumns) {
         const QString table = QLatin1String(added.table), column = QLatin1String(added.column);
         if (!columnsOf(database, table).contains(column.toLower()))
@@ -111,11 +137,8 @@ void upgradeCellar(db::Database& database)
     for (const AddedTable& added : kAddedTables)
         if (!hasTable(database, added.name))
             addTable(database, added);
-    transaction.commit();
-    for (const AddedColumn& added : kAddedColumns)
-        database.noteWrite(QLatin1String(added.table));
-    for (const AddedTable& added : kAddedTables)
-        database.noteWrite(QLatin1String(added.name));
+}
+
 }
 
 }

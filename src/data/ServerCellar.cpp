@@ -12,6 +12,7 @@
 #include "db/Identifier.h"
 #include "db/PgEngine.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -125,16 +126,67 @@ db::CopiedRows ServerCellar::moveOver(const QString& connection, const QString& 
 
 void ServerCellar::backUp(const QString& serverFile, const QString& backupPath) const
 {
+    db::PgEngine server(db::Database::readServerFile(serverFile));
+    copyInto(server, serverFile, backupPath, nullptr);
+}
+
+void ServerCellar::copyInto(db::PgEngine& server, const QString& serverFile, const QString& backupPath,
+                            const std::atomic<bool>* stop) const
+{
     // The last good backup keeps its name until the whole copy is on the disk.
     // Terminals sharing the data directory may start at once: each copies
     // under a name of its own, so none removes or writes into another's copy.
     SafeWrite out(backupPath, SafeWrite::Mode::Replace);
     out.keepNoMoreOpenThan(serverFile);
-    db::PgEngine server(db::Database::readServerFile(serverFile));
     db::copyFromServer(server, out.temporaryPath(),
-                       DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")));
+                       DataDirectorySetup(m_share).shippedFile(QStringLiteral("db/schema.sql")), stop);
     if (!out.commit())
         throw cannotCreateFile(backupPath);
+}
+
+namespace {
+
+// The lock a terminal holds while it copies the cellar ("enocellb").
+constexpr qint64 kBackupLock = 0x656e6f63656c6c62;
+
+bool keepsBackupTime(db::PgEngine& server)
+{
+    db::PgStatement kept(server, QStringLiteral("SELECT to_regclass('enocell_backup') IS NOT NULL"));
+    return kept.step() && kept.integer(0) != 0;
+}
+
+}
+
+ServerCellar::Backup ServerCellar::backUpWhenDue(const QString& serverFile, const QString& backupPath,
+                                                 const std::atomic<bool>* stop) const
+{
+    db::PgEngine server(db::Database::readServerFile(serverFile));
+    // One terminal at a time; the lock goes with its connection, whatever
+    // becomes of the terminal.
+    {
+        db::PgStatement lock(server, QStringLiteral("SELECT pg_try_advisory_lock(?)"));
+        lock.bind(1, kBackupLock);
+        if (!lock.step() || lock.integer(0) == 0)
+            return Backup::ByAnother;
+    }
+    // The time of the last backup is the server's, whichever terminal took it;
+    // a cellar set up before the server kept it goes by this folder's copy.
+    const bool kept = keepsBackupTime(server);
+    if (kept) {
+        db::PgStatement recent(server, QStringLiteral("SELECT count(*) FROM enocell_backup "
+                                                      "WHERE taken > now() - interval '1 day'"));
+        if (recent.step() && recent.integer(0) > 0)
+            return Backup::NotDue;
+    } else {
+        const QFileInfo last(backupPath);
+        if (last.isFile() && last.lastModified().secsTo(QDateTime::currentDateTime()) < 24 * 3600)
+            return Backup::NotDue;
+    }
+    copyInto(server, serverFile, backupPath, stop);
+    if (kept)
+        server.run("INSERT INTO enocell_backup (id, taken) VALUES (1, now()) "
+                   "ON CONFLICT (id) DO UPDATE SET taken = excluded.taken");
+    return Backup::Taken;
 }
 
 void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
@@ -143,6 +195,14 @@ void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
     if (!QFileInfo::exists(serverFile))
         throw AppError(UserText("[ERR_SERVER_NESSUNO]", "The data directory %1 names no cellar server: it has no %2",
                                 {dir, QFileInfo(serverFile).fileName()}));
+    {
+        // Brought up to date first by its owner, who runs this: a till may
+        // not change the tables.
+        db::Database cellar;
+        cellar.setFileName(databaseIn(dir));
+        cellar.open();
+        data::upgradeCellar(cellar);
+    }
     db::PgEngine server(db::Database::readServerFile(serverFile));
     {
         db::PgStatement known(server, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
@@ -177,6 +237,9 @@ void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
             for (const QString& sequence : std::as_const(sequences))
                 run(QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(sequence, grantee));
         }
+        db::PgStatement note(server, QStringLiteral("SELECT to_regclass('enocell_backup') IS NOT NULL"));
+        if (note.step() && note.integer(0) != 0)
+            run(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON TABLE enocell_backup TO %1").arg(grantee));
         server.run("COMMIT");
     } catch (...) {
         try {

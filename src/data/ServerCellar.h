@@ -2,8 +2,12 @@
 #include "db/CellarCopy.h"
 
 #include <QString>
+#include <atomic>
 
 struct ServerConnection;
+namespace db {
+class PgEngine;
+}
 
 // A cellar held on a database server: made in an empty database, moved over
 // from an embedded file, and backed up at the start into an embedded file.
@@ -25,6 +29,13 @@ public:
     // Replaces `backupPath` by an embedded copy of the server's whole cellar,
     // taken in one snapshot; on a failure the last backup stays as it was.
     void backUp(const QString& serverFile, const QString& backupPath) const;
+    // The same when it is due, on a connection of its own (for a thread of its
+    // own): at most once a day for the whole cellar, the time kept on the
+    // server, by one terminal at a time. A set `stop` ends it with Abort, the
+    // last backup kept.
+    enum class Backup { Taken, NotDue, ByAnother };
+    Backup backUpWhenDue(const QString& serverFile, const QString& backupPath,
+                         const std::atomic<bool>* stop = nullptr) const;
     // Lets the server's existing role `role` do what a till does on the
     // cellar that the data directory `dir` names, and nothing more: read and
     // write the rows of its tables and draw their counters. Tables stay the
@@ -40,6 +51,8 @@ public:
     void connect(const ServerConnection& connection, const QString& password, const QString& dir) const;
 
 private:
+    void copyInto(db::PgEngine& server, const QString& serverFile, const QString& backupPath,
+                  const std::atomic<bool>* stop) const;
     void requireNewDataDirectory(const QString& dir) const;
     void writeServerFile(const QString& connection, const QString& dir) const;
 

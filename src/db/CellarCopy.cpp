@@ -307,7 +307,27 @@ void bindCopyLine(sqlite3_stmt* st, const char* line, int size, const std::vecto
     }
 }
 
-qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& table)
+// A COPY left half read: the server is asked to stop sending, and what it
+// sent meanwhile is read to the end, so that the connection serves again.
+void abandonCopyOut(PGconn* conn)
+{
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE) {
+        if (PGcancel* cancel = PQgetCancel(conn)) {
+            char error[256];
+            PQcancel(cancel, error, int(sizeof error));
+            PQfreeCancel(cancel);
+        }
+        char* rest = nullptr;
+        while (PQgetCopyData(conn, &rest, 0) > 0) {
+            PQfreemem(rest);
+            rest = nullptr;
+        }
+    }
+    while (PGresult* more = PQgetResult(conn))
+        PQclear(more);
+}
+
+qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& table, const std::atomic<bool>* stop)
 {
     const QList<CopiedColumn> columns = sharedColumns(embedded, server, table);
     if (columns.isEmpty())
@@ -340,6 +360,8 @@ qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& t
     int size;
     try {
         while ((size = PQgetCopyData(server.connection(), &line, 0)) > 0) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                throw Abort();
             sqlite3_reset(st);
             bindCopyLine(st, line, size, kinds, buffer);
             PQfreemem(line);
@@ -357,8 +379,7 @@ qint64 copyTableFromServer(PgEngine& server, sqlite3* embedded, const QString& t
     } catch (...) {
         PQfreemem(line);
         sqlite3_finalize(st);
-        while (PGresult* more = PQgetResult(server.connection()))
-            PQclear(more);
+        abandonCopyOut(server.connection());
         throw;
     }
     sqlite3_finalize(st);
@@ -388,6 +409,7 @@ QList<QPair<qint64, qint64>> embeddedFigures(sqlite3* embedded, const QStringLis
 bool holdsCopyOf(PgEngine& server, sqlite3* embedded, const QStringList& tables, CopiedRows* copied)
 {
     QStringList there = serverTables(server);
+    there.removeAll(QStringLiteral("enocell_backup")); // the server's own note
     QStringList expected = tables;
     for (QString& name : there)
         name = name.toLower();
@@ -457,7 +479,8 @@ CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray&
     return copied;
 }
 
-CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray& embeddedSchema)
+CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray& embeddedSchema,
+                          const std::atomic<bool>* stop)
 {
     EmbeddedFile embedded(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     CopiedRows copied;
@@ -483,7 +506,7 @@ CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray&
     server.run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
         for (const QString& table : embeddedTables(embedded.handle()))
-            copied.append({table, copyTableFromServer(server, embedded.handle(), table)});
+            copied.append({table, copyTableFromServer(server, embedded.handle(), table, stop)});
         for (const QByteArray& index : std::as_const(indexes))
             embedded.run(index);
         server.run("COMMIT");

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
 
 struct sqlite3;
 
@@ -24,6 +25,8 @@ CopiedRows copyToServer(const QString& from, PgEngine& server, const QByteArray&
 // Writes the server's cellar into the new embedded file `to` (made with
 // `embeddedSchema`), read in one snapshot so that other terminals may go on
 // writing meanwhile.
-CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray& embeddedSchema);
+// Stops with Abort, the file left half made, once `stop` is set.
+CopiedRows copyFromServer(PgEngine& server, const QString& to, const QByteArray& embeddedSchema,
+                          const std::atomic<bool>* stop = nullptr);
 
 }

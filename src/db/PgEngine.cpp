@@ -344,6 +344,15 @@ PgEngine::PgEngine(const QString& connection) : m_connection(connection)
     const char* const keywords[] = {"dbname", "fallback_application_name", nullptr};
     const char* const values[] = {text.constData(), name.constData(), nullptr};
     m_conn = PQconnectdbParams(keywords, values, 1);
+    // The server's notes ("already exists, skipping") are for its
+    // administrator; a warning goes to the log.
+    PQsetNoticeProcessor(
+        m_conn,
+        [](void*, const char* message) {
+            if (std::strncmp(message, "WARNING", 7) == 0)
+                qWarning("%s", message);
+        },
+        nullptr);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         const QString detail = m_connection.redacted(loginFailure(PQerrorMessage(m_conn)));
         PQfinish(m_conn);

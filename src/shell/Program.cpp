@@ -12,6 +12,7 @@
 #include "os/Modal.h"
 #include "printing/CartaViniForm.h"
 #include "printing/SelezioneForm.h"
+#include "shell/BackgroundBackup.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
 #include "statistics/StatisticheForm.h"
@@ -22,10 +23,26 @@
 #include <QComboBox>
 #include <QTimer>
 
+namespace {
+
+// Runs `step` once, as soon as the main window first waits for the user.
+void onceIdle(std::function<void()> step)
+{
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                             [once, step = std::move(step)] {
+                                 QObject::disconnect(*once);
+                                 QTimer::singleShot(0, qApp, step);
+                             });
+}
+
+}
+
 Program::Program() : m_context(std::make_unique<CellarContext>()) {}
 
 Program::~Program()
 {
+    m_backup.reset();
     MessageBox::setUnattended(false);
     delete frmCartaVini;
     delete frmStatistiche;
@@ -77,6 +94,21 @@ bool Program::start()
     return true;
 }
 
+void Program::startBackupWhenIdle()
+{
+    CellarContext& context = *m_context;
+    if (!context.DB.onServer())
+        return;
+    m_backup = std::make_unique<BackgroundBackup>(context.DataDir, [this](const UserText& failure) {
+        if (MainForm)
+            m_context->Mymsg.warning(m_context->traduci(failure), MainForm);
+    });
+    onceIdle([this] {
+        if (m_backup && !m_endRequested)
+            m_backup->start();
+    });
+}
+
 int Program::run()
 {
     if (m_endRequested) // asked to end while starting
@@ -84,6 +116,7 @@ int Program::run()
     m_running = true;
     MainForm->show();
     holdCardsWhenIdle();
+    startBackupWhenIdle();
     // For measuring the start: quit at the first moment the program waits
     // for the user, with the main window up.
     if (qEnvironmentVariableIsSet("ENOCELL_QUIT_WHEN_IDLE"))
@@ -97,15 +130,10 @@ int Program::run()
 // them held instead of reading every card while the user waits.
 void Program::holdCardsWhenIdle()
 {
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
-                             [this, once] {
-                                 QObject::disconnect(*once);
-                                 QTimer::singleShot(0, qApp, [this] {
-                                     if (m_context && !m_endRequested)
-                                         guard::run([&] { m_context->Schede.holdAllRows(); });
-                                 });
-                             });
+    onceIdle([this] {
+        if (m_context && !m_endRequested)
+            guard::run([&] { m_context->Schede.holdAllRows(); });
+    });
 }
 
 void Program::end()

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+class BackgroundBackup;
 class CellarContext;
 class TMainForm;
 class TSplashForm;
@@ -44,6 +45,8 @@ public:
     // Whether the message loop runs: the start (its splash handling events
     // while it waits) is over and the main window is up.
     bool isRunning() const { return m_running; }
+    // The backup of a server's cellar, while the program runs; null on a file.
+    BackgroundBackup* backup() const { return m_backup.get(); }
 
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;
@@ -58,9 +61,12 @@ public:
 
 private:
     void holdCardsWhenIdle();
+    void startBackupWhenIdle();
 
     // Made first and gone last: every window works on it.
     std::unique_ptr<CellarContext> m_context;
+    // Stopped before the windows go.
+    std::unique_ptr<BackgroundBackup> m_backup;
     bool m_endRequested = false;
     bool m_running = false;
 };

@@ -42,27 +42,14 @@ UserText passwordNotice(const QString& serverFile)
 }
 
 // The server checks and compacts its own files; the start checks that it
-// holds the cellar and takes the backup, which other terminals' work does not
-// hold up.
-Outcome onServer(const QString& dataDir, const QString& serverFile, const StartStepReport& report)
+// holds the cellar. The backup is taken once the main window is up, on a
+// thread of its own (BackgroundBackup), so that no start waits for it.
+Outcome onServer(const QString& serverFile, const StartStepReport& report)
 {
     if (report)
         report(StartStep::Checking);
     db::Database::checkServer(serverFile, data::cellarTables());
-    if (report)
-        report(StartStep::BackingUp);
-    const QString backup = backupIn(dataDir);
-    const UserText password = passwordNotice(serverFile);
-    try {
-        ServerCellar(DataDirectorySetup::shippedDataDirectory()).backUp(serverFile, backup);
-    } catch (const AppError& e) {
-        const UserText failed("[ERR_BACKUP_NON_RIUSCITO]",
-                              "The backup of the cellar could not be taken (%1). The "
-                              "last backup, %2, is kept as it was.",
-                              {e.text(), backup});
-        return {false, password.isEmpty() ? failed : UserText::joined("%1\n\n%2", {password, failed})};
-    }
-    return {false, password};
+    return {false, passwordNotice(serverFile)};
 }
 
 }
@@ -79,7 +66,7 @@ Outcome run(const QString& dataDir, const StartStepReport& report)
                                 {dataDir}));
     const QString serverFile = db::Database::serverFileFor(database);
     if (QFileInfo::exists(serverFile))
-        return onServer(dataDir, serverFile, report);
+        return onServer(serverFile, report);
     // Somebody has the database open (or a crashed run left its lock file):
     // nothing is copied or compacted. When nobody holds it, what a killed
     // start left behind goes now rather than at the start after the next.

@@ -518,11 +518,14 @@ private slots:
             q.open();
             QCOMPARE(count, q.value(0, 0).toLongLong());
         }
-        // The start checks the server and takes the backup, which the
-        // embedded engine opens with every card.
+        // The start checks the server; the backup, taken once it is up, is
+        // opened by the embedded engine with every card.
         const QString dataDir = moved.path() + QLatin1Char('/');
         const housekeeping::Outcome outcome = housekeeping::run(dataDir);
         QVERIFY2(outcome.notice.isEmpty(), qPrintable(outcome.notice.english()));
+        QCOMPARE(setup.backUpWhenDue(db::Database::serverFileFor(moved.filePath("enocell.mdb")),
+                                     moved.filePath("enocell_backup.mdb")),
+                 ServerCellar::Backup::Taken);
         // A password written into the file by hand is used, with a word on
         // where it belongs.
         const QString serverFile = moved.filePath("enocell.server");
