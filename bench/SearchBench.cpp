@@ -9,10 +9,13 @@
 
 #include "cards/EnocellForm.h"
 #include "db/Collation.h"
+#include "db/DateValue.h"
 #include "movements/InOutForm.h"
+#include "movements/StockMovement.h"
 #include "shell/MainForm.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
@@ -108,6 +111,35 @@ void resort(TfrmEnocell& window, BareSqlite& bare, const Cellar& cellar, const Q
                  QStringLiteral("`SELECT ID FROM Schede ORDER BY <the same keys> COLLATE ENOCELL, ID`, the IDs read "
                                 "to the end (the program reads the same IDs and keeps the rows it holds)"),
                  Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
+
+    // The first re-sort after a card changed: a movement of the current card
+    // each time, the re-sort against the same re-sort with nothing changed.
+    Figures afterChange;
+    for (int i = 0; i <= kRuns; ++i) {
+        cards.setSortedBy(other);
+        StockMovement m;
+        m.kind = StockMovement::Kind::Load;
+        m.quantity = 1;
+        m.purchasePrice = 7.5;
+        m.salePrice = 15;
+        m.day = db::dayOnly(db::toDays(QDateTime::currentDateTime()));
+        m.record(cards, window.context().giornale);
+        QCoreApplication::processEvents();
+        const Cost p = measured([&] {
+            cards.setSortedBy(columns);
+            QCoreApplication::processEvents();
+        });
+        if (i > 0)
+            afterChange.add(p);
+    }
+    afterChange.print(
+        qPrintable(QStringLiteral("after a movement, setSortedBy(%1)").arg(columns.join(QLatin1Char(',')))));
+    results.add(
+        {QStringLiteral("3"),
+         QStringLiteral("First re-sort by %1 after a movement, repainted").arg(columns.join(QStringLiteral(", "))),
+         cellar.size(), QStringLiteral("ms"), afterChange.median(), program.median(),
+         QStringLiteral("the same re-sort with no card changed (the row above)"), Result::Target::RatioAtMost, 1.3,
+         QStringLiteral("median of %1").arg(kRuns)});
 }
 
 }
