@@ -97,7 +97,9 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
     lblAltroTerminale->setObjectName(QStringLiteral("lblAltroTerminale"));
     lblAltroTerminale->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     lblAltroTerminale->hide();
-    StatusBar1->addPermanentWidget(lblAltroTerminale);
+    // Its text never widens the window; the hint holds it whole.
+    lblAltroTerminale->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addPermanentWidget(lblAltroTerminale, 1);
 
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);
@@ -336,6 +338,7 @@ void TfrmEnocell::showOthersChanges()
     lblAltroTerminale->setText(m_context.traduci(state == db::Table::Elsewhere::Deleted
                                                      ? QStringLiteral("[MSG_SCHEDA_ELIMINATA_ALTROVE]")
                                                      : QStringLiteral("[MSG_SCHEDA_CAMBIATA_ALTROVE]")));
+    lblAltroTerminale->setToolTip(lblAltroTerminale->text());
     lblAltroTerminale->show();
 }
 

@@ -174,6 +174,39 @@ private slots:
         QCOMPARE(rows.integer(0), 2);
     }
 
+    // A cellar of an earlier version is brought up to date by its owner: a
+    // till is told so and starts once --grant-terminal has done it.
+    void anEarlierCellarIsUpgradedByItsOwnerNotByATill()
+    {
+        TempDataDir dir;
+        const QString owner = asTill(dir);
+        const QString till = dir.connection();
+        db::PgEngine(owner).run(R"(ALTER TABLE "Giornale" DROP COLUMN "Rettifica")");
+        const auto name = [&dir](const QString& connection) {
+            QFile file(db::Database::serverFileFor(dir.databasePath()));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(connection.toUtf8() + '\n') > 0);
+        };
+        {
+            RunningProgram refused([&](TempDataDir& d) {
+                QVERIFY(QFile::copy(dir.file("enocell.server"), d.file("enocell.server"))
+                        && QFile::remove(d.databasePath()));
+            });
+            QVERIFY2(refused.startMessages.join('\n').contains(
+                         QLatin1String("only the role that set it up may bring it up to date")),
+                     qPrintable(refused.startMessages.join('\n')));
+        }
+        name(owner);
+        const QString role = till.section(QStringLiteral("user="), 1).section(QLatin1Char(' '), 0, 0);
+        const Run granted = setup({QStringLiteral("--grant-terminal"), role, dir.path()});
+        QVERIFY2(granted.code == 0, qPrintable(granted.output));
+        name(till);
+        RunningProgram started([&](TempDataDir& d) {
+            QVERIFY(QFile::copy(dir.file("enocell.server"), d.file("enocell.server"))
+                    && QFile::remove(d.databasePath()));
+        });
+        QVERIFY2(started.startMessages.isEmpty(), qPrintable(started.startMessages.join('\n')));
+    }
+
     // Letting in a role the server does not know says so, and a data
     // directory without a server is refused.
     void grantingNeedsAKnownRoleAndAServerCellar()
