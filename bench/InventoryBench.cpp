@@ -9,8 +9,8 @@
 #include "Scenarios.h"
 
 #include "db/Collation.h"
-#include "localisation/TemplateWalk.h"
 #include "printing/ReportSetup.h"
+#include "printout/TemplateWalk.h"
 #include "report/Outputs.h"
 #include "shell/MainForm.h"
 

@@ -4,9 +4,14 @@
 #include "shell/TerminationSignals.h"
 #include "widgets/SingleInstance.h"
 
-int main(int argc, char** argv)
+#include <QProcess>
+
+namespace {
+
+// One run of the program; returns its status and where to start it again,
+// if it was asked to.
+int runOnce(QString& restartIn)
 {
-    EnocellApplication app(argc, argv);
     // A second copy hands over to the running one before touching any file.
     SingleInstance instance;
     if (!instance.claim())
@@ -21,5 +26,21 @@ int main(int argc, char** argv)
     TerminationSignals stopSignals([&program] { program.end(); });
     if (!program.start())
         return 1;
-    return program.run();
+    const int status = program.run();
+    restartIn = program.restartDirectory();
+    return status;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    EnocellApplication app(argc, argv);
+    QString restartIn;
+    const int status = runOnce(restartIn);
+    // Only once this copy has let go of its database and its single-instance
+    // name, so the new one starts as from the desktop.
+    if (!restartIn.isEmpty())
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, restartIn);
+    return status;
 }

@@ -4,6 +4,7 @@
 // enocell-setup --to-server CONNECTION FROM_DIR DIR: moves FROM_DIR's cellar onto a server.
 // enocell-setup --import-csv FILE DIR [options]: adds the cards of a CSV file or a sheet to DIR's cellar.
 // enocell-setup --grant-terminal ROLE DIR: lets the server's role ROLE work on DIR's cellar as a till.
+// enocell-setup --print NAME DIR --pdf FILE ...: a printout of DIR's catalogue (printout/CommandLinePrint.h).
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/TranslationTable.h"
@@ -14,6 +15,7 @@
 #include "data/ServerCellar.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
+#include "printout/CommandLinePrint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +32,8 @@ int usage()
                          "       enocell-setup --import OLD.mdb DIR\n"
                          "       enocell-setup --server CONNECTION DIR [--demo]\n"
                          "       enocell-setup --to-server CONNECTION FROM_DIR DIR\n"
-                         "       enocell-setup --grant-terminal ROLE DIR\n");
+                         "       enocell-setup --grant-terminal ROLE DIR\n"
+                         "       enocell-setup --print NAME DIR (--pdf|--rtf|--text) FILE [selection]\n");
     std::fputs(data::CardImportCommand::usageLines(), stderr);
     std::fprintf(stderr, "Makes the data directory DIR (created when missing) with an empty cellar,\n"
                          "or with a demo cellar when --demo is given, or with the cellar of the\n"
@@ -43,6 +46,11 @@ int usage()
                          "cards and movements of the server cellar that DIR names, and nothing more:\n"
                          "it cannot drop, alter or empty a table (run it as the role that set it up).\n");
     std::fputs(data::CardImportCommand::helpText(), stderr);
+    std::fputs("--print writes the printout NAME of DIR's print catalogue (its caption or\n"
+               "number) as the print menu prepares it; the selection: --group, --type,\n"
+               "--producer, --supplier, --wine-list, --order for card printouts, --from and\n"
+               "--to (YYYY-MM-DD) for the journal.\n",
+               stderr);
     return 2;
 }
 
@@ -88,6 +96,8 @@ int grantTerminal(QStringList args)
 
 int main(int argc, char** argv)
 {
+    if (printout::isPrintCommand(argc, argv))
+        return printout::printFromCommandLine(argc, argv);
     QCoreApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--grant-terminal")))
         return grantTerminal(app.arguments().mid(1));

@@ -19,6 +19,7 @@
 #include "os/FileDialogs.h"
 #include "os/Modal.h"
 #include "os/Shell.h"
+#include "os/ShortcutText.h"
 #include "printing/TastingCard.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/CsvSave.h"
@@ -130,6 +131,7 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
         // Named copies: clang 14 cannot capture a structured binding in a lambda.
         QAction* action = pair.first;
         QPushButton* button = pair.second;
+        button->setToolTip(hintWithShortcut(button->toolTip(), action->shortcut()));
         connect(action, &QAction::changed, button, [action, button] {
             button->setVisible(action->isVisible());
             button->setEnabled(action->isEnabled());
@@ -233,6 +235,7 @@ QWidget* TfrmEnocell::buildToolBar()
         auto* action = new QAction(this);
         action->setShortcut(sequence);
         addAction(action);
+        button->setToolTip(hintWithShortcut(button->toolTip(), sequence));
         connect(action, &QAction::triggered, button, &QAbstractButton::click);
     };
     key(btnNew, QKeySequence::New);

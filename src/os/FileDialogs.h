@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -9,9 +10,11 @@ class QWidget;
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
+    // What the open dialog shows beside a file's name ("Italiano"), or "".
+    using Describe = std::function<QString(const QString& path)>;
     // filter: Qt filter string ("files lng (*.lng);;all files (*)"); the first is selected.
     virtual QString openFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                             const QString& presetFile);
+                             const QString& presetFile, const Describe& describe = {});
     virtual QString saveFile(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 
     static FileDialogs& current();
@@ -20,12 +23,13 @@ public:
 
 class ScriptedFileDialogs : public FileDialogs {
 public:
-    QString openFile(QWidget*, const QString&, const QString& dir, const QString& filter,
-                     const QString& presetFile) override
+    QString openFile(QWidget*, const QString&, const QString& dir, const QString& filter, const QString& presetFile,
+                     const Describe& describe = {}) override
     {
         lastDir = dir;
         lastFilter = filter;
         lastPreset = presetFile;
+        lastDescribe = describe;
         ++openCalls;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
@@ -38,5 +42,6 @@ public:
     }
     QStringList answers; // empty string = cancel
     QString lastDir, lastFilter, lastPreset;
+    Describe lastDescribe;
     int openCalls = 0, saveCalls = 0;
 };

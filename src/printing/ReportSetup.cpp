@@ -1,76 +1,11 @@
 #include "printing/ReportSetup.h"
 
 #include "context/CellarContext.h"
-#include "core/Errors.h"
-#include "core/WindowsTemplate.h"
-#include "printing/TableDataSet.h"
-#include "printing/WineListDataSet.h"
+#include "printout/CellarReport.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QObject>
+void setUpReport(CellarContext& context) { printout::setUpReport(context, context.frReport1); }
 
-namespace {
-
-// Owns the adapters; a child of the report component, so it goes with it.
-class MainFormDataSets : public QObject {
-public:
-    explicit MainFormDataSets(CellarContext& form)
-        : QObject(&form.frReport1), cards(QStringLiteral("Schede"), form.Schede),
-          journal(QStringLiteral("giornale"), form.giornale),
-          settings(QStringLiteral("intestazione"), form.intestazione), wineList(form.Schede, [&form] {
-              const QString code = form.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
-              return WineListDataSet::Language{code.isEmpty() ? QStringLiteral("en") : code,
-                                               form.traduci(QStringLiteral("[CARTA_ALTRI_VINI]"))};
-          })
-    {
-        setObjectName(QStringLiteral("MainFormDataSets"));
-    }
-    TableDataSet cards;
-    TableDataSet journal;
-    TableDataSet settings;
-    WineListDataSet wineList;
-};
-
-}
-
-void setUpReport(CellarContext& form)
+void loadReportTemplate(CellarContext& context, const QString& name)
 {
-    auto* sets = static_cast<MainFormDataSets*>(
-        form.frReport1.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
-    if (!sets)
-        sets = new MainFormDataSets(form);
-    form.frReport1.setDataSets({&sets->cards, &sets->journal, &sets->settings, &sets->wineList});
-    form.frReport1.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
-}
-
-void loadReportTemplate(CellarContext& form, const QString& name)
-{
-    using namespace report;
-    const QString shown = QDir::toNativeSeparators(QFileInfo(Report::withExtension(name)).fileName());
-    const QString path = Report::locate(name);
-    if (!path.isEmpty() && WindowsTemplate::isOne(path))
-        throw AppError(UserText("[ERR_MODELLO_WINDOWS]",
-                                "The report template %1 was made for the Windows program and this program cannot read "
-                                "it: redraw it in the report designer (Help, Customise printouts).",
-                                {shown}));
-    if (path.isEmpty()) {
-        // Where the engine would have looked for it, the kept Windows copy.
-        const QString file = Report::withExtension(name);
-        const QStringList places = QDir::isAbsolutePath(file)
-                                       ? QStringList{file}
-                                       : QStringList{QDir::current().filePath(file),
-                                                     QDir(QCoreApplication::applicationDirPath()).filePath(file)};
-        for (const QString& place : places) {
-            const QString kept = WindowsTemplate::keptCopyOf(place);
-            if (!kept.isEmpty())
-                throw AppError(UserText("[ERR_MODELLO_WINDOWS_CONSERVATO]",
-                                        "The report template %1 was made for the Windows program and this program "
-                                        "cannot read it; it is kept as %2. Redraw it in the report designer (Help, "
-                                        "Customise printouts) and save it as %1.",
-                                        {shown, QFileInfo(kept).fileName()}));
-        }
-    }
-    form.frReport1.loadFromFile(path.isEmpty() ? name : path);
+    printout::loadReportTemplate(context.frReport1, name);
 }

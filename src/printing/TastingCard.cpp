@@ -1,8 +1,8 @@
 #include "printing/TastingCard.h"
 
 #include "context/CellarContext.h"
-#include "localisation/TemplateWalk.h"
 #include "printing/ReportSetup.h"
+#include "printout/TemplateWalk.h"
 
 #include <QApplication>
 

@@ -7,6 +7,7 @@
 #include "core/FileNames.h"
 #include "os/FileDialogs.h"
 #include "os/MessageBox.h"
+#include "os/ShortcutText.h"
 #include "report/Outputs.h"
 #include "report_ui/PageView.h"
 #include "report_ui/PrintDialog.h"
@@ -91,8 +92,8 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<QString(const 
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(160);
     m_search->setMaximumWidth(240);
-    auto* find = button(QStringLiteral("btnFind"), ui("[REP_CERCA]", "Find"),
-                        ui("[REP_CERCA]", "Find") + QStringLiteral(" (F3)"), QKeySequence(Qt::Key_F3));
+    auto* find = button(QStringLiteral("btnFind"), ui("[REP_CERCA]", "Find"), ui("[REP_CERCA]", "Find"),
+                        QKeySequence(Qt::Key_F3));
     bar->addWidget(m_search);
     bar->addWidget(find);
     m_status = new QLabel;
@@ -193,7 +194,7 @@ QToolButton* PreviewWindow::button(const QString& name, const QString& text, con
     auto* b = new QToolButton;
     b->setObjectName(name);
     b->setText(text);
-    b->setToolTip(tip);
+    b->setToolTip(hintWithShortcut(tip, key));
     b->setAutoRaise(true);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (!key.isEmpty())

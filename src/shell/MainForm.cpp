@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "core/Errors.h"
+#include "core/LanguageLocale.h"
 #include "core/ShippedLanguage.h"
 #include "data/DataDirectorySetup.h"
 #include "data/SchemaUpgrade.h"
@@ -16,6 +17,7 @@
 #include "shell/Program.h"
 #include "shell/StartStep.h"
 #include "shell/StartupHousekeeping.h"
+#include "shell/SummaryPanel.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/ErrorGuard.h"
 
@@ -100,6 +102,11 @@ void TMainForm::buildClientArea()
     Image1 = new PictureBanner(pictures::banner(), area);
     Image1->setObjectName(QStringLiteral("Image1"));
     connect(Image1, &PictureBanner::clicked, this, guard::wrap([this] { Image1Click(); }));
+    summary = new SummaryPanel(area);
+    connect(summary, &SummaryPanel::opened, this,
+            [this](const QString& what) { guard::run([this, what] { openFromSummary(what); }); });
+    // Placed, not laid out: it never keeps the window from being made smaller.
+    summary->move(14, 12);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
@@ -211,6 +218,8 @@ void TMainForm::openCellar(const StartStepReport& report)
         Schede.open();
         giornale.open();
     });
+    // What another terminal stores shows in the summary too.
+    connect(&DB, &db::Database::othersChanged, this, [this] { refreshSummaryWhenIdle(); });
 }
 
 void TMainForm::showOwner()
@@ -225,6 +234,8 @@ void TMainForm::buildPrintMenu()
     for (stampe.first(); !stampe.eof(); stampe.next()) {
         auto* a = new QAction(stampe.field("Stampa").asString(), this);
         a->setData(int(stampe.field("ID").asInteger()));
+        m_printoutByTemplate.insert(QFileInfo(stampe.field("Tracciato").asString()).completeBaseName().toLower(),
+                                    a->data().toInt());
         connect(a, &QAction::triggered, this, guard::wrap([this, a] { StampeClick(a); }));
         m_printMenu->addAction(a);
     }

@@ -3,6 +3,7 @@
 #include "shell/StartStep.h"
 #include "widgets/FormPlacement.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -12,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class PictureBanner;
+class SummaryPanel;
 class HintStatusBar;
 class Program;
 
@@ -83,6 +85,7 @@ public:
 
     HintStatusBar* StatusLine = nullptr;
     PictureBanner* Image1 = nullptr;
+    SummaryPanel* summary = nullptr; // the cellar at a glance, on the background
 
 protected:
     bool event(QEvent* e) override;
@@ -120,12 +123,19 @@ private:
     // The entries of the print menu after the catalogue's: the wine list's
     // settings.
     void buildWineListEntries();
+    // The summary's figures read again once the window is idle; a summary
+    // link opens the window or printout behind its figure.
+    void refreshSummaryWhenIdle();
+    void refreshSummary();
+    void openFromSummary(const QString& what);
     // No smaller than 600 x 200, frame included.
     void keepMinimumSize();
 
     CellarContext& m_context;
     Program& m_program;
     QMenu* m_printMenu = nullptr;
+    QHash<QString, int> m_printoutByTemplate; // catalogue IDs by template file, lower case
+    bool m_summaryDue = false;
     bool m_created = false;
     FormPlacement FormStorage1{this, QStringLiteral("MAIN")};
 };

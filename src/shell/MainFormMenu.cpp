@@ -3,6 +3,7 @@
 
 #include "cards/EnocellForm.h"
 #include "core/FileNames.h"
+#include "core/LanguageLocale.h"
 #include "info/InfoForm.h"
 #include "localisation/LanguageChange.h"
 #include "localisation/ToolkitLanguage.h"
@@ -64,9 +65,14 @@ void TMainForm::CambioLinguaClick()
 {
     // Dialogs shown from now on follow the new language; those made follow
     // it at the next start, like every window.
-    if (changeLanguage(this, translationTable, DataDir, shippedLanguageFolder())) {
+    bool restartNow = false;
+    if (changeLanguage(this, translationTable, DataDir, shippedLanguageFolder(), &restartNow)) {
         useToolkitLanguage(translationTable, toolkitTranslationsFolder());
         useLanguageLocale(translationTable);
+    }
+    if (restartNow) {
+        m_program.restartWhenEnded();
+        close();
     }
 }
 

@@ -24,6 +24,7 @@ void TMainForm::popola_lista(const QString& tableName, const QString& fieldName,
 
 void TMainForm::FormActivate()
 {
+    refreshSummaryWhenIdle();
     if (m_program.frmEnocell)
         m_program.frmEnocell->rebuildLookupLists();
 }

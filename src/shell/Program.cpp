@@ -56,6 +56,8 @@ Program::~Program()
     delete MainForm;
 }
 
+void Program::restartWhenEnded() { m_restartIn = m_context->DataDir; }
+
 bool Program::start()
 {
     SplashForm = new TSplashForm;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <memory>
 
 class BackgroundBackup;
@@ -47,6 +48,10 @@ public:
     bool isRunning() const { return m_running; }
     // The backup of a server's cellar, while the program runs; null on a file.
     BackgroundBackup* backup() const { return m_backup.get(); }
+    // Asked for once the run ends: the program is started again in the data
+    // directory (after a change of language, to show it everywhere).
+    void restartWhenEnded();
+    QString restartDirectory() const { return m_restartIn; }
 
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;
@@ -69,4 +74,5 @@ private:
     std::unique_ptr<BackgroundBackup> m_backup;
     bool m_endRequested = false;
     bool m_running = false;
+    QString m_restartIn;
 };

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
@@ -30,8 +31,12 @@ private slots:
         QCOMPARE(window.windowTitle(), main.traduci("[TITOLO]"));
         QCOMPARE(w.find<QGroupBox>("GroupBox1")->title(), " " + main.traduci("[HINT_DEGU]") + " ");
         QCOMPARE(w.find<QCheckBox>("Editcarta")->text(), main.traduci("[CARTA_VINI]"));
-        QCOMPARE(w.find<QToolButton>("btnNew")->toolTip(), main.traduci("[HINT_NUOVO]"));
-        QCOMPARE(w.find<QToolButton>("btnNew")->statusTip(), main.traduci("[HINT_NUOVO]"));
+        // A button with a key names it in its hint.
+        const QString newCard = main.traduci("[HINT_NUOVO]") + " ("
+                                + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText) + ")";
+        QCOMPARE(w.find<QToolButton>("btnNew")->toolTip(), newCard);
+        QCOMPARE(w.find<QToolButton>("btnNew")->statusTip(), newCard);
+        QCOMPARE(w.find<QToolButton>("btnModify")->toolTip(), main.traduci("[HINT_MODIFICA]") + " (F2)");
         QCOMPARE(w.find("DBNav")->findChildren<QToolButton*>().first()->toolTip(), main.traduci("[HINT_PRIMO]"));
         QCOMPARE(w.find<QPushButton>("btnConferma")->text(), main.traduci("[CONFERMA]"));
         auto* tasting = w.find<QPushButton>("BitBtn1");

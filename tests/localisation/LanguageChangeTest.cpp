@@ -71,18 +71,48 @@ private slots:
 
         QVERIFY(changeLanguage(nullptr, m_table, m_dataDir, shippedFolder()));
 
-        QVERIFY(m_dialogs.lastFilter.startsWith("files lng (*.lng);;all files"));
-        QCOMPARE(m_dialogs.lastDir, m_dataDir);
+        // The language files first; the dialog opens on the shipped ones.
+        QVERIFY2(m_dialogs.lastFilter.startsWith("Language files (*.lng);;All files (*)"),
+                 qPrintable(m_dialogs.lastFilter));
+        QCOMPARE(m_dialogs.lastDir, shippedFolder());
         QCOMPARE(m_table.translate("[QUANTITA]"), QString::fromUtf8("Quantità"));
         QCOMPARE(readAll(dataIni()), QByteArray("[TITOLO]=Enocell IT\r\n[CARICO_LINGUA]=Lingua "
                                                 "caricata\r\n[QUANTITA]=Quantit\xc3\xa0\r\n"));
         QCOMPARE(m_box.shown.size(), 1);
-        QCOMPARE(m_box.shown[0].kind, MessageBox::Kind::Warning);
+        QCOMPARE(m_box.shown[0].kind, MessageBox::Kind::Question);
         QCOMPARE(m_box.shown[0].text, QString("Lingua caricata"));
+        QCOMPARE(m_box.offered.value(0), (QStringList{"&Restart now", "&Later"}));
         // What the next start reads is the language chosen.
         TranslationTable nextStart;
         nextStart.load(dataIni());
         QCOMPARE(nextStart.lines(), m_table.lines());
+    }
+
+    // The dialog starts on the shipped file of the language in use, and
+    // names the language of each file; the restart is offered after.
+    void opensOnTheShippedLanguagesNamedAndOffersARestart()
+    {
+        QDir(m_root->path()).mkdir("shipped");
+        write(shippedFolder() + "/english.lng", "[CODICE_LINGUA]=en\r\n[CARICO_LINGUA]=Loaded\r\n");
+        write(shippedFolder() + "/italiano.lng", "[CODICE_LINGUA]=it\r\n[CARICO_LINGUA]=Caricata\r\n");
+        write(shippedFolder() + "/mine.lng", "[TITOLO]=Mine\r\n");
+        m_table = TranslationTable({"[CODICE_LINGUA]=it"});
+        m_dialogs.answers = {shippedFolder() + "/english.lng"};
+        m_box.choices = {0};
+        bool restartNow = false;
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir, shippedFolder(), &restartNow));
+        QCOMPARE(m_dialogs.lastPreset, shippedFolder() + "/italiano.lng");
+        QVERIFY(m_dialogs.lastDescribe);
+        QCOMPARE(m_dialogs.lastDescribe(shippedFolder() + "/italiano.lng"), "Italiano");
+        QCOMPARE(m_dialogs.lastDescribe(shippedFolder() + "/english.lng"), "English");
+        QCOMPARE(m_dialogs.lastDescribe(shippedFolder() + "/mine.lng"), "");
+        QVERIFY(restartNow);
+        // Later: nothing more.
+        m_dialogs.answers = {shippedFolder() + "/italiano.lng"};
+        m_box.choices = {1};
+        QVERIFY(changeLanguage(nullptr, m_table, m_dataDir, shippedFolder(), &restartNow));
+        QVERIFY(!restartNow);
+        QCOMPARE(m_box.shown.last().text, "Caricata");
     }
 
     void choosingTheOwnLanguageIniRewritesItWithCrLf()

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "core/LanguageLocale.h"
 #include "core/TranslationTable.h"
 #include "localisation/ToolkitLanguage.h"
 

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 
 #include "printing/ReportSetup.h"
-#include "printing/TableDataSet.h"
+#include "printout/TableDataSet.h"
 
 #include <QTest>
 

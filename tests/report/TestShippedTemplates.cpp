@@ -2,7 +2,7 @@
 #include "ExportChecks.h"
 #include "TestMain.h"
 #include "core/Clock.h"
-#include "localisation/TemplateWalk.h"
+#include "printout/TemplateWalk.h"
 #include "report/Outputs.h"
 #include "report/Report.h"
 #include "report/TextMeasure.h"

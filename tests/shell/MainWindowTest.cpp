@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/TranslationTable.h"
+#include "data/DataDirectorySetup.h"
 #include "localisation/ToolkitLanguage.h"
 #include "os/ApplicationTitle.h"
 #include "os/FileDialogs.h"
@@ -14,6 +15,7 @@
 #include "widgets/ErrorGuard.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -257,11 +259,29 @@ private slots:
         ScriptedFileDialogs dialogs;
         FileDialogs::install(&dialogs);
         dialogs.answers = {f.dir.file("italiano.lng")};
+        f.box.choices = {1}; // later
         entry(f.main(), "CambioLingua")->trigger();
         FileDialogs::install(nullptr);
-        QCOMPARE(dialogs.lastDir, f.dir.dataDir());
+        QCOMPARE(dialogs.lastDir, DataDirectorySetup::shippedDataDirectory() + "/lang");
         QCOMPARE(f.main().traduci("[MENU_SCHEDE]"), QString("&Schede vini"));
         QCOMPARE(fileDigest(f.dir.file("language.ini")), fileDigest(f.dir.file("italiano.lng")));
+        QVERIFY(f.program->restartDirectory().isEmpty());
+    }
+
+    // Restart now: the window closes and the program is to start again in
+    // the same data directory.
+    void languageChangeRestartsInTheSameDataDirectory()
+    {
+        RunningProgram f;
+        f.main().show();
+        ScriptedFileDialogs dialogs;
+        FileDialogs::install(&dialogs);
+        dialogs.answers = {f.dir.file("italiano.lng")};
+        f.box.choices = {0};
+        entry(f.main(), "CambioLingua")->trigger();
+        FileDialogs::install(nullptr);
+        QCOMPARE(f.program->restartDirectory(), f.dir.dataDir());
+        QVERIFY(!f.main().isVisible());
     }
 
     // The first panel follows the hint of the control under the mouse, in
@@ -295,7 +315,8 @@ private slots:
         f.modal.scripts << [&](QDialog& cards) {
             QWidget* newCard = cards.findChild<QWidget*>("btnNew");
             QCoreApplication::sendEvent(newCard, &enter);
-            QCOMPARE(panel->text(), f.main().traduci("[HINT_NUOVO]"));
+            QCOMPARE(panel->text(), f.main().traduci("[HINT_NUOVO]") + " ("
+                                        + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText) + ")");
             QWidget* search = cards.findChild<QWidget*>("SpeedButton2");
             QCoreApplication::sendEvent(search, &enter);
             QCOMPARE(panel->text(), f.main().traduci("[HINT_CERCA]"));

@@ -1,4 +1,4 @@
-#include "printing/SelectionText.h"
+#include "printout/SelectionText.h"
 
 #include "db/DateValue.h"
 #include "report/DisplayFormat.h"

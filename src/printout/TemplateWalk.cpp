@@ -1,4 +1,4 @@
-#include "localisation/TemplateWalk.h"
+#include "printout/TemplateWalk.h"
 
 #include "report/Report.h"
 

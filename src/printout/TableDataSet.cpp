@@ -1,4 +1,4 @@
-#include "printing/TableDataSet.h"
+#include "printout/TableDataSet.h"
 
 #include "db/DateValue.h"
 #include "db/Table.h"

@@ -1,4 +1,4 @@
-#include "printing/WineListDataSet.h"
+#include "printout/WineListDataSet.h"
 
 #include "db/Database.h"
 #include "db/Table.h"

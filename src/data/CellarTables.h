@@ -1,0 +1,46 @@
+#pragma once
+#include "core/TranslationTable.h"
+#include "core/UserText.h"
+#include "data/CardRules.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/Table.h"
+
+#include <QString>
+
+namespace data {
+
+// The cellar's database and its five tables, with the card rules attached
+// to them (calculated fields, new-card markup, record filters) and the
+// translation table: what the program's windows and the command line's
+// printouts both work on, with no window and no report.
+class CellarTables {
+public:
+    CellarTables();
+    ~CellarTables();
+    CellarTables(const CellarTables&) = delete;
+    CellarTables& operator=(const CellarTables&) = delete;
+
+    QString DataDir; // the data directory, with a trailing "/"
+
+    db::Database DB;
+    db::Table intestazione{DB, QStringLiteral("Configurazione")};
+    db::Table Schede{DB, QStringLiteral("Schede")};
+    db::Table giornale{DB, QStringLiteral("Giornale")};
+    db::Table stampe{DB, QStringLiteral("Stampe")};
+    db::Table indici{DB, QStringLiteral("Indici")};
+    db::Query Liste{DB};
+
+    TranslationTable translationTable;
+    CardRules cardRules;
+
+    QString traduci(const QString& text) const;
+    // A message with its arguments, in the language in use.
+    QString traduci(const UserText& text) const;
+
+private:
+    void attachTableEvents();
+    void journalCalcFields(db::Table& journal);
+};
+
+}

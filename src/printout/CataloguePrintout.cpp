@@ -1,0 +1,176 @@
+#include "printout/CataloguePrintout.h"
+
+#include "core/Errors.h"
+#include "core/FileNames.h"
+#include "core/WindowsTemplate.h"
+#include "data/CellarTables.h"
+#include "data/CommaText.h"
+#include "printout/CellarReport.h"
+#include "printout/TemplateWalk.h"
+#include "report/Report.h"
+
+namespace printout {
+
+CataloguePrintout::CataloguePrintout(data::CellarTables& cellar, report::Report& report)
+    : m_cellar(cellar), m_report(report)
+{
+    m_cellar.indici.open();
+    m_cellar.stampe.open();
+}
+
+CataloguePrintout::~CataloguePrintout()
+{
+    m_cellar.indici.close();
+    m_cellar.stampe.close();
+}
+
+QList<CatalogueEntry> CataloguePrintout::entries()
+{
+    QList<CatalogueEntry> all;
+    db::Table& stampe = m_cellar.stampe;
+    for (stampe.first(); !stampe.eof(); stampe.next())
+        all.append({int(stampe.field("ID").asInteger()), m_cellar.traduci(stampe.field("Stampa").asString()),
+                    stampe.field("Tracciato").asString(), stampe.field("Selezione").asString() == QLatin1String("G"),
+                    stampe.field("Ordinamento").asString()});
+    return all;
+}
+
+void CataloguePrintout::choose(int catalogueId)
+{
+    db::Table& stampe = m_cellar.stampe;
+    if (!stampe.locate(QStringLiteral("ID"), catalogueId))
+        throw AppError(UserText("[ERR_STAMPA_ASSENTE]",
+                                "The print catalogue has no printout number %1 any more: start the "
+                                "program again to rebuild the print menu.",
+                                {QString::number(catalogueId)}));
+    CatalogueEntry e;
+    e.id = catalogueId;
+    e.name = m_cellar.traduci(stampe.field("Stampa").asString());
+    e.templateFile = stampe.field("Tracciato").asString();
+    e.sorting = stampe.field("Ordinamento").asString();
+    const QString kind = stampe.field("Selezione").asString();
+    if (kind != QLatin1String("G") && kind != QLatin1String("C"))
+        throw AppError(UserText("[ERR_STAMPA_SELEZIONE]",
+                                "The printout \"%1\" cannot be run: its kind is \"%2\", and it must "
+                                "be \"C\" (wine cards) or \"G\" (journal).",
+                                {e.name, kind}));
+    e.journal = kind == QLatin1String("G");
+    m_entry = e;
+
+    db::Table& indici = m_cellar.indici; // ordered by ascending ID
+    m_orders.clear();
+    for (indici.first(); !indici.eof(); indici.next())
+        m_orders.append({indici.field("ID").asInteger(), m_cellar.traduci(indici.field("Indice").asString()),
+                         indici.field("Ordine").asString()});
+    lockedSortPosition(); // a setting that cannot be used stops the run here
+}
+
+std::optional<int> CataloguePrintout::lockedSortPosition() const
+{
+    if (m_entry.sorting == QLatin1String("*"))
+        return std::nullopt;
+    if (m_entry.sorting == QLatin1String("G"))
+        return 0;
+    bool whole = false;
+    const int id = m_entry.sorting.trimmed().toInt(&whole);
+    if (!whole)
+        throw AppError(UserText("[ERR_STAMPA_ORDINAMENTO]",
+                                "The printout \"%1\" cannot be run: its sort setting is \"%2\", "
+                                "and it must be \"*\", \"G\" or the number of a sort order.",
+                                {m_entry.name, m_entry.sorting}));
+    for (int position = 0; position < m_orders.size(); ++position)
+        if (m_orders.at(position).id == id)
+            return position;
+    throw AppError(UserText("[ERR_ORDINE_ASSENTE]",
+                            "The printout \"%1\" cannot be run: it asks for sort order number %2, "
+                            "which does not exist.",
+                            {m_entry.name, QString::number(id)}));
+}
+
+data::DateRange CataloguePrintout::journalSpan() const
+{
+    db::Table& giornale = m_cellar.giornale;
+    data::DateRange span;
+    giornale.last();
+    span.to = giornale.field("Data").asDateTime();
+    giornale.first();
+    span.from = giornale.field("Data").asDateTime();
+    return span;
+}
+
+void CataloguePrintout::orderCards(const SortOrder& order)
+{
+    const QStringList previous = m_cellar.Schede.sortedBy();
+    try {
+        m_cellar.Schede.setSortedBy(splitCommaText(order.keys));
+    } catch (const AppError& e) {
+        throw AppError(
+            UserText("[ERR_ORDINE_CHIAVE]", "The sort order \"%1\" cannot be used: %2", {order.name, e.text()}));
+    }
+    if (!m_previousOrder)
+        m_previousOrder = previous;
+}
+
+void CataloguePrintout::loadTemplate()
+{
+    try {
+        m_report.setTitle(m_cellar.traduci(m_report.title()));
+        // The catalogue is read from the database, which a conversion or another
+        // program may have filled: its name is looked for in the data directory only.
+        const QString path = FileNames::inside(m_cellar.DataDir, m_entry.templateFile);
+        if (path.isEmpty())
+            throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
+                                    {withTemplateExtension(m_entry.templateFile)}));
+        loadReportTemplate(m_report, path);
+        translateTemplate(m_report, [this](const QString& text) { return m_cellar.traduci(text); });
+    } catch (...) {
+        if (m_previousOrder)
+            m_cellar.Schede.setSortedBy(*m_previousOrder);
+        throw;
+    }
+}
+
+void CataloguePrintout::prepareNarrowed(const QString& selectionLine, const std::function<void()>& prepare)
+{
+    // Worked out afresh for every run, and gone once the pages are made, so
+    // neither a later printout nor the designer's preview shows it.
+    m_report.setSelection(selectionLine);
+    try {
+        if (m_entry.journal) {
+            m_cellar.giornale.setFiltered(true);
+        } else {
+            m_cellar.cardRules.filterMode = data::FilterMode::Selection;
+            m_cellar.Schede.setFiltered(true);
+        }
+        setUpReport(m_cellar, m_report);
+        prepare();
+    } catch (...) {
+        putFiltersBack();
+        throw;
+    }
+    putFiltersBack();
+}
+
+void CataloguePrintout::putFiltersBack()
+{
+    m_report.setSelection(QString());
+    m_report.setFirstLabel(1);
+    // All three, in this order, even when one of them fails.
+    std::exception_ptr failure;
+    try {
+        m_cellar.giornale.setFiltered(false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_cellar.cardRules.filterMode = data::FilterMode::None;
+    try {
+        m_cellar.Schede.setFiltered(false);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+}
