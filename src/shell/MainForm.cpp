@@ -276,6 +276,9 @@ bool TMainForm::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate && m_created)
         guard::run([this] { FormActivate(); });
+    // Read at the first showing too, where no window manager activates it.
+    if (e->type() == QEvent::Show && m_created)
+        refreshSummaryWhenIdle();
     return QMainWindow::event(e);
 }
 

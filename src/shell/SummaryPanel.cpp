@@ -48,6 +48,7 @@ SummaryPanel::SummaryPanel(QWidget* parent) : QFrame(parent)
     m_movements->setTextFormat(Qt::PlainText);
     layout->addWidget(m_movements);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    hide(); // until it has figures to show
 }
 
 QLabel* SummaryPanel::link(const QString& name, const QString& what)
@@ -96,6 +97,7 @@ void SummaryPanel::showFigures(const data::CellarSummary& summary, const Transla
     m_due->setToolTip(say("[RIE_SUGG_SCADENZA]", "Print the list of the wines by due date"));
     m_movementsTitle->setToolTip(say("[RIE_SUGG_GIORNALE]", "Open the movement journal"));
     adjustSize();
+    setVisible(true);
 }
 
 QStringList SummaryPanel::lines() const
