@@ -51,7 +51,11 @@ PgCluster& PgCluster::shared()
     return *instance();
 }
 
-PgCluster::PgCluster(Writes writes)
+PgCluster::PgCluster(Writes writes) { start(writes, nullptr); }
+
+PgCluster::PgCluster(Writes writes, const Tls& tls) { start(writes, &tls); }
+
+void PgCluster::start(Writes writes, const Tls* tls)
 {
     if (!QFile::exists(kBin + QStringLiteral("initdb")))
         throw std::runtime_error("PostgreSQL 15 is not installed (scripts/deps installs it)");
@@ -82,12 +86,35 @@ PgCluster::PgCluster(Writes writes)
     runAsServer(QStringLiteral("initdb"),
                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), user(), QStringLiteral("--auth=trust"),
                  QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
+    QString options = QStringLiteral("-c listen_addresses='' -k %1 -c max_connections=40%2")
+                          .arg(m_socketDir, writes == Writes::Durable ? QString() : QStringLiteral(" -c fsync=off"));
+    if (tls) {
+        // The server reads its key only when it alone may.
+        const QString certificate = m_root + QStringLiteral("/server.crt"),
+                      key = m_root + QStringLiteral("/server.key");
+        QFile hba(m_dataDir + QStringLiteral("/pg_hba.conf"));
+        if (!QFile::copy(tls->certificate, certificate) || !QFile::copy(tls->key, key)
+            || !QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || !hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write("local all all trust\nhostssl all all 127.0.0.1/32 scram-sha-256\n") < 0)
+            throw std::runtime_error("cannot give the test server its certificate");
+        hba.close();
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            for (const QString& file : {certificate, key})
+                if (!nobody || chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+                    throw std::runtime_error("cannot give the test server its certificate");
+        }
+        m_port = tls->port;
+        options = QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c max_connections=20 -c fsync=off "
+                                 "-c ssl=on -c ssl_cert_file=%3 -c ssl_key_file=%4 "
+                                 "-c password_encryption=scram-sha-256")
+                      .arg(m_port)
+                      .arg(m_socketDir, certificate, key);
+    }
     runAsServer(QStringLiteral("pg_ctl"),
                 {QStringLiteral("-D"), m_dataDir, QStringLiteral("-w"), QStringLiteral("-l"),
-                 m_root + QStringLiteral("/server.log"), QStringLiteral("-o"),
-                 QStringLiteral("-c listen_addresses='' -k %1 -c max_connections=40%2")
-                     .arg(m_socketDir, writes == Writes::Durable ? QString() : QStringLiteral(" -c fsync=off")),
-                 QStringLiteral("start")});
+                 m_root + QStringLiteral("/server.log"), QStringLiteral("-o"), options, QStringLiteral("start")});
 }
 
 PgCluster::~PgCluster() { stop(); }
@@ -156,14 +183,17 @@ void PgCluster::stop()
 
 QString PgCluster::connectionFor(const QString& database) const
 {
-    return QStringLiteral("host=%1 user=%2 dbname=%3").arg(m_socketDir, user(), database);
+    const QString port = m_port ? QStringLiteral(" port=%1").arg(m_port) : QString();
+    return QStringLiteral("host=%1%2 user=%3 dbname=%4").arg(m_socketDir, port, user(), database);
 }
 
 void PgCluster::runClient(const QString& tool, const QStringList& arguments) const
 {
     bool ok = false;
-    const QString output = run(
-        kBin + tool, QStringList{QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user()} + arguments, &ok);
+    QStringList where{QStringLiteral("-h"), m_socketDir, QStringLiteral("-U"), user()};
+    if (m_port)
+        where << QStringLiteral("-p") << QString::number(m_port);
+    const QString output = run(kBin + tool, where + arguments, &ok);
     if (!ok)
         throw std::runtime_error((tool + QStringLiteral(" failed: ") + output).toStdString());
 }

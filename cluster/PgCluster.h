@@ -21,6 +21,15 @@ public:
     static PgCluster& shared();
     // A cluster of the caller's own, started at once; throws as shared().
     explicit PgCluster(Writes writes);
+    // Listening also on 127.0.0.1:port, for TLS connections only, with the
+    // certificate and key given (copied for the server), each login there
+    // checked by its scram-sha-256 password.
+    struct Tls {
+        int port;
+        QString certificate;
+        QString key;
+    };
+    PgCluster(Writes writes, const Tls& tls);
 
     // A new empty database; returns its connection in libpq's keywords.
     QString createDatabase();
@@ -37,6 +46,7 @@ public:
     PgCluster& operator=(const PgCluster&) = delete;
 
 private:
+    void start(Writes writes, const Tls* tls);
     // Runs one of the server's tools as the server's user; throws on failure.
     void runAsServer(const QString& tool, const QStringList& arguments) const;
     // Runs one of the client tools on this cluster; throws on failure.
@@ -51,4 +61,5 @@ private:
     int m_watcherPipe = -1;     // its write end; closing it stops the server
     pid_t m_watcher = -1;
     int m_databases = 0;
+    int m_port = 0; // 0: the default
 };

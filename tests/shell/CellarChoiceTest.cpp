@@ -2,6 +2,8 @@
 #include "ShellFiles.h"
 #include "TestMain.h"
 
+#include "db/CellarCopy.h"
+#include "db/PgEngine.h"
 #include "shell/CellarChoiceForm.h"
 
 #include <QComboBox>
@@ -10,10 +12,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +60,51 @@ void typeServer(TfrmCantina& w, const QString& database, const QString& password
     type(w.EditDatabase, database);
     type(w.EditUtente, PgCluster::shared().user());
     type(w.EditPassword, password);
+}
+
+bool openssl(const QStringList& arguments, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"), arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A root certificate ("name.crt") of its own, and with `signs` a server's
+// certificate and key signed by it for 127.0.0.1.
+bool makeCertificates(const QString& folder, const QString& name, bool signs)
+{
+    const auto subject = [](const QString& cn) { return QStringLiteral("/CN=") + cn; };
+    if (!openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".crt",
+                  "-days", "2", "-subj", subject(name)},
+                 folder))
+        return false;
+    if (!signs)
+        return true;
+    QFile extension(folder + QStringLiteral("/ext.cnf"));
+    if (!extension.open(QIODevice::WriteOnly) || extension.write("subjectAltName=IP:127.0.0.1\n") < 0)
+        return false;
+    extension.close();
+    return openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+                    subject(QStringLiteral("127.0.0.1"))},
+                   folder)
+           && openssl({"x509", "-req", "-in", "server.csr", "-CA", name + ".crt", "-CAkey", name + ".key",
+                       "-CAcreateserial", "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf"},
+                      folder);
+}
+
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                       && ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    ::close(s);
+    return bound ? ntohs(address.sin_port) : 0;
 }
 
 }
@@ -180,6 +232,57 @@ private slots:
         QVERIFY(!started(*f));
         QVERIFY(!QFile::exists(f->dir.file("enocell.server")));
         QVERIFY(!QFile::exists(m_home.filePath("pgpass")));
+    }
+
+    // Over TLS to 127.0.0.1 with a scram-sha-256 password: the server's
+    // certificate is checked against the root certificate chosen, and one
+    // its root did not sign is refused, with nothing written.
+    void aServerIsVerifiedAgainstItsRootCertificate()
+    {
+        QTemporaryDir certificates;
+        if (!makeCertificates(certificates.path(), QStringLiteral("root"), true)
+            || !makeCertificates(certificates.path(), QStringLiteral("stranger"), false))
+            QSKIP("openssl is needed to make the test server's certificates");
+        PgCluster cluster(PgCluster::Writes::Unsynced,
+                          {freePort(), certificates.filePath("server.crt"), certificates.filePath("server.key")});
+        db::PgEngine superuser(cluster.connectionFor(QStringLiteral("postgres")));
+        superuser.run("CREATE ROLE till LOGIN PASSWORD 'till-pw'");
+        QString cellar = cluster.createDatabase();
+        const QString database = cellar.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0);
+        superuser.run(QStringLiteral("ALTER DATABASE %1 OWNER TO till").arg(database).toUtf8().constData());
+        {
+            TempDataDir model(true);
+            db::PgEngine owner(cellar.replace(QStringLiteral("user=enocell"), QStringLiteral("user=till")));
+            db::copyToServer(model.databasePath(), owner, shippedFile(QStringLiteral("db/server-schema.sql")));
+        }
+        const QString port = cluster.connectionFor(database).section(QStringLiteral("port="), 1).section(' ', 0, 0);
+        QStringList told;
+        auto f = startWithout([&](TfrmCantina& w) {
+            choose(w.rbServer);
+            type(w.EditHost, QStringLiteral("127.0.0.1"));
+            type(w.EditPorta, port);
+            type(w.EditDatabase, database);
+            type(w.EditUtente, QStringLiteral("till"));
+            type(w.EditPassword, QStringLiteral("till-pw"));
+            w.selTLS->setFocus();
+            QTest::keyClick(w.selTLS, Qt::Key_Down);
+            type(w.EditCertificato, certificates.filePath("stranger.crt"));
+            QTest::mouseClick(w.btnConferma, Qt::LeftButton);
+            told << w.lblEsito->text();
+            type(w.EditCertificato, certificates.filePath("root.crt"));
+            QTest::mouseClick(w.btnProva, Qt::LeftButton);
+            told << w.lblEsito->text();
+            QTest::mouseClick(w.btnConferma, Qt::LeftButton);
+        });
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).contains(QLatin1String("certificate verify failed")), qPrintable(told.at(0)));
+        QCOMPARE(told.at(1), QStringLiteral("The connection works: the server holds an Enocell cellar."));
+        QVERIFY(started(*f));
+        QVERIFY(f->main().Schede.recordCount() > 0);
+        const QByteArray server = readFileBytes(f->dir.file("enocell.server"));
+        QVERIFY2(server.contains("host=127.0.0.1 port=" + port.toUtf8()) && server.contains("sslmode=verify-full")
+                     && server.contains("sslrootcert=") && !server.contains("till-pw"),
+                 server.constData());
     }
 
 private:
