@@ -167,7 +167,7 @@ public:
         report::PreparedReport pages;
         printout.prepareNarrowed(line, [&] { pages = m_report.prepare(); });
         write(pages);
-        std::printf("%s\n", qPrintable(m_cellar.traduci(UserText("[CLI_SCRITTO]", "%1: %2 pages of \"%3\"",
+        std::printf("%s\n", qPrintable(m_cellar.traduci(UserText("[CLI_SCRITTO]", "%1: \"%3\", pages: %2",
                                                                  {QDir::toNativeSeparators(m_request.file),
                                                                   QString::number(pages.pageCount()), entry.name}))));
         return 0;
@@ -286,6 +286,12 @@ bool isPrintCommand(int argc, char** argv)
 
 int printFromCommandLine(int argc, char** argv)
 {
+    // The command says what happened in its own words; the toolkit's notes
+    // about the session it runs without would only clutter a scheduled job's mail.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     // Fonts and pages need the toolkit's graphics, and no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

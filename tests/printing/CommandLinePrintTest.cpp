@@ -163,8 +163,8 @@ private slots:
             QVERIFY2(expected.contains(c.id == 6 ? "Soave" : "Barolo"), c.what);
             QVERIFY2(pdfText(written) == expected,
                      qPrintable(QString("%1:\n%2\n--- the window's:\n%3").arg(c.what, pdfText(written), expected)));
-            QVERIFY2(out.contains(QString("%1 pages").arg(previewed.pageCount()))
-                         || out.contains(QString("%1 pagine").arg(previewed.pageCount())),
+            QVERIFY2(out.contains(QString("pages: %1").arg(previewed.pageCount()))
+                         || out.contains(QString("pagine: %1").arg(previewed.pageCount())),
                      qPrintable(out));
             if (c.id == 3) {
                 // The other two files, from the same pages.
