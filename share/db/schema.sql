@@ -79,6 +79,24 @@ CREATE TABLE "SezioniCarta" (
   "Nome_en" TEXT(50),
   "Tipologie" TEXT(255)
 );
+-- A stocktake in progress: the count ("Inventari", one row while it is open)
+-- and a line for each card it takes or code scanned that no card has
+-- ("Conteggi"), kept until the count is posted or abandoned. "Giacenza" is
+-- the card's stock when it was last counted, the count being held against it.
+CREATE TABLE "Inventari" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Data" DATETIME,
+  "Descrizione" TEXT(250),
+  "Mostra_attesa" INTEGER
+);
+CREATE TABLE "Conteggi" (
+  "ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "Inventario" INTEGER,
+  "Scheda" INTEGER,
+  "Codice" TEXT(13),
+  "Contato" DOUBLE,
+  "Giacenza" DOUBLE
+);
 -- The journal is read in date order by its printouts and purged by date.
 CREATE INDEX "Giornale_Data" ON "Giornale" ("Data");
 -- A reversal names the movement it reverses ("Storno") and that movement names

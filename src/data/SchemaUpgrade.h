@@ -25,7 +25,8 @@ QStringList addedTables();
 // Brings a cellar written by an earlier version up to the schema this one
 // writes: the journal's reversal marks and their indexes, its mark of the
 // stock's corrections (the movements an earlier version wrote read as
-// purchases and sales), and the tables of the wine list's settings. A cellar
+// purchases and sales), the tables of the wine list's settings and those of
+// a stocktake in progress. A cellar
 // that has them already is left alone. Nothing is removed or rewritten, so an earlier
 // version still opens the file (it does not look at the new columns).
 void upgradeCellar(db::Database& database);

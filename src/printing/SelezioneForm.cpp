@@ -5,6 +5,7 @@
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 #include "widgets/FormPlacement.h"
+#include "widgets/ListEntries.h"
 #include "widgets/TypedText.h"
 
 #include <QComboBox>
@@ -35,19 +36,6 @@ QComboBox* list(QWidget* page, const char* name, int y)
     keepTypedText(*c);
     c->setGeometry(96, y, 165, 21);
     return c;
-}
-
-void copyEntries(const QComboBox* from, QComboBox* to)
-{
-    const QString text = to->currentText();
-    QStringList entries;
-    if (from)
-        for (int i = 0; i < from->count(); ++i)
-            entries << from->itemText(i);
-    to->clear();
-    to->addItems(entries);
-    to->setCurrentIndex(entries.indexOf(text));
-    to->setEditText(text);
 }
 
 }
@@ -201,10 +189,10 @@ void TSelezioneForm::showEvent(QShowEvent* event)
 
 void TSelezioneForm::refillLists()
 {
-    copyEntries(m_listSources.gruppo, selGruppo);
-    copyEntries(m_listSources.produttore, selproduttore);
-    copyEntries(m_listSources.fornitore, selfornitore);
-    copyEntries(m_listSources.tipologia, seltipologia);
+    copyListEntries(m_listSources.gruppo, selGruppo);
+    copyListEntries(m_listSources.produttore, selproduttore);
+    copyListEntries(m_listSources.fornitore, selfornitore);
+    copyListEntries(m_listSources.tipologia, seltipologia);
 }
 
 data::CardSelection TSelezioneForm::cardSelection() const

@@ -81,6 +81,7 @@ void TMainForm::buildMenu()
     entry(nullptr, "Archivio", "[MENU_SCHEDE]", [this] { ArchivioClick(); });
     entry(nullptr, "Movimenti", "[MENU_CAR_SCAR]", [this] { MovimentiClick(); });
     entry(nullptr, "Giornale1", "[MENU_GIORNALE]", [this] { Giornale1Click(); });
+    entry(nullptr, "Inventario1", "[MENU_INVENTARIO]", [this] { Inventario1Click(); });
     m_printMenu = submenu("Stampe1", "[MENU_STAMPE]");
     entry(nullptr, "Statistiche1", "[MENU_STATISTICHE]", [this] { Statistiche1Click(); });
     entry(nullptr, "Manutenzione1", "[MENU_MANUTENZIONE]", [this] { Manutenzione1Click(); });
@@ -251,6 +252,7 @@ void TMainForm::offerCreatedWindowsOnly()
     offer("Archivio", program.frmEnocell);
     offer("Movimenti", program.frmInOut);
     offer("Giornale1", program.frmGiornale);
+    offer("Inventario1", program.frmInventario);
     offer("Manutenzione1", program.ManutenzioneForm);
     offer("Statistiche1", program.frmStatistiche);
     offer("Informazioni1", program.frmInfo);

@@ -65,6 +65,7 @@ public:
     void ArchivioClick();
     void MovimentiClick();
     void Giornale1Click();
+    void Inventario1Click();
     void StampeClick(QAction* entry); // entry->data() holds the catalogue row's ID
     void Manutenzione1Click();
     void Statistiche1Click();

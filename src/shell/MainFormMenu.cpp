@@ -9,6 +9,7 @@
 #include "localisation/ToolkitLanguage.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "movements/InventarioForm.h"
 #include "movements/JournalForm.h"
 #include "os/Modal.h"
 #include "os/Shell.h"
@@ -47,6 +48,8 @@ void TMainForm::showMaintenanceWindow()
 }
 
 void TMainForm::Statistiche1Click() { Modal::run(*m_program.frmStatistiche); }
+
+void TMainForm::Inventario1Click() { Modal::run(*m_program.frmInventario); }
 
 void TMainForm::Manuale1Click() { openManual(); }
 

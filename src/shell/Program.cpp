@@ -6,6 +6,7 @@
 #include "info/SplashForm.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "movements/InOutForm.h"
+#include "movements/InventarioForm.h"
 #include "movements/JournalForm.h"
 #include "os/ApplicationTitle.h"
 #include "os/MessageBox.h"
@@ -46,6 +47,7 @@ Program::~Program()
     MessageBox::setUnattended(false);
     delete frmCartaVini;
     delete frmStatistiche;
+    delete frmInventario;
     delete frmGiornale;
     delete frmInOut;
     delete frmInfo;
@@ -80,6 +82,10 @@ bool Program::start()
         };
     if (frmInOut && frmEnocell)
         frmInOut->newCardWithCode = [this](const QString& code) { frmEnocell->openNewCardWithCode(code); };
+    guard::run([&] { frmInventario = new TfrmInventario(context, MainForm); });
+    if (frmInventario && frmEnocell)
+        frmInventario->setListSources({frmEnocell->EDITGruppo, frmEnocell->EditTipologia, frmEnocell->EditRegione,
+                                       frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE});
     guard::run([&] { frmStatistiche = new TfrmStatistiche(context, MainForm); });
     guard::run([&] { frmCartaVini = new TfrmCartaVini(context, MainForm); });
     if (ManutenzioneForm && frmCartaVini)

@@ -12,6 +12,7 @@ class TManutenzioneForm;
 class TfrmInfo;
 class TfrmInOut;
 class TfrmGiornale;
+class TfrmInventario;
 class TfrmStatistiche;
 class TfrmCartaVini;
 
@@ -61,6 +62,7 @@ public:
     TfrmInfo* frmInfo = nullptr;
     TfrmInOut* frmInOut = nullptr;
     TfrmGiornale* frmGiornale = nullptr;
+    TfrmInventario* frmInventario = nullptr;
     TfrmStatistiche* frmStatistiche = nullptr;
     TfrmCartaVini* frmCartaVini = nullptr;
 

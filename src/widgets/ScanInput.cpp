@@ -30,6 +30,18 @@ qint64 ScanInput::timeOf(const QKeyEvent* key) const
 
 bool ScanInput::keyPressed(QWidget* target, QKeyEvent* key)
 {
+    // A scanner presses Shift for a capital letter as a person does: a
+    // modifier alone neither ends nor breaks a burst.
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock: return false;
+    default: break;
+    }
     const qint64 at = timeOf(key);
     // Keys stamped with the same millisecond come from a program pasting or
     // replaying them: a scanner's reports are a millisecond apart at least.

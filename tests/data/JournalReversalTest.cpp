@@ -5,6 +5,7 @@
 #include "data/JournalPurge.h"
 #include "data/JournalReversal.h"
 #include "data/SchemaUpgrade.h"
+#include "data/Stocktake.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Query.h"
@@ -204,6 +205,8 @@ private slots:
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Storno")");
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Stornato")");
         dir.exec(R"(ALTER TABLE "Giornale" DROP COLUMN "Rettifica")");
+        dir.exec(R"(DROP TABLE "Conteggi")");
+        dir.exec(R"(DROP TABLE "Inventari")");
         const char* const kRows = R"(SELECT "ID", "Causale", "Quantita" FROM "Giornale" ORDER BY "ID")";
         const QString before = rows(dir, kRows);
 
@@ -221,6 +224,12 @@ private slots:
             dir.exec(R"(INSERT INTO "Giornale" ("Causale", "Quantita", "Storno") VALUES ('S', -12, ?))", {first}));
         // The purge takes the pair like any other rows.
         QCOMPARE(purgeJournal(database, today()), 3);
+        // A stocktake has its tables.
+        data::Stocktake count(database);
+        QCOMPARE(count.start({}, today(), "all", true), 1);
+        count.setCount(count.lines().front().id, 19);
+        QCOMPARE(count.post(), 1);
+        QCOMPARE(dir.scalar(R"(SELECT "Quantita" FROM "Schede")").toDouble(), 19.0);
         database.close();
     }
 };

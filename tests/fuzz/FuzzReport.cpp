@@ -56,13 +56,22 @@ constexpr Column journalColumns[] = {
     {"ID", Kind::Id},           {"Causale", Kind::Text},      {"Data", Kind::Date},
     {"Codice", Kind::Text},     {"Descrizione", Kind::Text},  {"Anno", Kind::Text},
     {"Quantita", Kind::Number}, {"Prezzo_acq", Kind::Number}, {"Prezzo_ven", Kind::Number},
-    {"Storno", Kind::Number},   {"Stornato", Kind::Number},   {"Nota_storno", Kind::Text}};
+    {"Storno", Kind::Number},   {"Stornato", Kind::Number},   {"Rettifica", Kind::Number},
+    {"Nota_storno", Kind::Text}};
 constexpr Column settingsColumns[] = {{"Utente", Kind::Text}, {"Ricarico", Kind::Number}};
 constexpr Column wineListColumns[] = {
     {"Sezione", Kind::Text},  {"ID", Kind::Id},          {"Descrizione", Kind::Text},  {"Produttore", Kind::Text},
     {"Regione", Kind::Text},  {"Zona", Kind::Text},      {"Composizione", Kind::Text}, {"Anno", Kind::Text},
     {"Capacita", Kind::Text}, {"Tipologia", Kind::Text}, {"Prezzo_Ven", Kind::Number}, {"Prezzo_Bic", Kind::Number},
     {"Prezzo", Kind::Text},   {"Bicchiere", Kind::Text}};
+
+constexpr Column countColumns[] = {
+    {"Collocazione", Kind::Text}, {"Codice", Kind::Text},       {"Descrizione", Kind::Text},
+    {"Anno", Kind::Text},         {"Attesa", Kind::Number},     {"Contato", Kind::Number},
+    {"Differenza", Kind::Number}, {"Prezzo_Acq", Kind::Number}, {"Valore", Kind::Number}};
+constexpr Column stocktakeColumns[] = {{"Data", Kind::Date},          {"Descrizione", Kind::Text},
+                                       {"Titolo_attesa", Kind::Text}, {"Schede", Kind::Number},
+                                       {"Contate", Kind::Number},     {"Non_contate", Kind::Number}};
 
 constexpr int sampleRows = 5;
 
@@ -117,8 +126,11 @@ bool reportTemplate(const QByteArray& bytes)
         const auto journal = dataSet("giornale", journalColumns, sampleRows);
         const auto settings = dataSet("intestazione", settingsColumns, 1);
         const auto wineList = dataSet("CartaVini", wineListColumns, sampleRows);
-        report::Preparer preparer(parsed, {cards.get(), journal.get(), settings.get(), wineList.get()},
-                                  QStringLiteral("fuzz.frf"), QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+        const auto count = dataSet("Conteggio", countColumns, sampleRows);
+        const auto stocktake = dataSet("Inventario", stocktakeColumns, 1);
+        report::Preparer preparer(
+            parsed, {cards.get(), journal.get(), settings.get(), wineList.get(), count.get(), stocktake.get()},
+            QStringLiteral("fuzz.frf"), QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
         (void)preparer.prepare(QStringLiteral("fuzz"));
         return true;
     } catch (const AppError&) {

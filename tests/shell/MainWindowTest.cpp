@@ -55,10 +55,10 @@ private slots:
         RunningProgram f;
         QVERIFY(started(f));
         QMenuBar* bar = f.main().menuBar();
-        QCOMPARE(names(bar->actions()), QStringList({"Archivio", "Movimenti", "Giornale1", "Stampe1", "Statistiche1",
-                                                     "Manutenzione1", "Aiuto1", "Uscita1"}));
-        QCOMPARE(texts(bar->actions()), QStringList({"&Wine cards", "&Load and unload", "&Journal", "&Print",
-                                                     "S&tatistics", "&Maintenance", "&Help", "E&xit"}));
+        QCOMPARE(names(bar->actions()), QStringList({"Archivio", "Movimenti", "Giornale1", "Inventario1", "Stampe1",
+                                                     "Statistiche1", "Manutenzione1", "Aiuto1", "Uscita1"}));
+        QCOMPARE(texts(bar->actions()), QStringList({"&Wine cards", "&Load and unload", "&Journal", "Stoc&ktake",
+                                                     "&Print", "S&tatistics", "&Maintenance", "&Help", "E&xit"}));
         QMenu* help = f.main().findChild<QMenu*>("Aiuto1");
         QCOMPARE(names(help->actions()), QStringList({"Manuale1", "Sito1", "Personalizzazionestampe1", "N2",
                                                       "CambioLingua", "N1", "Informazioni1"}));
