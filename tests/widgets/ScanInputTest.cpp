@@ -61,7 +61,7 @@ private slots:
         if (scanned) {
             QCOMPARE(scans.first().first().toString(), code);
             QCOMPARE(edit.text(), QString("ab")); // the burst taken back out
-            QCOMPARE(enters.size(), 1);          // and its Enter
+            QCOMPARE(enters.size(), 1);           // and its Enter
         } else {
             QCOMPARE(edit.text(), "ab" + code);
             QCOMPARE(enters.size(), 2);
