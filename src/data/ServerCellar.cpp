@@ -237,9 +237,11 @@ void ServerCellar::grantTerminal(const QString& role, const QString& dir) const
             for (const QString& sequence : std::as_const(sequences))
                 run(QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(sequence, grantee));
         }
-        db::PgStatement note(server, QStringLiteral("SELECT to_regclass('enocell_backup') IS NOT NULL"));
-        if (note.step() && note.integer(0) != 0)
-            run(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON TABLE enocell_backup TO %1").arg(grantee));
+        // Where the terminals keep the time of the last backup, as a cellar
+        // set up by an earlier version lacks it.
+        server.run("CREATE TABLE IF NOT EXISTS enocell_backup "
+                   "(id integer PRIMARY KEY CHECK (id = 1), taken timestamptz NOT NULL)");
+        run(QStringLiteral("GRANT SELECT, INSERT, UPDATE ON TABLE enocell_backup TO %1").arg(grantee));
         server.run("COMMIT");
     } catch (...) {
         try {

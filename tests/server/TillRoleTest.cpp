@@ -181,7 +181,7 @@ private slots:
         TempDataDir dir;
         const QString owner = asTill(dir);
         const QString till = dir.connection();
-        db::PgEngine(owner).run(R"(ALTER TABLE "Giornale" DROP COLUMN "Rettifica")");
+        db::PgEngine(owner).run(R"(ALTER TABLE "Giornale" DROP COLUMN "Rettifica"; DROP TABLE enocell_backup)");
         const auto name = [&dir](const QString& connection) {
             QFile file(db::Database::serverFileFor(dir.databasePath()));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(connection.toUtf8() + '\n') > 0);
@@ -200,6 +200,7 @@ private slots:
         const Run granted = setup({QStringLiteral("--grant-terminal"), role, dir.path()});
         QVERIFY2(granted.code == 0, qPrintable(granted.output));
         name(till);
+        QVERIFY(dir.scalar(QStringLiteral("SELECT count(*) FROM enocell_backup")).toInt() == 0);
         RunningProgram started([&](TempDataDir& d) {
             QVERIFY(QFile::copy(dir.file("enocell.server"), d.file("enocell.server"))
                     && QFile::remove(d.databasePath()));
