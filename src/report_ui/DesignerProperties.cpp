@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -726,9 +727,30 @@ QGroupBox* DesignerProperties::buildBandGroup()
     m_bandForm->addRow(m_text("[DES_FILTRO]", "Only when"), m_filter);
     m_bandForm->addRow(m_text("[DES_FILTRO_DETTO]", "Said as"), m_filterCaption);
     m_bandForm->addRow(m_text("[DES_CONDIZIONE]", "Group by"), m_condition);
+    // Rows side by side, for a sheet of labels.
+    m_columns = new QSpinBox;
+    m_columns->setObjectName(QStringLiteral("propColumns"));
+    m_columns->setRange(1, 100);
+    m_columns->setKeyboardTracking(false);
+    connect(m_columns, &QSpinBox::valueChanged, this, [this](int value) {
+        apply(Columns, changeCaption(), [&](int, ReportObject& o) {
+            if (auto* b = asBand(o))
+                b->columns = value;
+            return true;
+        });
+    });
+    m_columnPitch = millimetres("propColumnPitch", 0, TemplateFile::maxPaperMm, ColumnPitch,
+                                [](int, ReportObject& o, double mm) {
+                                    if (auto* b = asBand(o))
+                                        b->columnPitch = mm;
+                                });
+    m_columnPitch->setToolTip(
+        m_text("[DES_SUGG_PASSO_COLONNE]", "From the left edge of one column of rows to the left edge of the next"));
     m_bandForm->addRow(m_newPage);
     m_bandForm->addRow(m_firstPage);
     m_bandForm->addRow(m_repeat);
+    m_bandForm->addRow(m_text("[DES_COLONNE]", "Columns"), m_columns);
+    m_bandForm->addRow(m_text("[DES_PASSO_COLONNE]", "Column spacing"), m_columnPitch);
     return m_bandGroup;
 }
 
@@ -836,6 +858,11 @@ void DesignerProperties::refresh()
         m_bandForm->setRowVisible(m_condition, b->type == BandType::GroupHeader);
         m_bandForm->setRowVisible(m_repeat, b->type == BandType::GroupHeader);
         m_bandForm->setRowVisible(m_firstPage, b->type == BandType::PageHeader || b->type == BandType::PageFooter);
+        if (m_columns->value() != b->columns)
+            m_columns->setValue(b->columns);
+        setValue(m_columnPitch, b->columnPitch);
+        m_bandForm->setRowVisible(m_columns, data);
+        m_bandForm->setRowVisible(m_columnPitch, data && b->columns > 1);
     }
     m_refreshing = false;
 }

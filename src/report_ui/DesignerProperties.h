@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 
@@ -88,7 +89,9 @@ private:
         Condition,
         NewPage,
         FirstPage,
-        Repeat
+        Repeat,
+        Columns,
+        ColumnPitch
     };
 
     // The panel, top to bottom: what to do with nothing selected, then one
@@ -178,6 +181,8 @@ private:
     QLineEdit* m_filterCaption = nullptr;
     QLineEdit* m_condition = nullptr;
     QCheckBox *m_newPage = nullptr, *m_firstPage = nullptr, *m_repeat = nullptr;
+    QSpinBox* m_columns = nullptr;
+    QDoubleSpinBox* m_columnPitch = nullptr;
 };
 
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -425,6 +426,38 @@ private slots:
             trigger(w, "actUndo");
             QVERIFY(static_cast<const BarcodeObject*>(doc.primary())->showText);
             QVERIFY(doc.undoStack().count() > steps);
+            seams.box.choices = {1}; // discard
+            trigger(w, "actClose");
+        });
+    }
+
+    // A master data band lays its rows side by side for a sheet of labels.
+    void masterDataRowsGoInColumns()
+    {
+        Seams seams;
+        ReportComponent report;
+        design(seams, report, [&](DesignerWindow& w) {
+            DesignerDocument& doc = w.document();
+            doc.setSelection({indexOf(doc, "MasterData1")});
+            auto* columns = w.findChild<QSpinBox*>("propColumns");
+            auto* pitch = w.findChild<QDoubleSpinBox*>("propColumnPitch");
+            QVERIFY(columns->isVisible());
+            QVERIFY(!pitch->isVisible());
+            columns->setFocus();
+            columns->selectAll();
+            QTest::keyClicks(columns, "3");
+            QTest::keyClick(columns, Qt::Key_Tab);
+            QVERIFY(pitch->isVisible());
+            pitch->setFocus();
+            pitch->selectAll();
+            QTest::keyClicks(pitch, "66");
+            QTest::keyClick(pitch, Qt::Key_Tab);
+            const auto* band = static_cast<const BandObject*>(doc.object(indexOf(doc, "MasterData1")));
+            QCOMPARE(band->columns, 3);
+            QCOMPARE(band->columnPitch, 66.0);
+            QVERIFY(TemplateFile::serialize(doc.reportTemplate()).contains("columns=\"3\" columnPitch=\"66\""));
+            doc.setSelection({indexOf(doc, "ReportSummary1")});
+            QVERIFY(!columns->isVisible());
             seams.box.choices = {1}; // discard
             trigger(w, "actClose");
         });
