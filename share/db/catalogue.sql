@@ -20,4 +20,5 @@ INSERT INTO "Stampe" ("ID", "Stampa", "Ordine", "Tracciato", "Ordinamento", "Sel
   (5, '[STAMPA_VALORE]', 5, 'valorizzazione.frf', '2', 'C'),
   (6, '[STAMPA_GIORNALE]', 6, 'giornale.frf', 'G', 'G'),
   (7, '[STAMPA_ETICHETTE]', 7, 'bottiglie.frf', '6', 'C'),
-  (8, '[STAMPA_CARTELLINI]', 8, 'cartellini.frf', '6', 'C');
+  (8, '[STAMPA_CARTELLINI]', 8, 'cartellini.frf', '6', 'C'),
+  (9, '[STAMPA_CARTA_QR]', 9, 'cartaqr.frf', '*', 'C');

@@ -7,6 +7,7 @@
 #include "db/Table.h"
 
 #include <QString>
+#include <functional>
 
 namespace data {
 
@@ -33,6 +34,9 @@ public:
 
     TranslationTable translationTable;
     CardRules cardRules;
+    // Where guests read the wine list's web page (for the code printed for
+    // the tables); the program sets it once the page's service exists.
+    std::function<QString()> wineListPageAddress;
 
     QString traduci(const QString& text) const;
     // A message with its arguments, in the language in use.

@@ -36,6 +36,12 @@ QVector<WineListWine> winesOnTheList(db::Database& database)
     return wines;
 }
 
+QString cellarOwner(db::Database& database)
+{
+    db::Statement st(database, QStringLiteral(R"(SELECT "Utente" FROM "Configurazione")"));
+    return st.step() ? st.text(0) : QString();
+}
+
 QStringList cardTypesInUse(db::Database& database)
 {
     db::Statement st(database, distinctValuesSql(QStringLiteral("Schede"), QStringLiteral("Tipologia")));

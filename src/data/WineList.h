@@ -35,6 +35,9 @@ struct WineListPart {
 // The cards on the wine list with stock above zero, read from the cellar.
 QVector<WineListWine> winesOnTheList(db::Database& database);
 
+// The owner's name of the configuration row, as the list's heading names it.
+QString cellarOwner(db::Database& database);
+
 // The card types in use, each once, in the cellar's text order.
 QStringList cardTypesInUse(db::Database& database);
 

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/WindowsTemplate.h"
 #include "data/CellarTables.h"
+#include "printout/PageAddressDataSet.h"
 #include "printout/TableDataSet.h"
 #include "printout/WineListDataSet.h"
 #include "report/Report.h"
@@ -22,11 +23,14 @@ public:
     MainFormDataSets(data::CellarTables& form, report::Report& report)
         : QObject(&report), cards(QStringLiteral("Schede"), form.Schede),
           journal(QStringLiteral("giornale"), form.giornale),
-          settings(QStringLiteral("intestazione"), form.intestazione), wineList(form.Schede, [&form] {
-              const QString code = form.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
-              return WineListDataSet::Language{code.isEmpty() ? QStringLiteral("en") : code,
-                                               form.traduci(QStringLiteral("[CARTA_ALTRI_VINI]"))};
-          })
+          settings(QStringLiteral("intestazione"), form.intestazione),
+          wineList(form.Schede,
+                   [&form] {
+                       const QString code = form.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
+                       return WineListDataSet::Language{code.isEmpty() ? QStringLiteral("en") : code,
+                                                        form.traduci(QStringLiteral("[CARTA_ALTRI_VINI]"))};
+                   }),
+          pageAddress([&form] { return form.wineListPageAddress ? form.wineListPageAddress() : QString(); })
     {
         setObjectName(QStringLiteral("MainFormDataSets"));
     }
@@ -34,6 +38,7 @@ public:
     TableDataSet journal;
     TableDataSet settings;
     WineListDataSet wineList;
+    PageAddressDataSet pageAddress;
 };
 
 }
@@ -44,7 +49,7 @@ void setUpReport(data::CellarTables& form, report::Report& report)
         report.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
     if (!sets)
         sets = new MainFormDataSets(form, report);
-    report.setDataSets({&sets->cards, &sets->journal, &sets->settings, &sets->wineList});
+    report.setDataSets({&sets->cards, &sets->journal, &sets->settings, &sets->wineList, &sets->pageAddress});
     report.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
 }
 

@@ -13,7 +13,8 @@ namespace printout {
 
 // Gives `report` what every report, preview and designer session takes from
 // the cellar: its tables under the names the templates bind ("Schede",
-// "giornale", "intestazione") and the translation of the engine's own
+// "giornale", "intestazione", "CartaVini" the guests' wine list in its
+// sections, "PaginaCarta" the address of its web page) and the translation of the engine's own
 // captions. Called before each of them, so the current language applies; the
 // table adapters are made once and live with the report.
 void setUpReport(data::CellarTables& cellar, report::Report& report);

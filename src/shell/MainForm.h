@@ -75,6 +75,10 @@ public:
     void CambioLinguaClick();
     void Informazioni1Click();
     void CartaVini1Click();
+    void CartaViniWeb1Click(bool on);
+    // After the other windows exist: the wine list's page served on
+    // `address` for the whole run, or as the menu's tick remembers.
+    void startWineListPage(const QString& address);
     void Image1Click();
 
     // A later copy of the program asked this one to come to the front.
@@ -129,6 +133,9 @@ private:
     void refreshSummaryWhenIdle();
     void refreshSummary();
     void openFromSummary(const QString& what);
+    // Switches the page on or off; the tick follows, and is remembered when
+    // `remember` (not for an address of the command line).
+    void serveWineListPage(bool on, const QString& address, bool remember);
     // No smaller than 600 x 200, frame included.
     void keepMinimumSize();
 

@@ -6,10 +6,12 @@
 #include "printing/PrintRun.h"
 #include "printing/ReportSetup.h"
 #include "shell/Program.h"
+#include "shell/WineListService.h"
 #include "widgets/ErrorGuard.h"
 
 #include <QAction>
 #include <QMenu>
+#include <cstdio>
 
 void TMainForm::StampeClick(QAction* entry)
 {
@@ -30,6 +32,44 @@ void TMainForm::buildWineListEntries()
     QAction* settings = m_printMenu->addAction(QStringLiteral("[MENU_CARTA_IMPOSTAZIONI]"));
     settings->setObjectName(QStringLiteral("CartaVini1"));
     connect(settings, &QAction::triggered, this, guard::wrap([this] { CartaVini1Click(); }));
+    QAction* page = m_printMenu->addAction(QStringLiteral("[MENU_CARTA_WEB]"));
+    page->setObjectName(QStringLiteral("CartaViniWeb1"));
+    page->setCheckable(true);
+    connect(page, &QAction::triggered, this, [this](bool on) { CartaViniWeb1Click(on); });
+}
+
+void TMainForm::CartaViniWeb1Click(bool on) { serveWineListPage(on, {}, true); }
+
+void TMainForm::startWineListPage(const QString& address)
+{
+    if (!address.isEmpty())
+        serveWineListPage(true, address, false);
+    else if (FormStorage1.value(QStringLiteral("PaginaCarta")).toBool())
+        serveWineListPage(true, {}, false);
+}
+
+void TMainForm::serveWineListPage(bool on, const QString& address, bool remember)
+{
+    WineListService* service = m_program.wineList();
+    auto* tick = findChild<QAction*>(QStringLiteral("CartaViniWeb1"));
+    if (!service || !tick)
+        return;
+    if (!on)
+        service->stop();
+    else
+        guard::run([&] { service->start(address); });
+    tick->setChecked(service->isServing());
+    tick->setStatusTip(service->url());
+    if (remember)
+        FormStorage1.setValue(QStringLiteral("PaginaCarta"), service->isServing() ? 1 : 0);
+    if (service->isServing() && remember)
+        Mymsg.notice(traduci(UserText("[CARTA_WEB_ATTIVA]",
+                                      "The wine list is served at %1. Print the code for the tables from the "
+                                      "Print menu.",
+                                      {service->url()})),
+                     this);
+    else if (service->isServing() && !address.isEmpty())
+        std::fprintf(stdout, "enocell: the wine list is served at %s\n", qPrintable(service->url()));
 }
 
 void TMainForm::CartaVini1Click()

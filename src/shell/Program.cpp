@@ -16,6 +16,7 @@
 #include "shell/BackgroundBackup.h"
 #include "shell/MainForm.h"
 #include "shell/Pictures.h"
+#include "shell/WineListService.h"
 #include "statistics/StatisticheForm.h"
 #include "widgets/ErrorGuard.h"
 
@@ -45,6 +46,8 @@ Program::~Program()
 {
     m_backup.reset();
     MessageBox::setUnattended(false);
+    m_context->wineListPageAddress = nullptr;
+    m_wineList.reset();
     delete frmCartaVini;
     delete frmStatistiche;
     delete frmInventario;
@@ -95,6 +98,9 @@ bool Program::start()
         SelezioneForm->setListSources(
             {frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE, frmEnocell->EditTipologia});
     MainForm->offerCreatedWindowsOnly();
+    m_wineList = std::make_unique<WineListService>(context);
+    context.wineListPageAddress = [this] { return m_wineList->guestsAddress(); };
+    MainForm->startWineListPage(m_wineListAddress);
     // Its hide handler keeps it up until it has been seen long enough.
     SplashForm->hide();
     SplashForm->deleteLater();

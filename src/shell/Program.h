@@ -15,6 +15,7 @@ class TfrmGiornale;
 class TfrmInventario;
 class TfrmStatistiche;
 class TfrmCartaVini;
+class WineListService;
 
 // The program's windows, each created once by the start sequence and kept for
 // the whole run, over the one cellar context they are all given. Tests make a
@@ -53,6 +54,11 @@ public:
     // directory (after a change of language, to show it everywhere).
     void restartWhenEnded();
     QString restartDirectory() const { return m_restartIn; }
+    // Before start(): the wine list's page is served on this address for the
+    // whole run, whatever the menu remembers ("--serve-wine-list").
+    void serveWineListOn(const QString& address) { m_wineListAddress = address; }
+    // The wine list's page, made by start().
+    WineListService* wineList() const { return m_wineList.get(); }
 
     TSplashForm* SplashForm = nullptr;
     TMainForm* MainForm = nullptr;
@@ -74,6 +80,8 @@ private:
     std::unique_ptr<CellarContext> m_context;
     // Stopped before the windows go.
     std::unique_ptr<BackgroundBackup> m_backup;
+    std::unique_ptr<WineListService> m_wineList;
+    QString m_wineListAddress;
     bool m_endRequested = false;
     bool m_running = false;
     QString m_restartIn;

@@ -45,7 +45,7 @@ void seedOldDirectory(TempDataDir& dir, bool imported)
 QStringList catalogueRows(const TempDataDir& dir)
 {
     QStringList rows;
-    for (int id = 1; id <= 9; ++id)
+    for (int id = 1; id <= 10; ++id)
         rows << dir.scalar("SELECT ID || ' ' || Stampa || ' ' || Ordine || ' ' || Tracciato || ' ' || Ordinamento "
                            "|| ' ' || Selezione FROM Stampe WHERE ID = ?",
                            {id})
@@ -107,6 +107,7 @@ private slots:
                                          "6 [STAMPA_VALORE] 6 valorizzazione.frf 6 C",
                                          "7 [STAMPA_ETICHETTE] 7 bottiglie.frf 4 C",
                                          "8 [STAMPA_CARTELLINI] 8 cartellini.frf 4 C",
+                                         "9 [STAMPA_CARTA_QR] 9 cartaqr.frf * C",
                                          "",
                                      }));
         // The sort orders the added printouts need, after the old ones.
@@ -133,7 +134,7 @@ private slots:
                                      "  Giornale movimenti: giornale.FRF \u2192 giornale.frf\n\n"
                                      "Printouts added to the Print menu:\n"
                                      "  Under-stock list\n  Due-date list\n  Stock valuation\n  Bottle labels\n"
-                                     "  Shelf labels\n\n"
+                                     "  Shelf labels\n  Wine list code for the tables\n\n"
                                      "Sort orders added for them:\n  By due date\n  By group\n\n",
                                      "kept under a new name:\n"
                                      "  carta.frf \u2192 carta.old.frf\n"
@@ -155,8 +156,9 @@ private slots:
             entry->trigger();
             QVERIFY2(preview.shown, qPrintable(entry->text() + ": " + running.box.texts().join('\n')));
         }
-        QCOMPARE(captions, QStringList({"Wine list", "Inventory list", "Giornale movimenti", "Under-stock list",
-                                        "Due-date list", "Stock valuation", "Bottle labels", "Shelf labels"}));
+        QCOMPARE(captions,
+                 QStringList({"Wine list", "Inventory list", "Giornale movimenti", "Under-stock list", "Due-date list",
+                              "Stock valuation", "Bottle labels", "Shelf labels", "Wine list code for the tables"}));
         QVERIFY2(running.box.shown.isEmpty(), qPrintable(running.box.texts().join('\n')));
     }
 
@@ -249,7 +251,8 @@ private slots:
                              "(SELECT * FROM Stampe ORDER BY Ordine)")
                      .toString(),
                  QStringLiteral("inventario.frf *, cartavini.frf 1, sottoscorta.frf *, scadenze.frf 9, "
-                                "valorizzazione.frf *, giornale.frf G, bottiglie.frf *, cartellini.frf *"));
+                                "valorizzazione.frf *, giornale.frf G, bottiglie.frf *, cartellini.frf *, "
+                                "cartaqr.frf *"));
         QCOMPARE(c.dir.scalar("SELECT Ordine FROM Indici WHERE ID = 9").toString(),
                  QStringLiteral("Scadenza,Descrizione"));
         QCOMPARE(c.dir.scalar("SELECT COUNT(*) FROM Indici").toInt(), 9);

@@ -30,6 +30,7 @@ inline void addShippedPrintoutRows()
     QTest::newRow("journal") << 6;
     QTest::newRow("bottle labels") << 7;
     QTest::newRow("shelf labels") << 8;
+    QTest::newRow("wine list code for the tables") << 9;
 }
 
 // A template with one line per row of the dataset: the row's Descrizione.
