@@ -285,4 +285,6 @@ void TfrmCartaVini::confirm()
     m_edited.address = EditIndirizzo->text().trimmed();
     data::storeWineListSettings(m_context.DB, m_edited);
     accept();
+    if (stored)
+        stored();
 }

@@ -3,6 +3,7 @@
 #include "widgets/FormPlacement.h"
 
 #include <QDialog>
+#include <functional>
 
 class CellarContext;
 class QComboBox;
@@ -25,6 +26,8 @@ public:
 
     // What the window shows: the stored settings, read again at each opening.
     const data::WineListSettings& edited() const { return m_edited; }
+    // Called once the settings were stored.
+    std::function<void()> stored;
 
     QListWidget* lstSezioni = nullptr;
     QPushButton* btnSezioneNuova = nullptr;

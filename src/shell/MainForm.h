@@ -79,6 +79,9 @@ public:
     // After the other windows exist: the wine list's page served on
     // `address` for the whole run, or as the menu's tick remembers.
     void startWineListPage(const QString& address);
+    // The wine list's settings were stored: a page served on the address of
+    // the settings moves to the new one.
+    void wineListSettingsStored();
     void Image1Click();
 
     // A later copy of the program asked this one to come to the front.

@@ -1,6 +1,7 @@
 // The main window's printing handlers: a print catalogue entry and the report designer.
 #include "shell/MainForm.h"
 
+#include "data/WineListSettings.h"
 #include "os/Modal.h"
 #include "printing/CartaViniForm.h"
 #include "printing/PrintRun.h"
@@ -46,6 +47,15 @@ void TMainForm::startWineListPage(const QString& address)
         serveWineListPage(true, address, false);
     else if (FormStorage1.value(QStringLiteral("PaginaCarta")).toBool())
         serveWineListPage(true, {}, false);
+}
+
+void TMainForm::wineListSettingsStored()
+{
+    WineListService* service = m_program.wineList();
+    if (!service || !service->isServing() || service->onGivenAddress())
+        return;
+    if (service->address() != data::loadWineListSettings(DB).address)
+        serveWineListPage(true, {}, true);
 }
 
 void TMainForm::serveWineListPage(bool on, const QString& address, bool remember)

@@ -101,6 +101,8 @@ bool Program::start()
     m_wineList = std::make_unique<WineListService>(context);
     context.wineListPageAddress = [this] { return m_wineList->guestsAddress(); };
     MainForm->startWineListPage(m_wineListAddress);
+    if (frmCartaVini)
+        frmCartaVini->stored = [this] { MainForm->wineListSettingsStored(); };
     // Its hide handler keeps it up until it has been seen long enough.
     SplashForm->hide();
     SplashForm->deleteLater();

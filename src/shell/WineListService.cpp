@@ -18,6 +18,8 @@ void WineListService::start(const QString& address)
     server->start(at);
     m_pages = std::move(pages);
     m_server = std::move(server);
+    m_address = at;
+    m_given = !address.isEmpty();
     emit servingChanged(true);
 }
 

@@ -29,6 +29,10 @@ public:
     // Where guests read it: the address served on, else the one the wine
     // list's settings give (for the code printed for the tables).
     QString guestsAddress() const;
+    // The "[ADDRESS:]PORT" it listens on, as it was given; empty when off.
+    QString address() const { return isServing() ? m_address : QString(); }
+    // Whether it listens on an address the command line gave.
+    bool onGivenAddress() const { return isServing() && m_given; }
     winepage::WineListServer* server() const { return m_server.get(); }
 
 signals:
@@ -38,4 +42,6 @@ private:
     CellarContext& m_context;
     std::unique_ptr<winepage::PageSource> m_pages;
     std::unique_ptr<winepage::WineListServer> m_server;
+    QString m_address;
+    bool m_given = false;
 };

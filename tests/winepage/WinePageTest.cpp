@@ -14,6 +14,8 @@
 #include "core/Errors.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -367,6 +369,34 @@ private slots:
         running.restart();
         QVERIFY(!tick()->isChecked());
         QCOMPARE(get(port, "/").status, 0);
+    }
+
+    void aNewAddressMovesThePage()
+    {
+        RunningProgram running(seedWines);
+        QTcpServer probeA, probeB; // two free ports, told apart
+        probeA.listen(QHostAddress::LocalHost, 0);
+        probeB.listen(QHostAddress::LocalHost, 0);
+        const quint16 first = probeA.serverPort(), second = probeB.serverPort();
+        probeA.close();
+        probeB.close();
+        data::WineListSettings settings = data::loadWineListSettings(running.main().DB);
+        settings.address = QString("127.0.0.1:%1").arg(first);
+        data::storeWineListSettings(running.main().DB, settings);
+        running.main().findChild<QAction*>("CartaViniWeb1")->trigger();
+        QCOMPARE(get(first, "/").status, 200);
+        running.modal.scripts = {[&](QDialog& dialog) {
+            auto* address = dialog.findChild<QLineEdit*>("EditIndirizzo");
+            QVERIFY(address);
+            address->setFocus();
+            QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(address, QString("127.0.0.1:%1").arg(second));
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnConferma"), Qt::LeftButton);
+        }};
+        running.main().findChild<QAction*>("CartaVini1")->trigger();
+        QCOMPARE(get(first, "/").status, 0);
+        QCOMPARE(get(second, "/").status, 200);
+        QVERIFY(running.main().findChild<QAction*>("CartaViniWeb1")->isChecked());
     }
 
     void aTakenPortIsToldAndLeftUnticked()
