@@ -73,10 +73,16 @@ void TMainForm::serveWineListPage(bool on, const QString& address, bool remember
     if (remember)
         FormStorage1.setValue(QStringLiteral("PaginaCarta"), service->isServing() ? 1 : 0);
     if (service->isServing() && remember)
-        Mymsg.notice(traduci(UserText("[CARTA_WEB_ATTIVA]",
-                                      "The wine list is served at %1. Print the code for the tables from the "
-                                      "Print menu.",
-                                      {service->url()})),
+        Mymsg.notice(traduci(service->thisComputerOnly()
+                                 ? UserText("[CARTA_WEB_SOLO_QUESTO]",
+                                            "The wine list is served at %1, which only this computer reaches. For "
+                                            "the guests' phones, set the address of the web page to 0.0.0.0:8080 in "
+                                            "the wine list's settings.",
+                                            {service->url()})
+                                 : UserText("[CARTA_WEB_ATTIVA]",
+                                            "The wine list is served at %1. Print the code for the tables from the "
+                                            "Print menu.",
+                                            {service->url()})),
                      this);
     else if (service->isServing() && !address.isEmpty())
         std::fprintf(stdout, "enocell: the wine list is served at %s\n", qPrintable(service->url()));

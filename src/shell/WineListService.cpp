@@ -5,6 +5,8 @@
 #include "winepage/PageSource.h"
 #include "winepage/WineListServer.h"
 
+#include <QHostAddress>
+
 WineListService::WineListService(CellarContext& context, QObject* parent) : QObject(parent), m_context(context) {}
 
 WineListService::~WineListService() { stop(); }
@@ -30,6 +32,11 @@ void WineListService::stop()
     m_server.reset();
     m_pages.reset();
     emit servingChanged(false);
+}
+
+bool WineListService::thisComputerOnly() const
+{
+    return isServing() && m_server->listener()->serverAddress().isLoopback();
 }
 
 bool WineListService::isServing() const { return m_server && m_server->isServing(); }

@@ -26,6 +26,8 @@ public:
     bool isServing() const;
     // Where guests read it, "http://192.168.1.5:8080/"; empty when off.
     QString url() const;
+    // Served on a loopback address: the guests' phones cannot reach it.
+    bool thisComputerOnly() const;
     // Where guests read it: the address served on, else the one the wine
     // list's settings give (for the code printed for the tables).
     QString guestsAddress() const;
