@@ -1,8 +1,8 @@
 #include "data/CardMovement.h"
 
+#include "data/JournalEntry.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
-#include "db/Engine.h"
 #include "db/Statement.h"
 
 namespace data {
@@ -40,16 +40,16 @@ RecordedMovement recordMovement(db::Database& database, qint64 cardId, const Jou
             return done;
         }
     }
-    db::Statement journal(
-        database, QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
-                                 "\"Anno\", \"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\") "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                      + database.engine().insertedIdClause(QStringLiteral("\"ID\"")));
-    auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
-    journal.bindAll({movement.cause, day, orNull(done.code), orNull(done.name), orNull(done.vintage), movement.quantity,
-                     movement.purchasePrice, movement.salePrice});
-    journal.exec();
-    done.journalId = journal.insertedId();
+    JournalEntry entry;
+    entry.kind = movement.cause == QLatin1String("C") ? JournalEntry::Kind::Load : JournalEntry::Kind::Unload;
+    entry.day = movement.day;
+    entry.code = done.code;
+    entry.name = done.name;
+    entry.vintage = done.vintage;
+    entry.quantity = movement.quantity;
+    entry.purchasePrice = movement.purchasePrice;
+    entry.salePrice = movement.salePrice;
+    done.journalId = JournalWriter(database).write(entry);
     return done;
 }
 

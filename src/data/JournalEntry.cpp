@@ -29,8 +29,10 @@ JournalWriter::JournalWriter(db::Database& database) : m_database(database) {}
 
 JournalWriter::~JournalWriter() = default;
 
-qint64 JournalWriter::append(const JournalEntry& entry)
+qint64 JournalWriter::write(const JournalEntry& entry)
 {
+    // A code, name or vintage the card lacks is stored lacking, as on the card.
+    auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
     if (!m_insert)
         m_insert = std::make_unique<db::Statement>(
             m_database, QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
@@ -40,12 +42,19 @@ qint64 JournalWriter::append(const JournalEntry& entry)
     db::Statement& st = *m_insert;
     st.reset();
     st.bindAll({entry.kind == JournalEntry::Kind::Load ? QStringLiteral("C") : QStringLiteral("S"),
-                db::daysToStored(db::dayOnly(entry.day)), entry.code, entry.name, entry.vintage, entry.quantity,
-                entry.purchasePrice, entry.salePrice, entry.reverses != 0 ? QVariant(entry.reverses) : QVariant(),
+                db::daysToStored(db::dayOnly(entry.day)), orNull(entry.code), orNull(entry.name), orNull(entry.vintage),
+                entry.quantity, entry.purchasePrice, entry.salePrice,
+                entry.reverses != 0 ? QVariant(entry.reverses) : QVariant(),
                 entry.adjustment ? QVariant(1) : QVariant()});
     st.exec();
     const qint64 id = st.insertedId();
     st.reset();
+    return id;
+}
+
+qint64 JournalWriter::append(const JournalEntry& entry)
+{
+    const qint64 id = write(entry);
     m_database.noteWrite(QStringLiteral("Giornale"));
     return id;
 }

@@ -32,9 +32,11 @@ struct JournalEntry {
     static JournalEntry adjustmentOf(db::Table& cards, double before, double after, double day);
 };
 
-// Appends rows to the journal with one statement prepared once, so an
-// import or a stocktake writes thousands as cheaply as one. Inside the
-// caller's transaction; the tables over the journal are told.
+// The one writer of journal rows: every path that moves stock (a movement,
+// a reversal, a correction typed on a card, an import's opening stock, a
+// stocktake) stores its row through it, with the same columns, marks and
+// stored dates. One statement prepared once, so an import or a stocktake
+// writes thousands as cheaply as one. Inside the caller's transaction.
 class JournalWriter {
 public:
     explicit JournalWriter(db::Database& database);
@@ -42,7 +44,10 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    // Returns the new row's ID.
+    // Inserts the row and returns its ID; the caller hands the row to the
+    // tables over the journal itself.
+    qint64 write(const JournalEntry& entry);
+    // Inserts the row, tells the tables over the journal, returns its ID.
     qint64 append(const JournalEntry& entry);
 
 private:
