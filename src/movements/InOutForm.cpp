@@ -81,7 +81,7 @@ TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent) : QDialog(parent),
         .groupBox("GroupBox2")
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
-    DBGrid1->fitColumnWidths();
+    cardGrid->fitColumnWidths();
     // Read at every row the filter judges: the search as typed so far.
     m_context.cardRules.inputs.movementSearchText = [this] { return ckdescrizione->text(); };
 }
@@ -91,37 +91,37 @@ TfrmInOut::~TfrmInOut() { m_context.cardRules.inputs.movementSearchText = nullpt
 
 void TfrmInOut::buildComponents()
 {
-    GroupBox2 = named(new QGroupBox(QStringLiteral(" [RICERCA] "), this), "GroupBox2");
-    ckdescrizione = named(new QLineEdit(GroupBox2), "ckdescrizione");
-    auto* search = new QHBoxLayout(GroupBox2);
+    searchBox = named(new QGroupBox(QStringLiteral(" [RICERCA] "), this), "GroupBox2");
+    ckdescrizione = named(new QLineEdit(searchBox), "ckdescrizione");
+    auto* search = new QHBoxLayout(searchBox);
     search->setContentsMargins(8, 4, 8, 6);
     search->addWidget(ckdescrizione);
 
-    DBGrid1 = named(new DBGrid(m_context.Schede, cardColumns(), this), "DBGrid1");
+    cardGrid = named(new DBGrid(m_context.Schede, cardColumns(), this), "DBGrid1");
     // The chosen card stays visible while the user types in the boxes below.
-    QPalette grid = DBGrid1->palette();
+    QPalette grid = cardGrid->palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         grid.setColor(QPalette::Inactive, role, grid.color(QPalette::Active, role));
-    DBGrid1->setPalette(grid);
+    cardGrid->setPalette(grid);
 
-    Panel1 = named(new QFrame(this), "Panel1");
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label1 = named(new QLabel(QStringLiteral("[PREZZO_ACQUISTO]"), Panel1), "Label1");
-    PrAcq = named(new CurrencyEdit(Panel1), "PrAcq");
-    Label2 = named(new QLabel(QStringLiteral("[PREZZO_VENDITA]"), Panel1), "Label2");
-    PrVen = named(new CurrencyEdit(Panel1), "PrVen");
-    Label3 = named(new QLabel(QStringLiteral("[QUANTITA]"), Panel1), "Label3");
-    Quant = named(new CurrencyEdit(Panel1), "Quant");
+    movementPanel = named(new QFrame(this), "Panel1");
+    movementPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    purchasePriceLabel = named(new QLabel(QStringLiteral("[PREZZO_ACQUISTO]"), movementPanel), "Label1");
+    PrAcq = named(new CurrencyEdit(movementPanel), "PrAcq");
+    sellingPriceLabel = named(new QLabel(QStringLiteral("[PREZZO_VENDITA]"), movementPanel), "Label2");
+    PrVen = named(new CurrencyEdit(movementPanel), "PrVen");
+    quantityLabel = named(new QLabel(QStringLiteral("[QUANTITA]"), movementPanel), "Label3");
+    Quant = named(new CurrencyEdit(movementPanel), "Quant");
     Quant->setDisplayFormat(QStringLiteral("0;;#"));
-    BitBtn1 = named(new QPushButton(QStringLiteral("[CARICO]"), Panel1), "BitBtn1");
-    BitBtn2 = named(new QPushButton(QStringLiteral("[SCARICO]"), Panel1), "BitBtn2");
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setBuddy(PrAcq);
-    Label2->setBuddy(PrVen);
-    Label3->setBuddy(Quant);
+    loadButton = named(new QPushButton(QStringLiteral("[CARICO]"), movementPanel), "BitBtn1");
+    unloadButton = named(new QPushButton(QStringLiteral("[SCARICO]"), movementPanel), "BitBtn2");
+    quantityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    purchasePriceLabel->setBuddy(PrAcq);
+    sellingPriceLabel->setBuddy(PrVen);
+    quantityLabel->setBuddy(Quant);
     for (CurrencyEdit* box : {PrAcq, PrVen, Quant})
         box->setFixedWidth(80);
-    for (QPushButton* button : {BitBtn1, BitBtn2}) {
+    for (QPushButton* button : {loadButton, unloadButton}) {
         // Enter in a box must not record a movement: only a click or the
         // keyboard on the button itself does.
         button->setAutoDefault(false);
@@ -132,19 +132,19 @@ void TfrmInOut::buildComponents()
     // boxes do not fit the window's width in every language.
     auto* prices = new QGridLayout;
     prices->setVerticalSpacing(2);
-    prices->addWidget(Label1, 0, 0);
+    prices->addWidget(purchasePriceLabel, 0, 0);
     prices->addWidget(PrAcq, 1, 0, Qt::AlignLeft);
     prices->setColumnStretch(1, 1);
-    prices->addWidget(Label2, 0, 2);
+    prices->addWidget(sellingPriceLabel, 0, 2);
     prices->addWidget(PrVen, 1, 2, Qt::AlignLeft);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(BitBtn1);
+    actions->addWidget(loadButton);
     actions->addStretch();
-    actions->addWidget(Label3);
+    actions->addWidget(quantityLabel);
     actions->addWidget(Quant);
     actions->addStretch();
-    actions->addWidget(BitBtn2);
-    auto* panel = new QVBoxLayout(Panel1);
+    actions->addWidget(unloadButton);
+    auto* panel = new QVBoxLayout(movementPanel);
     panel->setContentsMargins(8, 8, 8, 8);
     panel->setSpacing(10);
     panel->addLayout(prices);
@@ -153,28 +153,29 @@ void TfrmInOut::buildComponents()
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(4, 4, 4, 4);
     window->setSpacing(4);
-    window->addWidget(GroupBox2);
-    window->addWidget(DBGrid1, 1);
-    window->addWidget(Panel1);
+    window->addWidget(searchBox);
+    window->addWidget(cardGrid, 1);
+    window->addWidget(movementPanel);
 
-    setTabOrder(ckdescrizione, DBGrid1);
-    setTabOrder(DBGrid1, PrAcq);
+    setTabOrder(ckdescrizione, cardGrid);
+    setTabOrder(cardGrid, PrAcq);
     setTabOrder(PrAcq, PrVen);
     setTabOrder(PrVen, Quant);
-    setTabOrder(Quant, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(Quant, loadButton);
+    setTabOrder(loadButton, unloadButton);
 
     connect(ckdescrizione, &QLineEdit::textChanged, this, guard::wrap([this] { ckdescrizioneChange(); }));
-    connect(DBGrid1, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
+    connect(cardGrid, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
     connect(&m_context.Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
-    connect(BitBtn1, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
-    connect(BitBtn2, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
+    connect(loadButton, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
+    connect(unloadButton, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
     refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
 
     // A scanner types into whichever box has the focus: the search, or the
     // quantity after a first scan.
     m_scanner = new ScanInput(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{ckdescrizione, DBGrid1, PrAcq, PrVen, Quant, BitBtn1, BitBtn2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ckdescrizione, cardGrid, PrAcq, PrVen, Quant, loadButton, unloadButton})
         m_scanner->watch(w);
     connect(m_scanner, &ScanInput::scanned, this,
             [this](const QString& code) { guard::run([&] { chooseCardByCode(code, true); }); });
@@ -278,7 +279,7 @@ void TfrmInOut::currentCardChanged()
     // leaves no card chosen until one is.
     if (!m_following || currentCardId() == m_chosenCard)
         return;
-    if (DBGrid1->hasFocus() && currentCardId() >= 0 && !m_refreshing) {
+    if (cardGrid->hasFocus() && currentCardId() >= 0 && !m_refreshing) {
         fillFromCurrentCard();
         return;
     }
@@ -288,8 +289,8 @@ void TfrmInOut::currentCardChanged()
 
 void TfrmInOut::setMovementsEnabled(bool enabled)
 {
-    BitBtn1->setEnabled(enabled);
-    BitBtn2->setEnabled(enabled);
+    loadButton->setEnabled(enabled);
+    unloadButton->setEnabled(enabled);
 }
 
 void TfrmInOut::ckdescrizioneChange() { narrowCardsToSearchText(); }

@@ -26,19 +26,19 @@ public:
     explicit TfrmInOut(CellarContext& context, QWidget* parent = nullptr);
     ~TfrmInOut() override;
 
-    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* searchBox = nullptr;
     QLineEdit* ckdescrizione = nullptr; // read by the card filter in the movement-search mode
-    DBGrid* DBGrid1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
+    DBGrid* cardGrid = nullptr;
+    QFrame* movementPanel = nullptr;
+    QLabel* purchasePriceLabel = nullptr;
     CurrencyEdit* PrAcq = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* sellingPriceLabel = nullptr;
     CurrencyEdit* PrVen = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* quantityLabel = nullptr;
     CurrencyEdit* Quant = nullptr;
-    QPushButton* BitBtn1 = nullptr; // load
-    QPushButton* BitBtn2 = nullptr; // unload
-    FormPlacement FormStorage1{this, QStringLiteral("INOUT")};
+    QPushButton* loadButton = nullptr;   // load
+    QPushButton* unloadButton = nullptr; // unload
+    FormPlacement windowPlacement{this, QStringLiteral("INOUT")};
 
     void ckdescrizioneChange();
     void DBGrid1CellClick();

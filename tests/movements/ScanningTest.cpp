@@ -61,7 +61,7 @@ private slots:
             QCOMPARE(w.PrAcq->value(), 20.0);
             QCOMPARE(quantity(w), 1.0);
             QCOMPARE(QApplication::focusWidget(), w.Quant);
-            QVERIFY(w.BitBtn1->isEnabled());
+            QVERIFY(w.loadButton->isEnabled());
             // The same bottle twice more: the scanner types into the quantity.
             scan(s.clock, "8001234567897");
             scan(s.clock, "8001234567897");
@@ -94,7 +94,7 @@ private slots:
             QTest::keyClick(w.Quant, Qt::Key_Return);
             QCOMPARE(quantity(w), 2.0);
             QVERIFY(s.box.shown.isEmpty());
-            QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(w.unloadButton, Qt::LeftButton);
         });
         QCOMPARE(s.journalRows(), 1);
         QCOMPARE(s.journal("Codice").toString(), QString("SOA"));
@@ -135,10 +135,10 @@ private slots:
                 // Back in the load window, on the new card, one bottle ready.
                 QCOMPARE(w.focusWidget(), w.Quant);
                 QCOMPARE(quantity(w), 1.0);
-                QVERIFY(w.BitBtn1->isEnabled());
-                QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+                QVERIFY(w.loadButton->isEnabled());
+                QTest::mouseClick(w.loadButton, Qt::LeftButton);
             } else {
-                QVERIFY(!w.BitBtn1->isEnabled());
+                QVERIFY(!w.loadButton->isEnabled());
             }
         });
         QVERIFY(s.errors().isEmpty());

@@ -137,7 +137,7 @@ private slots:
             QTest::keyClicks(w.ckdescrizione, "BAR-18");
             QTest::keyClick(w.ckdescrizione, Qt::Key_Return);
             w.Quant->setText("2");
-            QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(w.unloadButton, Qt::LeftButton);
         });
         QCOMPARE(stockOf(s, "BAR-18"), stock["BAR-18"] - 2);
 
