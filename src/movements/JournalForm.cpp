@@ -64,7 +64,7 @@ TfrmGiornale::TfrmGiornale(CellarContext& context, QWidget* parent) : QDialog(pa
 
 void TfrmGiornale::fitColumns()
 {
-    const auto* columns = new JournalColumns(DBGrid1, *m_model);
+    const auto* columns = new JournalColumns(journalGrid, *m_model);
     // Opened wide enough for long names, never wider than the screen.
     const int around = layout()->contentsMargins().left() + layout()->contentsMargins().right();
     const QScreen* screen = this->screen();
@@ -79,38 +79,38 @@ QString TfrmGiornale::tr(const UserText& text) const { return m_context.traduci(
 
 void TfrmGiornale::buildComponents()
 {
-    Label1 = named(new QLabel(QStringLiteral("[DA_DATA]"), this), "Label1");
+    fromDateLabel = named(new QLabel(QStringLiteral("[DA_DATA]"), this), "Label1");
     dadata = named(new DateEdit(this), "dadata");
-    Label2 = named(new QLabel(QStringLiteral("[A_DATA]"), this), "Label2");
+    toDateLabel = named(new QLabel(QStringLiteral("[A_DATA]"), this), "Label2");
     adata = named(new DateEdit(this), "adata");
-    Label3 = named(new QLabel(QStringLiteral("[RICERCA]"), this), "Label3");
+    searchLabel = named(new QLabel(QStringLiteral("[RICERCA]"), this), "Label3");
     ricerca = named(new QLineEdit(this), "ricerca");
     ricerca->setClearButtonEnabled(true);
-    Label1->setBuddy(dadata);
-    Label2->setBuddy(adata);
-    Label3->setBuddy(ricerca);
+    fromDateLabel->setBuddy(dadata);
+    toDateLabel->setBuddy(adata);
+    searchLabel->setBuddy(ricerca);
     lblScheda = named(new QLabel(this), "lblScheda");
     btnTutti = named(new QPushButton(QStringLiteral("[GIO_TUTTI]"), this), "btnTutti");
     lblScheda->hide();
     btnTutti->hide();
 
-    DBGrid1 = named(new QTableView(this), "DBGrid1");
-    DBGrid1->setHorizontalHeader(new ElidingHeader(Qt::Horizontal, DBGrid1));
-    DBGrid1->horizontalHeader()->setSectionsClickable(true); // a click on a title sorts
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setAlternatingRowColors(true);
-    DBGrid1->setSortingEnabled(true);
-    DBGrid1->horizontalHeader()->setSortIndicator(data::JournalView::Day, Qt::AscendingOrder);
-    DBGrid1->horizontalHeader()->setSectionsMovable(false);
-    DBGrid1->horizontalHeader()->setStretchLastSection(false);
-    DBGrid1->verticalHeader()->hide();
+    journalGrid = named(new QTableView(this), "DBGrid1");
+    journalGrid->setHorizontalHeader(new ElidingHeader(Qt::Horizontal, journalGrid));
+    journalGrid->horizontalHeader()->setSectionsClickable(true); // a click on a title sorts
+    journalGrid->setModel(m_model);
+    journalGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    journalGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    journalGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    journalGrid->setAlternatingRowColors(true);
+    journalGrid->setSortingEnabled(true);
+    journalGrid->horizontalHeader()->setSortIndicator(data::JournalView::Day, Qt::AscendingOrder);
+    journalGrid->horizontalHeader()->setSectionsMovable(false);
+    journalGrid->horizontalHeader()->setStretchLastSection(false);
+    journalGrid->verticalHeader()->hide();
     // Rows of one height: a million of them scroll without being measured.
-    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    DBGrid1->setTabKeyNavigation(false);
+    journalGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    journalGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    journalGrid->setTabKeyNavigation(false);
 
     lblConteggio = named(new QLabel(this), "lblConteggio");
     btnStorna = named(new QPushButton(QStringLiteral("[GIO_STORNA]"), this), "btnStorna");
@@ -119,13 +119,13 @@ void TfrmGiornale::buildComponents()
         b->setAutoDefault(false);
 
     auto* criteria = new QHBoxLayout;
-    criteria->addWidget(Label1);
+    criteria->addWidget(fromDateLabel);
     criteria->addWidget(dadata);
     criteria->addSpacing(12);
-    criteria->addWidget(Label2);
+    criteria->addWidget(toDateLabel);
     criteria->addWidget(adata);
     criteria->addSpacing(12);
-    criteria->addWidget(Label3);
+    criteria->addWidget(searchLabel);
     criteria->addWidget(ricerca, 1);
     auto* card = new QHBoxLayout;
     card->addWidget(lblScheda, 1);
@@ -137,14 +137,14 @@ void TfrmGiornale::buildComponents()
     auto* window = new QVBoxLayout(this);
     window->addLayout(criteria);
     window->addLayout(card);
-    window->addWidget(DBGrid1, 1);
+    window->addWidget(journalGrid, 1);
     window->addLayout(actions);
 
     setTabOrder(dadata, adata);
     setTabOrder(adata, ricerca);
     setTabOrder(ricerca, btnTutti);
-    setTabOrder(btnTutti, DBGrid1);
-    setTabOrder(DBGrid1, btnStorna);
+    setTabOrder(btnTutti, journalGrid);
+    setTabOrder(journalGrid, btnStorna);
     setTabOrder(btnStorna, btnChiudi);
 
     connect(dadata, &DateEdit::daysChanged, this, guard::wrap([this] { criteriaChanged(); }));
@@ -160,7 +160,8 @@ void TfrmGiornale::buildComponents()
         lblConteggio->setText(
             tr(UserText("[GIO_CONTEGGIO]", "Movements listed: %1", {QLocale().toString(m_model->rowCount())})));
     });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionChanged(); });
+    connect(journalGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { selectionChanged(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionChanged(); });
     refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kJournalTable)},
                            [this] { reloadSelecting(selectedId()); });
@@ -194,7 +195,7 @@ void TfrmGiornale::showEvent(QShowEvent* e)
     // The journal is read afresh at each opening: movements were made since.
     guard::run([this] {
         reloadSelecting(0);
-        DBGrid1->setFocus();
+        journalGrid->setFocus();
     });
 }
 
@@ -226,26 +227,27 @@ void TfrmGiornale::reloadSelecting(qint64 id)
     if (row < 0)
         row = m_model->rowCount() - 1; // the latest movement, in the journal's own order
     const QModelIndex index = m_model->index(row, 0);
-    DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    DBGrid1->scrollTo(index);
+    journalGrid->selectionModel()->setCurrentIndex(index,
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    journalGrid->scrollTo(index);
 }
 
 qint64 TfrmGiornale::selectedId() const
 {
-    const QModelIndex current = DBGrid1->selectionModel()->currentIndex();
+    const QModelIndex current = journalGrid->selectionModel()->currentIndex();
     return current.isValid() && current.row() < m_model->rowCount() ? m_model->view().idAt(current.row()) : 0;
 }
 
 void TfrmGiornale::selectionChanged()
 {
-    const QModelIndex current = DBGrid1->selectionModel()->currentIndex();
+    const QModelIndex current = journalGrid->selectionModel()->currentIndex();
     btnStorna->setEnabled(current.isValid() && current.row() < m_model->rowCount()
                           && m_model->view().row(current.row()).canBeReversed());
 }
 
 void TfrmGiornale::btnStornaClick()
 {
-    const QModelIndex current = DBGrid1->selectionModel()->currentIndex();
+    const QModelIndex current = journalGrid->selectionModel()->currentIndex();
     if (!current.isValid() || current.row() >= m_model->rowCount())
         return;
     const data::JournalRow movement = m_model->view().row(current.row());

@@ -26,19 +26,19 @@ public:
     void showAllMovements();
     void showMovementsOf(const data::JournalCriteria::Card& card);
 
-    QLabel* Label1 = nullptr;
+    QLabel* fromDateLabel = nullptr;
     DateEdit* dadata = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* toDateLabel = nullptr;
     DateEdit* adata = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* searchLabel = nullptr;
     QLineEdit* ricerca = nullptr;
     QLabel* lblScheda = nullptr;
     QPushButton* btnTutti = nullptr;
-    QTableView* DBGrid1 = nullptr;
+    QTableView* journalGrid = nullptr;
     QLabel* lblConteggio = nullptr;
     QPushButton* btnStorna = nullptr;
     QPushButton* btnChiudi = nullptr;
-    FormPlacement FormStorage1{this, QStringLiteral("GIORNALE")};
+    FormPlacement windowPlacement{this, QStringLiteral("GIORNALE")};
 
     JournalModel* model() const { return m_model; }
 

@@ -52,12 +52,12 @@ class JournalWindowTest : public QObject {
     }
     static void clickRow(TfrmGiornale& w, int row)
     {
-        const QRect cell = w.DBGrid1->visualRect(w.model()->index(row, 0));
-        QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = w.journalGrid->visualRect(w.model()->index(row, 0));
+        QTest::mouseClick(w.journalGrid->viewport(), Qt::LeftButton, {}, cell.center());
     }
     static void clickTitle(TfrmGiornale& w, int column)
     {
-        QHeaderView* header = w.DBGrid1->horizontalHeader();
+        QHeaderView* header = w.journalGrid->horizontalHeader();
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, {},
             QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
@@ -80,21 +80,21 @@ private slots:
     {
         MovementSession s(seed);
         open(s, [](TfrmGiornale& w) {
-            QHeaderView* header = w.DBGrid1->horizontalHeader();
-            const int nameLeast = 30 * w.DBGrid1->fontMetrics().averageCharWidth();
+            QHeaderView* header = w.journalGrid->horizontalHeader();
+            const int nameLeast = 30 * w.journalGrid->fontMetrics().averageCharWidth();
             for (int width : {900, 1100, 1600}) {
                 w.resize(width, w.height());
                 QCoreApplication::processEvents();
                 const QString at = QString::number(width);
                 QVERIFY2(header->sectionSize(data::JournalView::Name) >= nameLeast, qPrintable(at));
-                QVERIFY2(header->length() <= w.DBGrid1->viewport()->width(), qPrintable(at));
+                QVERIFY2(header->length() <= w.journalGrid->viewport()->width(), qPrintable(at));
                 for (int c = 0; c < data::JournalView::ColumnCount; ++c) {
                     if (c == data::JournalView::Name)
                         continue;
                     QVERIFY2(header->sectionSize(c) < header->sectionSize(data::JournalView::Name), qPrintable(at));
                     // Every kind, the longest codes and dates whole.
                     for (const QString& text : w.model()->widestTexts(c))
-                        QVERIFY2(w.DBGrid1->fontMetrics().horizontalAdvance(text) < header->sectionSize(c),
+                        QVERIFY2(w.journalGrid->fontMetrics().horizontalAdvance(text) < header->sectionSize(c),
                                  qPrintable(at + " " + text));
                     if (width == 1600)
                         QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(at));
@@ -114,7 +114,7 @@ private slots:
             QCOMPARE(column(w, data::JournalView::Quantity), QStringList({"12", "-3", "6", "-2"}));
             QCOMPARE(w.lblConteggio->text(), QString("Movements listed: 4"));
             // The latest movement is the one selected.
-            QCOMPARE(w.DBGrid1->currentIndex().row(), 3);
+            QCOMPARE(w.journalGrid->currentIndex().row(), 3);
 
             drive::type(w.ricerca, "chi");
             QCOMPARE(column(w, data::JournalView::Name), QStringList({"Chianti", "Chianti"}));
@@ -157,7 +157,7 @@ private slots:
             QCOMPARE(column(w, data::JournalView::Kind),
                      QStringList({"Load (reversed)", "Unload", "Load", "Unload", "Reversal (Unload)"}));
             // The reversal is selected, and neither it nor its movement can be reversed again.
-            QCOMPARE(w.DBGrid1->currentIndex().row(), 4);
+            QCOMPARE(w.journalGrid->currentIndex().row(), 4);
             QVERIFY(!w.btnStorna->isEnabled());
             clickRow(w, 0);
             QVERIFY(!w.btnStorna->isEnabled());
@@ -219,11 +219,11 @@ private slots:
         MovementSession s(seed, {}, m_onServer);
         s.box.answers = {true};
         open(s, [&](TfrmGiornale& w) {
-            QVERIFY(w.DBGrid1->hasFocus());
+            QVERIFY(w.journalGrid->hasFocus());
             // From the latest up to the unload of 3 Chianti.
-            QTest::keyClick(w.DBGrid1, Qt::Key_Up);
-            QTest::keyClick(w.DBGrid1, Qt::Key_Up);
-            QTest::keyClick(w.DBGrid1, Qt::Key_Tab);
+            QTest::keyClick(w.journalGrid, Qt::Key_Up);
+            QTest::keyClick(w.journalGrid, Qt::Key_Up);
+            QTest::keyClick(w.journalGrid, Qt::Key_Tab);
             QVERIFY(w.btnStorna->hasFocus());
             QTest::keyClick(w.btnStorna, Qt::Key_Return);
             QCOMPARE(s.journalRows(), 5);

@@ -65,8 +65,8 @@ private slots:
         TfrmGiornale& journal = *run.program->frmGiornale;
         journal.show();
         QCoreApplication::processEvents();
-        const QHeaderView* header = journal.DBGrid1->horizontalHeader();
-        const QFontMetrics metrics = journal.DBGrid1->fontMetrics();
+        const QHeaderView* header = journal.journalGrid->horizontalHeader();
+        const QFontMetrics metrics = journal.journalGrid->fontMetrics();
         const int name = header->sectionSize(data::JournalView::Name);
         QVERIFY(name >= 45 * metrics.averageCharWidth());
         for (int c = 0; c < data::JournalView::ColumnCount; ++c) {

@@ -114,7 +114,7 @@ private slots:
         s.box.answers = {true};
         s.modal.scripts << [&](QDialog& shown) {
             auto& journal = static_cast<TfrmGiornale&>(shown);
-            journal.DBGrid1->selectRow(0);
+            journal.journalGrid->selectRow(0);
             drive::click(journal.btnStorna);
             journal.close();
         };
