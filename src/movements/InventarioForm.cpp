@@ -107,10 +107,10 @@ TfrmInventario::~TfrmInventario() = default;
 
 QGroupBox* TfrmInventario::buildCriteria()
 {
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" [INV_SCHEDE] "), this), "GroupBox1");
-    auto* grid = new QGridLayout(GroupBox1);
+    cardSelectionBox = named(new QGroupBox(QStringLiteral(" [INV_SCHEDE] "), this), "GroupBox1");
+    auto* grid = new QGridLayout(cardSelectionBox);
     auto list = [this](const char* name) {
-        auto* c = named(new QComboBox(GroupBox1), name);
+        auto* c = named(new QComboBox(cardSelectionBox), name);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         return c;
@@ -120,7 +120,7 @@ QGroupBox* TfrmInventario::buildCriteria()
     selRegione = list("selRegione");
     selProduttore = list("selProduttore");
     selFornitore = list("selFornitore");
-    editPosizione = named(new QLineEdit(GroupBox1), "editPosizione");
+    editPosizione = named(new QLineEdit(cardSelectionBox), "editPosizione");
     editPosizione->setMaxLength(10);
     const std::pair<const char*, QWidget*> rows[] = {
         {"[GRUPPO]", selGruppo},         {"[TIPOLOGIA]", selTipologia}, {"[REGIONE]", selRegione},
@@ -128,7 +128,7 @@ QGroupBox* TfrmInventario::buildCriteria()
     };
     int i = 0;
     for (const auto& [caption, box] : rows) {
-        auto* label = new QLabel(QLatin1String(caption), GroupBox1);
+        auto* label = new QLabel(QLatin1String(caption), cardSelectionBox);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         label->setBuddy(box);
         grid->addWidget(label, i / 3, (i % 3) * 2);
@@ -136,12 +136,12 @@ QGroupBox* TfrmInventario::buildCriteria()
         grid->setColumnStretch((i % 3) * 2 + 1, 1);
         ++i;
     }
-    chkAttesa = named(new QCheckBox(QStringLiteral("[INV_MOSTRA_ATTESA]"), GroupBox1), "chkAttesa");
+    chkAttesa = named(new QCheckBox(QStringLiteral("[INV_MOSTRA_ATTESA]"), cardSelectionBox), "chkAttesa");
     chkAttesa->setChecked(true);
-    btnInizia = named(new QPushButton(QStringLiteral("[INV_INIZIA]"), GroupBox1), "btnInizia");
+    btnInizia = named(new QPushButton(QStringLiteral("[INV_INIZIA]"), cardSelectionBox), "btnInizia");
     grid->addWidget(chkAttesa, 2, 0, 1, 4);
     grid->addWidget(btnInizia, 2, 5, Qt::AlignRight);
-    return GroupBox1;
+    return cardSelectionBox;
 }
 
 QWidget* TfrmInventario::buildButtons()
@@ -236,7 +236,7 @@ void TfrmInventario::showCount()
     m_stocktake.load();
     m_model->reload();
     const bool open = m_stocktake.isOpen();
-    GroupBox1->setEnabled(!open);
+    cardSelectionBox->setEnabled(!open);
     for (QWidget* w : std::initializer_list<QWidget*>{gridConteggio, editScansione, lblScansione, btnFoglio,
                                                       btnDifferenze, btnRegistra, btnAbbandona})
         w->setEnabled(open);

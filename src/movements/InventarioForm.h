@@ -35,7 +35,7 @@ public:
     };
     void setListSources(const ListSources& sources) { m_listSources = sources; }
 
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* cardSelectionBox = nullptr;
     QComboBox* selGruppo = nullptr;
     QComboBox* selTipologia = nullptr;
     QComboBox* selRegione = nullptr;
@@ -55,7 +55,7 @@ public:
     QPushButton* btnRegistra = nullptr;
     QPushButton* btnAbbandona = nullptr;
     QPushButton* btnChiudi = nullptr;
-    FormPlacement FormStorage1{this, QStringLiteral("INVENTARIO")};
+    FormPlacement windowPlacement{this, QStringLiteral("INVENTARIO")};
 
     StocktakeModel* model() const { return m_model; }
 

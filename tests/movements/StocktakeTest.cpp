@@ -198,7 +198,7 @@ private slots:
             QVERIFY(w.btnAbbandona->isEnabled());
             QTest::mouseClick(w.btnAbbandona, Qt::LeftButton); // Yes
             QVERIFY(!w.btnAbbandona->isEnabled());
-            QVERIFY(w.GroupBox1->isEnabled());
+            QVERIFY(w.cardSelectionBox->isEnabled());
         });
         QCOMPARE(s.journalRows(), journalBefore);
         QCOMPARE(stockOf(s, "BAR-16"), before);
