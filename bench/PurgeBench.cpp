@@ -66,7 +66,7 @@ void benchPurge(const Cellar& cellar, const QString& workDir, int runs, Results&
             ProgramSeams seams(dir);
             seams.start();
             TManutenzioneForm& form = *seams.program->ManutenzioneForm;
-            form.DateEdit1->setDays(db::toDays(day));
+            form.purgeDateEdit->setDays(db::toDays(day));
             seams.messages.answers = {true};
             w = measured([&] { form.btnPuliziaClick(); });
             leftWindow = seams.program->MainForm->giornale.recordCount();

@@ -108,7 +108,7 @@ double windowPurge(const QString& dir, const QDate& day, int* rowsShown)
         Program program;
         program.start();
         TManutenzioneForm& form = *program.ManutenzioneForm;
-        form.DateEdit1->setDays(db::toDays(day));
+        form.purgeDateEdit->setDays(db::toDays(day));
         box.answers = {true};
         ms = timed([&] { form.btnPuliziaClick(); });
         *rowsShown = program.MainForm->giornale.recordCount();

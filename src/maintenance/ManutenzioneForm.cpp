@@ -39,8 +39,8 @@ TManutenzioneForm::TManutenzioneForm(CellarContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
-    layout->addWidget(GroupBox2);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(purgeBox);
+    layout->addWidget(settingsBox);
     layout->addWidget(btnCartaVini);
     layout->addStretch(1);
 
@@ -55,13 +55,13 @@ TManutenzioneForm::TManutenzioneForm(CellarContext& context, QWidget* parent)
 
 void TManutenzioneForm::buildPurgeGroup()
 {
-    GroupBox2 = new QGroupBox(QStringLiteral(" [CANCELLA_STORICO] "), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    DateEdit1 = new DateEdit(GroupBox2);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->clear();
+    purgeBox = new QGroupBox(QStringLiteral(" [CANCELLA_STORICO] "), this);
+    purgeBox->setObjectName(QStringLiteral("GroupBox2"));
+    purgeDateEdit = new DateEdit(purgeBox);
+    purgeDateEdit->setObjectName(QStringLiteral("DateEdit1"));
+    purgeDateEdit->clear();
 
-    btnPulizia = new QToolButton(GroupBox2);
+    btnPulizia = new QToolButton(purgeBox);
     btnPulizia->setObjectName(QStringLiteral("btnPulizia"));
     btnPulizia->setText(QStringLiteral("[DO_CANCELLA]"));
     btnPulizia->setIcon(purgeIcon());
@@ -73,53 +73,53 @@ void TManutenzioneForm::buildPurgeGroup()
     btnPulizia->setFocusPolicy(Qt::StrongFocus);
     connect(btnPulizia, &QToolButton::clicked, this, guard::wrap([this] { btnPuliziaClick(); }));
 
-    auto* layout = new QVBoxLayout(GroupBox2);
+    auto* layout = new QVBoxLayout(purgeBox);
     layout->setContentsMargins(10, 6, 10, 6);
-    layout->addWidget(DateEdit1);
+    layout->addWidget(purgeDateEdit);
     layout->addWidget(btnPulizia, 0, Qt::AlignHCenter);
 }
 
 void TManutenzioneForm::buildSettingsGroup()
 {
     CellarContext& main = m_context;
-    GroupBox1 = new QGroupBox(QStringLiteral(" [IMPOSTAZIONI] "), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    settingsBox = new QGroupBox(QStringLiteral(" [IMPOSTAZIONI] "), this);
+    settingsBox->setObjectName(QStringLiteral("GroupBox1"));
     auto labelledEdit = [this](const char* labelName, const QString& caption, const char* editName, QLabel*& label,
                                QLineEdit*& edit) {
-        label = new QLabel(caption, GroupBox1);
+        label = new QLabel(caption, settingsBox);
         label->setObjectName(QLatin1String(labelName));
-        edit = new QLineEdit(GroupBox1);
+        edit = new QLineEdit(settingsBox);
         edit->setObjectName(QLatin1String(editName));
         label->setBuddy(edit);
     };
-    labelledEdit("Label1", QStringLiteral("[UTENTE]"), "DBEdit1", Label1, DBEdit1);
-    labelledEdit("Label4", QStringLiteral("[RICARICO]"), "DBEdit3", Label4, DBEdit3);
+    labelledEdit("Label1", QStringLiteral("[UTENTE]"), "DBEdit1", ownerLabel, ownerEdit);
+    labelledEdit("Label4", QStringLiteral("[RICARICO]"), "DBEdit3", markupLabel, markupEdit);
 
     db::Table& settings = main.intestazione;
-    FieldBinding::bind(DBEdit1, settings, QStringLiteral("Utente"));
-    FieldBinding::bind(DBEdit3, settings, QStringLiteral("Ricarico"));
+    FieldBinding::bind(ownerEdit, settings, QStringLiteral("Utente"));
+    FieldBinding::bind(markupEdit, settings, QStringLiteral("Ricarico"));
     if (settings.isOpen()) {
         const int owner = settings.columnIndex(QStringLiteral("Utente"));
         if (owner >= 0 && settings.column(owner).width > 0)
-            DBEdit1->setMaxLength(settings.column(owner).width);
+            ownerEdit->setMaxLength(settings.column(owner).width);
     }
 
-    auto* layout = new QVBoxLayout(GroupBox1);
+    auto* layout = new QVBoxLayout(settingsBox);
     layout->setContentsMargins(10, 6, 10, 8);
     layout->setSpacing(2);
-    layout->addWidget(Label1);
-    layout->addWidget(DBEdit1);
+    layout->addWidget(ownerLabel);
+    layout->addWidget(ownerEdit);
     layout->addSpacing(6);
-    layout->addWidget(Label4);
-    layout->addWidget(DBEdit3);
+    layout->addWidget(markupLabel);
+    layout->addWidget(markupEdit);
 }
 
 double TManutenzioneForm::chosenDay() const
 {
     // The button can be pressed by its key while the date is still being typed.
-    if (!DateEdit1->acceptTyped())
+    if (!purgeDateEdit->acceptTyped())
         return 0.0;
-    return DateEdit1->days();
+    return purgeDateEdit->days();
 }
 
 void TManutenzioneForm::btnPuliziaClick() { purgeJournalUpToChosenDay(); }
@@ -130,7 +130,7 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
         return;
     CellarContext& main = m_context;
     // The question says what will go, counted before it is asked.
-    const QString shown = DateEdit1->text();
+    const QString shown = purgeDateEdit->text();
     const int rows = countJournalToPurge(main.DB, chosenDay());
     if (rows == 0) {
         main.Mymsg.notice(main.traduci(UserText("[PULIZIA_NIENTE]",
@@ -167,7 +167,7 @@ bool TManutenzioneForm::storeSettings()
 {
     // A value the field refuses (a markup that is no number) is reported and
     // the window stays open, the edit showing the stored value again.
-    for (FieldBinding* binding : GroupBox1->findChildren<FieldBinding*>()) {
+    for (FieldBinding* binding : settingsBox->findChildren<FieldBinding*>()) {
         bool written = false;
         guard::run([&] {
             binding->commit();

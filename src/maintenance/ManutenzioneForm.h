@@ -19,14 +19,14 @@ class TManutenzioneForm : public QDialog {
 public:
     explicit TManutenzioneForm(CellarContext& context, QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox2 = nullptr; // the journal purge
-    DateEdit* DateEdit1 = nullptr;
+    QGroupBox* purgeBox = nullptr; // the journal purge
+    DateEdit* purgeDateEdit = nullptr;
     QToolButton* btnPulizia = nullptr;
-    QGroupBox* GroupBox1 = nullptr; // the settings
-    QLabel* Label1 = nullptr;
-    QLineEdit* DBEdit1 = nullptr; // Utente
-    QLabel* Label4 = nullptr;
-    QLineEdit* DBEdit3 = nullptr;        // Ricarico
+    QGroupBox* settingsBox = nullptr; // the settings
+    QLabel* ownerLabel = nullptr;
+    QLineEdit* ownerEdit = nullptr; // Utente
+    QLabel* markupLabel = nullptr;
+    QLineEdit* markupEdit = nullptr;     // Ricarico
     QPushButton* btnCartaVini = nullptr; // the wine list's settings
 
     // Shows the wine list's settings; without it the button is disabled.
@@ -43,7 +43,7 @@ protected:
 private:
     void buildPurgeGroup();
     void buildSettingsGroup();
-    // The day in DateEdit1; 0 when it is empty or does not read as a date.
+    // The day in purgeDateEdit; 0 when it is empty or does not read as a date.
     double chosenDay() const;
     // Asks, removes every journal row up to the chosen day and says so.
     void purgeJournalUpToChosenDay();

@@ -92,14 +92,14 @@ private slots:
         QString shownDay;
         run.modal.scripts << [&](QDialog& dialog) {
             auto& form = static_cast<TManutenzioneForm&>(dialog);
-            QVERIFY(form.DateEdit1->isEmpty()); // empty when the window is first opened
+            QVERIFY(form.purgeDateEdit->isEmpty()); // empty when the window is first opened
             form.activateWindow();
-            form.DateEdit1->setFocus();
-            QTest::keyClicks(form.DateEdit1, day);
+            form.purgeDateEdit->setFocus();
+            QTest::keyClicks(form.purgeDateEdit, day);
             // Tab leaves the date box whatever it holds.
-            QTest::keyClick(form.DateEdit1, Qt::Key_Tab);
+            QTest::keyClick(form.purgeDateEdit, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), form.btnPulizia);
-            shownDay = form.DateEdit1->text();
+            shownDay = form.purgeDateEdit->text();
             QTest::keyClick(form.btnPulizia, Qt::Key_Space);
         };
         run.main().findChild<QAction*>("Manutenzione1")->trigger();

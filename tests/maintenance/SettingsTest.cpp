@@ -33,7 +33,7 @@ private slots:
     {
         RunningProgram run;
         openMaintenance(run, [](TManutenzioneForm& form) {
-            retype(form.DBEdit1, "Cantina Rossi");
+            retype(form.ownerEdit, "Cantina Rossi");
             form.close(); // the close box: no button pressed
             QVERIFY(!form.isVisible());
         });
@@ -51,7 +51,7 @@ private slots:
     {
         RunningProgram run([](TempDataDir& dir) { addCard(dir, {{"Descrizione", "Barolo"}, {"Ricarico", 2.0}}); });
         openMaintenance(run, [](TManutenzioneForm& form) {
-            retype(form.DBEdit3, "2,5"); // either decimal separator is a number
+            retype(form.markupEdit, "2,5"); // either decimal separator is a number
             QTest::keyClick(&form, Qt::Key_Escape);
             QVERIFY(!form.isVisible());
         });
@@ -70,20 +70,20 @@ private slots:
         RunningProgram run;
         const double stored = run.dir.scalar(R"(SELECT "Ricarico" FROM "Configurazione")").toDouble();
         openMaintenance(run, [&](TManutenzioneForm& form) {
-            retype(form.DBEdit1, "Enoteca Blu");
+            retype(form.ownerEdit, "Enoteca Blu");
             // Typed, the letters are refused at once; pasted, they are read on leaving.
-            retype(form.DBEdit3, "due");
-            QCOMPARE(form.DBEdit3->text(), QString());
+            retype(form.markupEdit, "due");
+            QCOMPARE(form.markupEdit->text(), QString());
             QApplication::clipboard()->setText("due");
-            QTest::keyClick(form.DBEdit3, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(form.markupEdit, Qt::Key_V, Qt::ControlModifier);
             form.close();
             QVERIFY(form.isVisible());
             QCOMPARE(run.box.shown.size(), 1);
             QCOMPARE(run.box.shown.first().kind, MessageBox::Kind::Error);
             QVERIFY2(run.box.shown.first().text.contains("due"), qPrintable(run.box.shown.first().text));
             // The edit shows the stored markup again; the name typed is still there.
-            QCOMPARE(form.DBEdit3->text().toDouble(), stored);
-            QCOMPARE(form.DBEdit1->text(), "Enoteca Blu");
+            QCOMPARE(form.markupEdit->text().toDouble(), stored);
+            QCOMPARE(form.ownerEdit->text(), "Enoteca Blu");
             form.close();
             QVERIFY(!form.isVisible());
         });

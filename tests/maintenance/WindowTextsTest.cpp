@@ -44,7 +44,7 @@ private slots:
                   << form.findChild<QGroupBox*>("GroupBox1")->title() << form.findChild<QLabel*>("Label1")->text()
                   << form.findChild<QLabel*>("Label4")->text();
             form.activateWindow();
-            form.DateEdit1->setFocus();
+            form.purgeDateEdit->setFocus();
             for (int i = 0; i < 4; ++i) {
                 order << QApplication::focusWidget()->objectName();
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

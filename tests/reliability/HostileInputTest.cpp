@@ -178,7 +178,7 @@ private slots:
         const QString owner = QStringLiteral("[TITOLO] O'Neil; DROP TABLE Configurazione; --");
         RunningProgram run;
         run.modal.scripts << [&](QDialog& dialog) {
-            typeOver(static_cast<TManutenzioneForm&>(dialog).DBEdit1, owner);
+            typeOver(static_cast<TManutenzioneForm&>(dialog).ownerEdit, owner);
             dialog.close();
         };
         run.main().Manutenzione1Click();

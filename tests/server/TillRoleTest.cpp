@@ -125,10 +125,10 @@ private slots:
         s.box.answers = {true};
         s.modal.scripts << [&](QDialog& shown) {
             auto& form = static_cast<TManutenzioneForm&>(shown);
-            drive::type(form.DBEdit1, "Enoteca Rossi");
-            form.DateEdit1->setFocus();
-            QTest::keyClicks(form.DateEdit1, QStringLiteral("31122030"));
-            QTest::keyClick(form.DateEdit1, Qt::Key_Tab);
+            drive::type(form.ownerEdit, "Enoteca Rossi");
+            form.purgeDateEdit->setFocus();
+            QTest::keyClicks(form.purgeDateEdit, QStringLiteral("31122030"));
+            QTest::keyClick(form.purgeDateEdit, Qt::Key_Tab);
             QTest::keyClick(form.btnPulizia, Qt::Key_Space);
             form.close();
         };
