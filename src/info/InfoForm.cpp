@@ -21,38 +21,39 @@ TfrmInfo::TfrmInfo(CellarContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("[INFORMAZIONI]"));
     setFixedSize(295, 196);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel1->setGeometry(4, 8, 289, 153);
+    contentPanel = new QFrame(this);
+    contentPanel->setObjectName(QStringLiteral("Panel1"));
+    contentPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    contentPanel->setGeometry(4, 8, 289, 153);
 
-    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon = new QLabel(contentPanel);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(8, 8, 32, 32);
     // The program's icon, which the window has from the main window or the application.
     ProgramIcon->setPixmap(windowIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     ProgramIcon->setScaledContents(true);
 
-    ProductName = placedLabel(Panel1, "ProductName", vendor::name(), {46, 8, 235, 24}, 19, Qt::AlignRight);
-    Label4 = placedLabel(Panel1, "Label4", QStringLiteral("[TITOLO] 04.03"), {46, 36, 235, 24}, 19, Qt::AlignRight);
-    Comments = placedLabel(Panel1, "Comments", QStringLiteral("[DESCRIZIONE_SOFTWARE]"), {4, 70, 281, 17}, 11,
+    ProductName = placedLabel(contentPanel, "ProductName", vendor::name(), {46, 8, 235, 24}, 19, Qt::AlignRight);
+    titleLabel = placedLabel(contentPanel, "Label4", QStringLiteral("[TITOLO] 04.03"), {46, 36, 235, 24}, 19,
+                             Qt::AlignRight);
+    Comments = placedLabel(contentPanel, "Comments", QStringLiteral("[DESCRIZIONE_SOFTWARE]"), {4, 70, 281, 17}, 11,
                            Qt::AlignHCenter);
     QPalette navy = Comments->palette();
     navy.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
     Comments->setPalette(navy);
 
-    Bevel1 = new QFrame(Panel1);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    Bevel1->setGeometry(8, 91, 273, 2);
+    separator = new QFrame(contentPanel);
+    separator->setObjectName(QStringLiteral("Bevel1"));
+    separator->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    separator->setGeometry(8, 91, 273, 2);
 
-    Label2 = placedLabel(Panel1, "Label2", vendor::postalAddress(), {8, 98, 273, 16}, 11);
-    Label3 = placedLabel(Panel1, "Label3", vendor::telephone(), {8, 114, 273, 16}, 11);
-    Label1 = placedLabel(Panel1, "Label1", vendor::webAddress(), {8, 130, 273, 16}, 11);
+    addressLabel = placedLabel(contentPanel, "Label2", vendor::postalAddress(), {8, 98, 273, 16}, 11);
+    telephoneLabel = placedLabel(contentPanel, "Label3", vendor::telephone(), {8, 114, 273, 16}, 11);
+    webAddressLabel = placedLabel(contentPanel, "Label1", vendor::webAddress(), {8, 130, 273, 16}, 11);
     // The address opens the vendor's site, as the help menu's entry does.
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setToolTip(vendor::webAddress());
-    Label1->installEventFilter(this);
+    webAddressLabel->setCursor(Qt::PointingHandCursor);
+    webAddressLabel->setToolTip(vendor::webAddress());
+    webAddressLabel->installEventFilter(this);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -66,7 +67,7 @@ TfrmInfo::TfrmInfo(CellarContext& context, QWidget* parent)
 
 bool TfrmInfo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease)
+    if (watched == webAddressLabel && event->type() == QEvent::MouseButtonRelease)
         openVendorSite();
     return QDialog::eventFilter(watched, event);
 }

@@ -14,15 +14,15 @@ class TfrmInfo : public QDialog {
 public:
     explicit TfrmInfo(CellarContext& context, QWidget* parent = nullptr);
 
-    QFrame* Panel1 = nullptr;
+    QFrame* contentPanel = nullptr;
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr; // the vendor's name
-    QLabel* Label4 = nullptr;      // "[TITOLO] 04.03"
+    QLabel* titleLabel = nullptr;  // "[TITOLO] 04.03"
     QLabel* Comments = nullptr;    // "[DESCRIZIONE_SOFTWARE]"
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label2 = nullptr; // postal address
-    QLabel* Label3 = nullptr; // telephone
-    QLabel* Label1 = nullptr; // web address, opens the site
+    QFrame* separator = nullptr;
+    QLabel* addressLabel = nullptr;    // postal address
+    QLabel* telephoneLabel = nullptr;  // telephone
+    QLabel* webAddressLabel = nullptr; // web address, opens the site
     QPushButton* OKButton = nullptr;
 
 protected:

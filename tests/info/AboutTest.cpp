@@ -25,10 +25,10 @@ private slots:
             run.modal.scripts << [&, showing](QDialog& dialog) {
                 auto& info = static_cast<TfrmInfo&>(dialog);
                 QVERIFY(info.OKButton->hasFocus());
-                seen << QStringList{info.windowTitle(),       info.Label4->text(), info.Comments->text(),
-                                    info.ProductName->text(), info.Label2->text(), info.Label3->text(),
-                                    info.Label1->text()};
-                QTest::mouseClick(info.Label1, Qt::LeftButton);
+                seen << QStringList{info.windowTitle(),          info.titleLabel->text(),   info.Comments->text(),
+                                    info.ProductName->text(),    info.addressLabel->text(), info.telephoneLabel->text(),
+                                    info.webAddressLabel->text()};
+                QTest::mouseClick(info.webAddressLabel, Qt::LeftButton);
                 // Closed by a click on OK the first time, by Enter (OK has the
                 // focus) the second.
                 if (showing == 0)
