@@ -32,23 +32,26 @@ TSplashForm::TSplashForm(QWidget* parent)
     setObjectName(QStringLiteral("SplashForm"));
     setFixedSize(313, 271);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
-    Panel1->setGeometry(rect());
+    contentPanel = new QFrame(this);
+    contentPanel->setObjectName(QStringLiteral("Panel1"));
+    contentPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    contentPanel->setLineWidth(2);
+    contentPanel->setGeometry(rect());
 
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(4, 4, 305, 263);
-    Image1->setPixmap(splashPicture(Image1->size(), devicePixelRatioF()));
+    pictureLabel = new QLabel(contentPanel);
+    pictureLabel->setObjectName(QStringLiteral("Image1"));
+    pictureLabel->setGeometry(4, 4, 305, 263);
+    pictureLabel->setPixmap(splashPicture(pictureLabel->size(), devicePixelRatioF()));
 
-    Label1 = splashLabel(Panel1, "Label1", QStringLiteral("[SPLASH]"), {8, 104, 297, 24}, 20, Qt::AlignHCenter);
-    Label4 = splashLabel(Panel1, "Label4", QStringLiteral("[VERSIONE] 04.03"), {8, 132, 297, 24}, 20, Qt::AlignHCenter);
-    Label2 = splashLabel(Panel1, "Label2", QStringLiteral("[CARICAMENTO]"), {8, 165, 297, 16}, 13, Qt::AlignHCenter);
+    titleLabel = splashLabel(contentPanel, "Label1", QStringLiteral("[SPLASH]"), {8, 104, 297, 24}, 20,
+                             Qt::AlignHCenter);
+    versionLabel = splashLabel(contentPanel, "Label4", QStringLiteral("[VERSIONE] 04.03"), {8, 132, 297, 24}, 20,
+                               Qt::AlignHCenter);
+    loadingLabel = splashLabel(contentPanel, "Label2", QStringLiteral("[CARICAMENTO]"), {8, 165, 297, 16}, 13,
+                               Qt::AlignHCenter);
     // Right edge at 304, as the picture's corner leaves room for it.
-    StepLabel = splashLabel(Panel1, "StepLabel", QString(), {8, 182, 297, 15}, 11, Qt::AlignHCenter);
-    build_label = splashLabel(Panel1, "build_label", QStringLiteral("build 11.03.2011"), {149, 252, 155, 14}, 11,
+    StepLabel = splashLabel(contentPanel, "StepLabel", QString(), {8, 182, 297, 15}, 11, Qt::AlignHCenter);
+    build_label = splashLabel(contentPanel, "build_label", QStringLiteral("build 11.03.2011"), {149, 252, 155, 14}, 11,
                               Qt::AlignRight);
 
     commonCreationStep(this, "Splash");

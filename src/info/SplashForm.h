@@ -6,7 +6,7 @@ class QFrame;
 class QLabel;
 
 // The splash window, shown while the program starts. The main window's
-// creation translates Label1, Label2 and Label4, shows it before the database
+// creation translates titleLabel, loadingLabel and versionLabel, shows it before the database
 // housekeeping and names each step in StepLabel; the start sequence hides it
 // once the other windows exist, and hiding waits, painting and handling
 // events, until it has been on screen for at least two seconds. A window that
@@ -19,13 +19,13 @@ public:
 
     static constexpr int kMinimumShownMs = 2000;
 
-    QFrame* Panel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;      // "[SPLASH]"
-    QLabel* Label4 = nullptr;      // "[VERSIONE] 04.03"
-    QLabel* Label2 = nullptr;      // "[CARICAMENTO]"
-    QLabel* build_label = nullptr; // never translated
-    QLabel* StepLabel = nullptr;   // the step the start is in, already translated
+    QFrame* contentPanel = nullptr;
+    QLabel* pictureLabel = nullptr;
+    QLabel* titleLabel = nullptr;   // "[SPLASH]"
+    QLabel* versionLabel = nullptr; // "[VERSIONE] 04.03"
+    QLabel* loadingLabel = nullptr; // "[CARICAMENTO]"
+    QLabel* build_label = nullptr;  // never translated
+    QLabel* StepLabel = nullptr;    // the step the start is in, already translated
 
     // Names the step and paints it at once: the start does not return to the
     // event loop until it is over.
