@@ -48,42 +48,42 @@ TSelezioneForm::TSelezioneForm(CellarContext& context, QWidget* parent) : QDialo
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(277, 243);
 
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    Notebook1->setGeometry(4, 4, 269, 173);
+    reportPages = new QStackedWidget(this);
+    reportPages->setObjectName(QStringLiteral("Notebook1"));
+    reportPages->setGeometry(4, 4, 269, 173);
     auto* cards = new QWidget;
     cards->setObjectName(QStringLiteral("ENOCELL"));
     auto* journal = new QWidget;
     journal->setObjectName(QStringLiteral("GIORNALE"));
-    Notebook1->addWidget(cards);
-    Notebook1->addWidget(journal);
+    reportPages->addWidget(cards);
+    reportPages->addWidget(journal);
     buildCardPage(cards);
     buildJournalPage(journal);
 
-    BitBtn1 = new QPushButton(QStringLiteral("[CONFERMA]"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(94, 183, 89, 25);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    BitBtn2 = new QPushButton(QStringLiteral("[ANNULLA]"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(94, 212, 89, 25);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects too
+    confirmButton = new QPushButton(QStringLiteral("[CONFERMA]"), this);
+    confirmButton->setObjectName(QStringLiteral("BitBtn1"));
+    confirmButton->setGeometry(94, 183, 89, 25);
+    confirmButton->setDefault(true);
+    connect(confirmButton, &QPushButton::clicked, this, &QDialog::accept);
+    cancelButton = new QPushButton(QStringLiteral("[ANNULLA]"), this);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    cancelButton->setGeometry(94, 212, 89, 25);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject); // Escape rejects too
 
     selPrimaEtichetta = new QSpinBox(this);
     selPrimaEtichetta->setObjectName(QStringLiteral("selPrimaEtichetta"));
     selPrimaEtichetta->setGeometry(186, 181, 79, 21);
-    Label8 = new QLabel(QStringLiteral("[PRIMA_ETICHETTA]"), this);
-    Label8->setObjectName(QStringLiteral("Label8"));
-    Label8->setGeometry(12, 181, 170, 21);
-    Label8->setBuddy(selPrimaEtichetta);
+    firstLabelCaption = new QLabel(QStringLiteral("[PRIMA_ETICHETTA]"), this);
+    firstLabelCaption->setObjectName(QStringLiteral("Label8"));
+    firstLabelCaption->setGeometry(12, 181, 170, 21);
+    firstLabelCaption->setBuddy(selPrimaEtichetta);
 
     setTabOrder();
     commonCreationStep(this, "select");
     // Scaled to the screen by now: the row of the first label moves the
     // buttons down by its own height when it shows.
     m_baseHeight = height();
-    m_buttonTops = {BitBtn1->y(), BitBtn2->y()};
+    m_buttonTops = {confirmButton->y(), cancelButton->y()};
     setLabelPlaces(0);
     WindowWalk(this, m_context.translationTable)
         .caption()
@@ -147,13 +147,13 @@ void TSelezioneForm::buildJournalPage(QWidget* page)
 void TSelezioneForm::setLabelPlaces(int places)
 {
     // The row of the first label above the buttons, the window taller by it.
-    const int extra = places > 0 ? Label8->height() + Label8->height() / 3 : 0;
-    Label8->setHidden(places == 0);
+    const int extra = places > 0 ? firstLabelCaption->height() + firstLabelCaption->height() / 3 : 0;
+    firstLabelCaption->setHidden(places == 0);
     selPrimaEtichetta->setHidden(places == 0);
     selPrimaEtichetta->setRange(1, std::max(1, places));
     selPrimaEtichetta->setValue(1);
-    BitBtn1->move(BitBtn1->x(), m_buttonTops.first + extra);
-    BitBtn2->move(BitBtn2->x(), m_buttonTops.second + extra);
+    confirmButton->move(confirmButton->x(), m_buttonTops.first + extra);
+    cancelButton->move(cancelButton->x(), m_buttonTops.second + extra);
     setFixedSize(width(), m_baseHeight + extra);
 }
 
@@ -163,7 +163,7 @@ void TSelezioneForm::setTabOrder()
 {
     // The two buttons first, then the page: its radio buttons, the sort box and
     // the four lists, or its two dates; the first label last.
-    const QList<QWidget*> chain{BitBtn1,       BitBtn2,      incarta,      noincarta, selOrder, selGruppo,
+    const QList<QWidget*> chain{confirmButton, cancelButton, incarta,      noincarta, selOrder, selGruppo,
                                 selproduttore, selfornitore, seltipologia, dadata,    adata,    selPrimaEtichetta};
     for (int i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
@@ -171,13 +171,13 @@ void TSelezioneForm::setTabOrder()
 
 void TSelezioneForm::setActivePage(const QString& name)
 {
-    if (auto* page = Notebook1->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
-        Notebook1->setCurrentWidget(page);
+    if (auto* page = reportPages->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        reportPages->setCurrentWidget(page);
 }
 
 QString TSelezioneForm::activePage() const
 {
-    return Notebook1->currentWidget() ? Notebook1->currentWidget()->objectName() : QString();
+    return reportPages->currentWidget() ? reportPages->currentWidget()->objectName() : QString();
 }
 
 void TSelezioneForm::showEvent(QShowEvent* event)

@@ -50,7 +50,7 @@ public:
     void setLabelPlaces(int places);
     int firstLabel() const;
 
-    QStackedWidget* Notebook1 = nullptr; // pages "ENOCELL" and "GIORNALE", no tabs
+    QStackedWidget* reportPages = nullptr; // pages "ENOCELL" and "GIORNALE", no tabs
     QComboBox* selGruppo = nullptr;
     QComboBox* selproduttore = nullptr;
     QComboBox* selfornitore = nullptr;
@@ -60,10 +60,10 @@ public:
     QRadioButton* noincarta = nullptr;
     DateEdit* dadata = nullptr;
     DateEdit* adata = nullptr;
-    QLabel* Label8 = nullptr;
+    QLabel* firstLabelCaption = nullptr;
     QSpinBox* selPrimaEtichetta = nullptr; // the first label's place on the sheet
-    QPushButton* BitBtn1 = nullptr;        // OK, the default button
-    QPushButton* BitBtn2 = nullptr;        // Cancel, also Escape
+    QPushButton* confirmButton = nullptr;  // OK, the default button
+    QPushButton* cancelButton = nullptr;   // Cancel, also Escape
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -32,7 +32,7 @@ ScriptedModal::Script confirmSelection()
     return [](QDialog& dialog) {
         auto* window = qobject_cast<TSelezioneForm*>(&dialog);
         QVERIFY2(window, "the selection window was expected");
-        window->BitBtn1->click();
+        window->confirmButton->click();
     };
 }
 
@@ -200,7 +200,7 @@ private slots:
                                      window->selGruppo->setEditText("Piemonte");
                                      window->dadata->setDays(46000);
                                      window->adata->setDays(46000);
-                                     window->BitBtn1->click();
+                                     window->confirmButton->click();
                                  },
                                  closePreview()};
         form.StampeClick(printEntry(form, printout));

@@ -106,7 +106,7 @@ private slots:
             QTest::keyClick(w.selGruppo->lineEdit(), Qt::Key_Delete);
             w.noincarta->setFocus();
             QTest::keyClick(w.noincarta, Qt::Key_Space);
-            QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(w.confirmButton, Qt::LeftButton);
         });
         QCOMPARE(again.lines, QStringList({"Arneis", "Barolo", "Dolcetto", "Nebbiolo", "Rosato"}));
     }

@@ -145,7 +145,7 @@ private slots:
         QVERIFY(!p.journalFiltered);
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
         cellar.verifyPutBack("after the printout");
-        QCOMPARE(cellar.selection().Notebook1->currentWidget()->objectName(), QStringLiteral("ENOCELL"));
+        QCOMPARE(cellar.selection().reportPages->currentWidget()->objectName(), QStringLiteral("ENOCELL"));
     }
 
     void anItalianRunSpeaksItalian()
@@ -405,7 +405,7 @@ private slots:
         form.Schede.setSortedBy({"Gruppo"});
         const QStringList order = cardsInOrder(form.Schede);
         const QString title = form.frReport1.title();
-        cellar.modal.scripts = {[](QDialog& d) { static_cast<TSelezioneForm&>(d).BitBtn2->click(); }};
+        cellar.modal.scripts = {[](QDialog& d) { static_cast<TSelezioneForm&>(d).cancelButton->click(); }};
         printEntry(form, FreeOrder)->trigger();
         QCOMPARE(cellar.modal.shown.size(), 1); // no preview
         QVERIFY(cellar.box.shown.isEmpty());

@@ -108,7 +108,7 @@ inline ScriptedModal::Script confirm(std::function<void(TSelezioneForm&)> setUp 
         QVERIFY2(window, "the selection window was expected");
         if (setUp)
             setUp(*window);
-        window->BitBtn1->click();
+        window->confirmButton->click();
     };
 }
 

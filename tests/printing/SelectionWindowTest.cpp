@@ -21,12 +21,12 @@ QStringList focusOrder(TSelezioneForm& w)
                                    "selOrder",     "selGruppo", "selproduttore", "selfornitore",
                                    "seltipologia", "dadata",    "adata"};
     QStringList order;
-    QWidget* at = w.BitBtn1;
+    QWidget* at = w.confirmButton;
     do {
         if (names.contains(at->objectName()) && !order.contains(at->objectName()))
             order << at->objectName();
         at = at->nextInFocusChain();
-    } while (at != w.BitBtn1);
+    } while (at != w.confirmButton);
     return order;
 }
 
@@ -44,10 +44,10 @@ private slots:
         QCOMPARE(w.size(), QSize(277, 243));
         QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(w.windowFlags() & Qt::CustomizeWindowHint);
-        QCOMPARE(w.Notebook1->size(), QSize(269, 173));
-        QCOMPARE(w.Notebook1->count(), 2);
-        QCOMPARE(w.Notebook1->widget(0)->objectName(), QStringLiteral("ENOCELL"));
-        QCOMPARE(w.Notebook1->widget(1)->objectName(), QStringLiteral("GIORNALE"));
+        QCOMPARE(w.reportPages->size(), QSize(269, 173));
+        QCOMPARE(w.reportPages->count(), 2);
+        QCOMPARE(w.reportPages->widget(0)->objectName(), QStringLiteral("ENOCELL"));
+        QCOMPARE(w.reportPages->widget(1)->objectName(), QStringLiteral("GIORNALE"));
         QCOMPARE(w.activePage(), QStringLiteral("ENOCELL"));
         const QList<std::pair<const char*, const char*>> texts{
             {"Label1", "Group"},     {"Label2", "Producer"}, {"Label3", "Supplier"}, {"Label4", "Type"},
@@ -57,9 +57,9 @@ private slots:
         QCOMPARE(w.incarta->text(), QStringLiteral("Wine list only"));
         QCOMPARE(w.noincarta->text(), QStringLiteral("All wines"));
         QVERIFY(w.noincarta->isChecked() && !w.incarta->isChecked());
-        QCOMPARE(w.BitBtn1->text(), QStringLiteral("Confirm"));
-        QCOMPARE(w.BitBtn2->text(), QStringLiteral("Cancel"));
-        QVERIFY(w.BitBtn1->isDefault());
+        QCOMPARE(w.confirmButton->text(), QStringLiteral("Confirm"));
+        QCOMPARE(w.cancelButton->text(), QStringLiteral("Cancel"));
+        QVERIFY(w.confirmButton->isDefault());
         for (QComboBox* list : {w.selGruppo, w.selproduttore, w.selfornitore, w.seltipologia, w.selOrder})
             QVERIFY2(list->isEditable(), qPrintable(list->objectName()));
         QVERIFY(w.dadata->isEmpty() && w.adata->isEmpty());
@@ -128,7 +128,7 @@ private slots:
             w.selGruppo->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(QApplication::focusWidget(), "Ross");
             QCOMPARE(w.selGruppo->currentText(), QStringLiteral("Rossi"));
-            w.BitBtn2->setFocus();
+            w.cancelButton->setFocus();
             w.selGruppo->setFocus(Qt::TabFocusReason); // as the window gives it on opening
             QVERIFY(w.selGruppo->lineEdit()->hasSelectedText());
             // Keys go where the window sends them: to the list, which hands them on to its text.

@@ -86,7 +86,7 @@ private slots:
         RunningProgram run;
         const Program& p = *run.program;
         QCOMPARE(p.SelezioneForm->incarta->geometry(), QRect(12, 155, 189, 30)); // placed at (8, 103, 126, 20)
-        QCOMPARE(p.SelezioneForm->BitBtn1->geometry(), QRect(141, 275, 134, 38));
+        QCOMPARE(p.SelezioneForm->confirmButton->geometry(), QRect(141, 275, 134, 38));
         QCOMPARE(p.frmInfo->findChild<QWidget*>("OKButton")->geometry(), QRect(164, 248, 116, 41));
         // The main window's banner, 700 x 41 at design, with it.
         QCOMPARE(p.MainForm->findChild<QWidget*>("Image1")->sizeHint(), QSize(1050, 62));
