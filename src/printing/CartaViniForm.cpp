@@ -55,14 +55,14 @@ TfrmCartaVini::TfrmCartaVini(CellarContext& context, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(list, 2);
-    top->addWidget(GroupBox1, 3);
+    top->addWidget(sectionBox, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnConferma);
     buttons->addWidget(btnAnnulla);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addWidget(GroupBox2);
+    layout->addWidget(pricesBox);
     layout->addLayout(buttons);
     connectEdits();
 
@@ -106,24 +106,24 @@ QWidget* TfrmCartaVini::buildSectionList()
 
 void TfrmCartaVini::buildSectionGroup()
 {
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" [CARTA_SEZIONE] "), this), "GroupBox1");
-    EditNomeIt = named(new QLineEdit(GroupBox1), "EditNomeIt");
+    sectionBox = named(new QGroupBox(QStringLiteral(" [CARTA_SEZIONE] "), this), "GroupBox1");
+    EditNomeIt = named(new QLineEdit(sectionBox), "EditNomeIt");
     EditNomeIt->setMaxLength(data::WineListSettings::kNameWidth);
-    EditNomeEn = named(new QLineEdit(GroupBox1), "EditNomeEn");
+    EditNomeEn = named(new QLineEdit(sectionBox), "EditNomeEn");
     EditNomeEn->setMaxLength(data::WineListSettings::kNameWidth);
-    memoTipologie = named(new QPlainTextEdit(GroupBox1), "memoTipologie");
+    memoTipologie = named(new QPlainTextEdit(sectionBox), "memoTipologie");
     memoTipologie->setTabChangesFocus(true);
-    lstSenzaSezione = named(new QListWidget(GroupBox1), "lstSenzaSezione");
-    btnAggiungiTipologia = named(new QPushButton(QStringLiteral("[CARTA_AGGIUNGI_TIPOLOGIA]"), GroupBox1),
+    lstSenzaSezione = named(new QListWidget(sectionBox), "lstSenzaSezione");
+    btnAggiungiTipologia = named(new QPushButton(QStringLiteral("[CARTA_AGGIUNGI_TIPOLOGIA]"), sectionBox),
                                  "btnAggiungiTipologia");
-    auto* layout = new QVBoxLayout(GroupBox1);
-    layout->addWidget(labelFor(EditNomeIt, "Label2", "[CARTA_NOME_IT]", GroupBox1));
+    auto* layout = new QVBoxLayout(sectionBox);
+    layout->addWidget(labelFor(EditNomeIt, "Label2", "[CARTA_NOME_IT]", sectionBox));
     layout->addWidget(EditNomeIt);
-    layout->addWidget(labelFor(EditNomeEn, "Label3", "[CARTA_NOME_EN]", GroupBox1));
+    layout->addWidget(labelFor(EditNomeEn, "Label3", "[CARTA_NOME_EN]", sectionBox));
     layout->addWidget(EditNomeEn);
-    layout->addWidget(labelFor(memoTipologie, "Label4", "[CARTA_TIPOLOGIE]", GroupBox1));
+    layout->addWidget(labelFor(memoTipologie, "Label4", "[CARTA_TIPOLOGIE]", sectionBox));
     layout->addWidget(memoTipologie, 3);
-    layout->addWidget(labelFor(lstSenzaSezione, "Label5", "[CARTA_SENZA_SEZIONE]", GroupBox1));
+    layout->addWidget(labelFor(lstSenzaSezione, "Label5", "[CARTA_SENZA_SEZIONE]", sectionBox));
     layout->addWidget(lstSenzaSezione, 1);
     layout->addWidget(btnAggiungiTipologia, 0, Qt::AlignRight);
     connect(btnAggiungiTipologia, &QPushButton::clicked, this, guard::wrap([this] { addChosenType(); }));
@@ -132,21 +132,21 @@ void TfrmCartaVini::buildSectionGroup()
 
 void TfrmCartaVini::buildPriceGroup()
 {
-    GroupBox2 = named(new QGroupBox(QStringLiteral(" [CARTA_PREZZI] "), this), "GroupBox2");
-    EditValuta = named(new QLineEdit(GroupBox2), "EditValuta");
+    pricesBox = named(new QGroupBox(QStringLiteral(" [CARTA_PREZZI] "), this), "GroupBox2");
+    EditValuta = named(new QLineEdit(pricesBox), "EditValuta");
     EditValuta->setMaxLength(data::WineListSettings::kCurrencyWidth);
-    cmbPosizioneValuta = named(new QComboBox(GroupBox2), "cmbPosizioneValuta");
-    cmbArrotondamento = named(new QComboBox(GroupBox2), "cmbArrotondamento");
-    EditIndirizzo = named(new QLineEdit(GroupBox2), "EditIndirizzo");
+    cmbPosizioneValuta = named(new QComboBox(pricesBox), "cmbPosizioneValuta");
+    cmbArrotondamento = named(new QComboBox(pricesBox), "cmbArrotondamento");
+    EditIndirizzo = named(new QLineEdit(pricesBox), "EditIndirizzo");
     EditIndirizzo->setMaxLength(data::WineListSettings::kAddressWidth);
-    auto* grid = new QGridLayout(GroupBox2);
-    grid->addWidget(labelFor(EditValuta, "Label6", "[CARTA_VALUTA]", GroupBox2), 0, 0);
+    auto* grid = new QGridLayout(pricesBox);
+    grid->addWidget(labelFor(EditValuta, "Label6", "[CARTA_VALUTA]", pricesBox), 0, 0);
     grid->addWidget(EditValuta, 1, 0);
-    grid->addWidget(labelFor(cmbPosizioneValuta, "Label7", "[CARTA_POSIZIONE_VALUTA]", GroupBox2), 0, 1);
+    grid->addWidget(labelFor(cmbPosizioneValuta, "Label7", "[CARTA_POSIZIONE_VALUTA]", pricesBox), 0, 1);
     grid->addWidget(cmbPosizioneValuta, 1, 1);
-    grid->addWidget(labelFor(cmbArrotondamento, "Label8", "[CARTA_ARROTONDAMENTO]", GroupBox2), 0, 2);
+    grid->addWidget(labelFor(cmbArrotondamento, "Label8", "[CARTA_ARROTONDAMENTO]", pricesBox), 0, 2);
     grid->addWidget(cmbArrotondamento, 1, 2);
-    grid->addWidget(labelFor(EditIndirizzo, "Label9", "[CARTA_INDIRIZZO]", GroupBox2), 0, 3);
+    grid->addWidget(labelFor(EditIndirizzo, "Label9", "[CARTA_INDIRIZZO]", pricesBox), 0, 3);
     grid->addWidget(EditIndirizzo, 1, 3);
 }
 
@@ -204,7 +204,7 @@ void TfrmCartaVini::showChosenSection()
     EditNomeEn->setText(chosen ? m_edited.sections.at(row).nameEnglish : QString());
     memoTipologie->setPlainText(chosen ? m_edited.sections.at(row).types.join(QLatin1Char('\n')) : QString());
     m_showing = false;
-    GroupBox1->setEnabled(chosen);
+    sectionBox->setEnabled(chosen);
     btnSezioneElimina->setEnabled(chosen);
     btnSezioneSu->setEnabled(chosen && row > 0);
     btnSezioneGiu->setEnabled(chosen && row + 1 < m_edited.sections.size());

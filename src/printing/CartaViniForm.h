@@ -34,13 +34,13 @@ public:
     QPushButton* btnSezioneElimina = nullptr;
     QPushButton* btnSezioneSu = nullptr;
     QPushButton* btnSezioneGiu = nullptr;
-    QGroupBox* GroupBox1 = nullptr; // the section chosen
+    QGroupBox* sectionBox = nullptr; // the section chosen
     QLineEdit* EditNomeIt = nullptr;
     QLineEdit* EditNomeEn = nullptr;
     QPlainTextEdit* memoTipologie = nullptr;
     QListWidget* lstSenzaSezione = nullptr; // card types no section gathers
     QPushButton* btnAggiungiTipologia = nullptr;
-    QGroupBox* GroupBox2 = nullptr; // prices and page
+    QGroupBox* pricesBox = nullptr; // prices and page
     QLineEdit* EditValuta = nullptr;
     QComboBox* cmbPosizioneValuta = nullptr;
     QComboBox* cmbArrotondamento = nullptr;
@@ -74,5 +74,5 @@ private:
     data::WineListSettings m_edited;
     QStringList m_typesInUse;
     bool m_showing = false; // the edits are being filled, not typed into
-    FormPlacement FormStorage1{this, QStringLiteral("CARTAVINI")};
+    FormPlacement windowPlacement{this, QStringLiteral("CARTAVINI")};
 };
