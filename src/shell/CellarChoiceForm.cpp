@@ -61,7 +61,7 @@ TfrmCantina::TfrmCantina(QString dataDir, std::function<QString(const QString&)>
     layout->addWidget(lblNessunaCantina);
     layout->addWidget(rbNuova);
     layout->addWidget(rbServer);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(serverBox);
     layout->addWidget(lblEsito);
     layout->addLayout(buttons);
 
@@ -84,33 +84,33 @@ TfrmCantina::TfrmCantina(QString dataDir, std::function<QString(const QString&)>
 void TfrmCantina::showEvent(QShowEvent* event)
 {
     // Centred on the screen until a placement is stored.
-    if (!event->spontaneous() && !FormStorage1.value(QStringLiteral("NormPos")).isValid())
+    if (!event->spontaneous() && !windowPlacement.value(QStringLiteral("NormPos")).isValid())
         centreOnScreen(this);
     QDialog::showEvent(event);
 }
 
 void TfrmCantina::buildServerGroup()
 {
-    GroupBox1 = named(new QGroupBox(QStringLiteral(" [CANTINA_SERVER_DATI] "), this), "GroupBox1");
-    EditHost = named(new QLineEdit(GroupBox1), "EditHost");
-    EditPorta = named(new QLineEdit(QStringLiteral("5432"), GroupBox1), "EditPorta");
+    serverBox = named(new QGroupBox(QStringLiteral(" [CANTINA_SERVER_DATI] "), this), "GroupBox1");
+    EditHost = named(new QLineEdit(serverBox), "EditHost");
+    EditPorta = named(new QLineEdit(QStringLiteral("5432"), serverBox), "EditPorta");
     EditPorta->setValidator(new QIntValidator(1, 65535, EditPorta));
-    EditDatabase = named(new QLineEdit(QStringLiteral("cellar"), GroupBox1), "EditDatabase");
-    EditUtente = named(new QLineEdit(GroupBox1), "EditUtente");
-    EditPassword = named(new QLineEdit(GroupBox1), "EditPassword");
+    EditDatabase = named(new QLineEdit(QStringLiteral("cellar"), serverBox), "EditDatabase");
+    EditUtente = named(new QLineEdit(serverBox), "EditUtente");
+    EditPassword = named(new QLineEdit(serverBox), "EditPassword");
     EditPassword->setEchoMode(QLineEdit::Password);
-    selTLS = named(new QComboBox(GroupBox1), "selTLS");
+    selTLS = named(new QComboBox(serverBox), "selTLS");
     selTLS->addItems({QStringLiteral("[CONN_TLS_NESSUNO]"), QStringLiteral("[CONN_TLS_VERIFICA]")});
-    EditCertificato = named(new QLineEdit(GroupBox1), "EditCertificato");
-    btnCertificato = named(new QToolButton(GroupBox1), "btnCertificato");
+    EditCertificato = named(new QLineEdit(serverBox), "EditCertificato");
+    btnCertificato = named(new QToolButton(serverBox), "btnCertificato");
     btnCertificato->setText(QStringLiteral("..."));
     btnCertificato->setToolTip(QStringLiteral("[CONN_SCEGLI_CERTIFICATO]"));
-    btnProva = named(new QPushButton(QStringLiteral("[CONN_PROVA]"), GroupBox1), "btnProva");
+    btnProva = named(new QPushButton(QStringLiteral("[CONN_PROVA]"), serverBox), "btnProva");
 
-    auto* grid = new QGridLayout(GroupBox1);
+    auto* grid = new QGridLayout(serverBox);
     int row = 0;
     const auto add = [&](const char* labelName, const char* token, QWidget* field, QWidget* beside = nullptr) {
-        auto* label = named(new QLabel(QLatin1String(token), GroupBox1), labelName);
+        auto* label = named(new QLabel(QLatin1String(token), serverBox), labelName);
         label->setBuddy(field);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1, 1, beside ? 1 : 2);
@@ -142,7 +142,7 @@ void TfrmCantina::translateTexts()
 
 void TfrmCantina::updateEnabled()
 {
-    GroupBox1->setEnabled(rbServer->isChecked());
+    serverBox->setEnabled(rbServer->isChecked());
     const bool verify = selTLS->currentIndex() == 1;
     EditCertificato->setEnabled(verify);
     btnCertificato->setEnabled(verify);

@@ -26,7 +26,7 @@ public:
     QLabel* lblNessunaCantina = nullptr;
     QRadioButton* rbNuova = nullptr;
     QRadioButton* rbServer = nullptr;
-    QGroupBox* GroupBox1 = nullptr; // the server
+    QGroupBox* serverBox = nullptr; // the server
     QLineEdit* EditHost = nullptr;
     QLineEdit* EditPorta = nullptr;
     QLineEdit* EditDatabase = nullptr;
@@ -59,5 +59,5 @@ private:
 
     QString m_dataDir;
     std::function<QString(const QString&)> m_translate;
-    FormPlacement FormStorage1{this, QStringLiteral("CANTINA")};
+    FormPlacement windowPlacement{this, QStringLiteral("CANTINA")};
 };

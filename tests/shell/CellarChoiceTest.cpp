@@ -136,7 +136,7 @@ private slots:
         auto f = startWithout([&](TfrmCantina& w) {
             offered = w.lblNessunaCantina->text();
             QVERIFY(w.rbNuova->isChecked());
-            QVERIFY(!w.GroupBox1->isEnabled());
+            QVERIFY(!w.serverBox->isEnabled());
             QTest::mouseClick(make ? w.btnConferma : w.btnAnnulla, Qt::LeftButton);
         });
         QVERIFY2(offered.startsWith(QStringLiteral("There is no cellar in the folder ") + f->dir.path()),
