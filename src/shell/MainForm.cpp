@@ -100,9 +100,9 @@ void TMainForm::buildClientArea()
 {
     auto* area = new BackgroundArea(pictures::background(), this);
     area->setObjectName(QStringLiteral("LMDFormFill1"));
-    Image1 = new PictureBanner(pictures::banner(), area);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    connect(Image1, &PictureBanner::clicked, this, guard::wrap([this] { Image1Click(); }));
+    vendorBanner = new PictureBanner(pictures::banner(), area);
+    vendorBanner->setObjectName(QStringLiteral("Image1"));
+    connect(vendorBanner, &PictureBanner::clicked, this, guard::wrap([this] { Image1Click(); }));
     summary = new SummaryPanel(area);
     connect(summary, &SummaryPanel::opened, this,
             [this](const QString& what) { guard::run([this, what] { openFromSummary(what); }); });
@@ -111,7 +111,7 @@ void TMainForm::buildClientArea()
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    layout->addWidget(Image1);
+    layout->addWidget(vendorBanner);
     setCentralWidget(area);
     StatusLine = new HintStatusBar(this);
     setStatusBar(StatusLine);

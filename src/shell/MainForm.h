@@ -92,7 +92,7 @@ public:
     void FormResize();
 
     HintStatusBar* StatusLine = nullptr;
-    PictureBanner* Image1 = nullptr;
+    PictureBanner* vendorBanner = nullptr;
     SummaryPanel* summary = nullptr; // the cellar at a glance, on the background
 
 protected:
@@ -148,5 +148,5 @@ private:
     QHash<QString, int> m_printoutByTemplate; // catalogue IDs by template file, lower case
     bool m_summaryDue = false;
     bool m_created = false;
-    FormPlacement FormStorage1{this, QStringLiteral("MAIN")};
+    FormPlacement windowPlacement{this, QStringLiteral("MAIN")};
 };

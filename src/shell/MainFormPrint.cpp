@@ -45,7 +45,7 @@ void TMainForm::startWineListPage(const QString& address)
 {
     if (!address.isEmpty())
         serveWineListPage(true, address, false);
-    else if (FormStorage1.value(QStringLiteral("PaginaCarta")).toBool())
+    else if (windowPlacement.value(QStringLiteral("PaginaCarta")).toBool())
         serveWineListPage(true, {}, false);
 }
 
@@ -71,7 +71,7 @@ void TMainForm::serveWineListPage(bool on, const QString& address, bool remember
     tick->setChecked(service->isServing());
     tick->setStatusTip(service->url());
     if (remember)
-        FormStorage1.setValue(QStringLiteral("PaginaCarta"), service->isServing() ? 1 : 0);
+        windowPlacement.setValue(QStringLiteral("PaginaCarta"), service->isServing() ? 1 : 0);
     if (service->isServing() && remember)
         Mymsg.notice(traduci(service->thisComputerOnly()
                                  ? UserText("[CARTA_WEB_SOLO_QUESTO]",

@@ -162,7 +162,7 @@ private slots:
         entry(f.main(), "Manuale1")->trigger();
         entry(f.main(), "Sito1")->trigger();
         f.main().show();
-        QTest::mouseClick(f.main().Image1, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseClick(f.main().vendorBanner, Qt::LeftButton, {}, QPoint(20, 10));
         Shell::install(nullptr);
         QCOMPARE(shell.opened, QStringList({f.dir.dataDir() + "manual.html", ENOCELL_VENDOR_URL, ENOCELL_VENDOR_URL}));
         QVERIFY(f.box.shown.isEmpty());
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(panel->text(), QString("Button hint"));
         QCoreApplication::sendEvent(button, &leave);
         QCOMPARE(panel->text(), QString("Container hint"));
-        QCoreApplication::sendEvent(f.main().Image1, &enter);
+        QCoreApplication::sendEvent(f.main().vendorBanner, &enter);
         QCOMPARE(panel->text(), QString());
     }
 

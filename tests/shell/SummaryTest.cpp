@@ -123,7 +123,7 @@ private slots:
             run.main().resize(708, 359);
             showAndSettle(run.main());
             const QWidget* panel = run.main().summary;
-            const QWidget* banner = run.main().Image1;
+            const QWidget* banner = run.main().vendorBanner;
             const QRect area = panel->parentWidget()->rect();
             QVERIFY2(area.contains(panel->geometry()) && panel->geometry().bottom() < banner->geometry().top(),
                      qPrintable(QString("%1: %2,%3 %4x%5 over %6x%7, banner at %8")
