@@ -106,7 +106,7 @@ CardForm::CardForm(db::Table& cards, QWidget* parent) : QWidget(parent)
     page->setSpacing(6);
     page->addLayout(layOutCardBlock());
     layOutTastingBlock();
-    page->addWidget(GroupBox1);
+    page->addWidget(tastingBox);
     page->addLayout(layOutPriceBlock());
     page->addLayout(layOutNoteBlock());
     page->addStretch(1);
@@ -126,35 +126,35 @@ void CardForm::createCardBoxes()
     EditZona = lookupBox(this, "EditZona");
     EditRegione = lookupBox(this, "EditRegione");
     EDITProduttore = lookupBox(this, "EDITProduttore");
-    BitBtn2 = documentButton(this, "BitBtn2");
+    producerDocumentButton = documentButton(this, "BitBtn2");
     EditFORNITORE = lookupBox(this, "EditFORNITORE");
-    BitBtn3 = documentButton(this, "BitBtn3");
+    supplierDocumentButton = documentButton(this, "BitBtn3");
     EditCOMPOSIZIO = named<QLineEdit>(this, "EditCOMPOSIZIO");
     EditTipologia = lookupBox(this, "EditTipologia");
     EditCapacita = lookupBox(this, "EditCapacita");
     Editcarta = named<QCheckBox>(this, "Editcarta");
     Editcarta->setText(QStringLiteral("[CARTA_VINI]"));
-    DBEdit9 = named<QLineEdit>(this, "DBEdit9");
-    BitBtn1 = new PictureButton(QStringLiteral("[SCHEDA]"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setToolTip(QStringLiteral("Stampa Scheda per degustazione"));
-    BitBtn1->setIcon(cardIcon(CardIcon::TastingCard));
-    BitBtn1->setIconSize(QSize(32, 32));
-    BitBtn1->setFixedSize(75, 77);
-    BitBtn1->setAutoDefault(false);
+    placeEdit = named<QLineEdit>(this, "DBEdit9");
+    tastingCardButton = new PictureButton(QStringLiteral("[SCHEDA]"), this);
+    tastingCardButton->setObjectName(QStringLiteral("BitBtn1"));
+    tastingCardButton->setToolTip(QStringLiteral("Stampa Scheda per degustazione"));
+    tastingCardButton->setIcon(cardIcon(CardIcon::TastingCard));
+    tastingCardButton->setIconSize(QSize(32, 32));
+    tastingCardButton->setFixedSize(75, 77);
+    tastingCardButton->setAutoDefault(false);
     EditANNO->setFixedWidth(56);
     EditGRADI->setFixedWidth(56);
-    DBEdit9->setFixedWidth(84);
+    placeEdit->setFixedWidth(84);
 }
 
 void CardForm::createTastingBoxes()
 {
-    GroupBox1 = named<QGroupBox>(this, "GroupBox1");
-    GroupBox1->setTitle(QStringLiteral(" [HINT_DEGU] "));
-    EditDegustazione = named<QLineEdit>(GroupBox1, "EditDegustazione");
-    EditP1 = numberBox(GroupBox1, "EditP1", 40);
-    EditP2 = numberBox(GroupBox1, "EditP2", 40);
-    EditP3 = numberBox(GroupBox1, "EditP3", 40);
+    tastingBox = named<QGroupBox>(this, "GroupBox1");
+    tastingBox->setTitle(QStringLiteral(" [HINT_DEGU] "));
+    EditDegustazione = named<QLineEdit>(tastingBox, "EditDegustazione");
+    EditP1 = numberBox(tastingBox, "EditP1", 40);
+    EditP2 = numberBox(tastingBox, "EditP2", 40);
+    EditP3 = numberBox(tastingBox, "EditP3", 40);
 }
 
 void CardForm::createPriceBoxes()
@@ -164,7 +164,7 @@ void CardForm::createPriceBoxes()
     EditRicarico = numberBox(this, "EditRicarico");
     EditScadenza = named<DateEdit>(this, "EditScadenza");
     EditPrezzoVen = numberBox(this, "EditPrezzoVen");
-    SpeedButton1 = sideButton(this, "SpeedButton1", cardIcon(CardIcon::Recompute), "[HINT_RICALCOLA]");
+    recomputePriceButton = sideButton(this, "SpeedButton1", cardIcon(CardIcon::Recompute), "[HINT_RICALCOLA]");
     EditScorta = numberBox(this, "EditScorta");
     EditPrezzoBic = numberBox(this, "EditPrezzoBic");
     EditGiacenza = numberBox(this, "EditGiacenza");
@@ -175,8 +175,8 @@ void CardForm::createPriceBoxes()
 void CardForm::createNoteBoxes()
 {
     EditNOTE = named<QLineEdit>(this, "EditNOTE");
-    SpeedButton5 = sideButton(this, "SpeedButton5", cardIcon(CardIcon::OpenFile), "[HINT_APRI_FILE]");
-    SpeedButton4 = sideButton(this, "SpeedButton4", cardIcon(CardIcon::Attach), "[HINT_ALLEGA]");
+    openFileButton = sideButton(this, "SpeedButton5", cardIcon(CardIcon::OpenFile), "[HINT_APRI_FILE]");
+    attachFileButton = sideButton(this, "SpeedButton4", cardIcon(CardIcon::Attach), "[HINT_ALLEGA]");
 }
 
 void CardForm::createConfirmButtons()
@@ -222,8 +222,8 @@ QLayout* CardForm::layOutCardBlock()
     pair(2, 2, "[GRADI]", EditGRADI, row(this, {EditGRADI}));
     pair(3, 0, "[ZONA]", EditZona);
     pair(3, 2, "[REGIONE]", EditRegione);
-    pair(4, 0, "[PRODUTTORE]", EDITProduttore, row(this, {EDITProduttore, BitBtn2}, EDITProduttore));
-    pair(4, 2, "[FORNITORE]", EditFORNITORE, row(this, {EditFORNITORE, BitBtn3}, EditFORNITORE));
+    pair(4, 0, "[PRODUTTORE]", EDITProduttore, row(this, {EDITProduttore, producerDocumentButton}, EDITProduttore));
+    pair(4, 2, "[FORNITORE]", EditFORNITORE, row(this, {EditFORNITORE, supplierDocumentButton}, EditFORNITORE));
     pair(5, 0, "[VITIGNO]", EditCOMPOSIZIO);
     pair(5, 2, "[TIPOLOGIA]", EditTipologia);
     pair(6, 0, "[CONTENITORE]", EditCapacita);
@@ -231,31 +231,31 @@ QLayout* CardForm::layOutCardBlock()
     wineListAndPlace->setSpacing(6);
     wineListAndPlace->addWidget(Editcarta);
     wineListAndPlace->addStretch(1);
-    wineListAndPlace->addWidget(label(this, "[POSIZIONE]", DBEdit9));
-    wineListAndPlace->addWidget(DBEdit9);
+    wineListAndPlace->addWidget(label(this, "[POSIZIONE]", placeEdit));
+    wineListAndPlace->addWidget(placeEdit);
     general->addLayout(wineListAndPlace, 6, 2, 1, 4);
     general->setColumnStretch(1, 1);
     general->setColumnStretch(3, 1);
     general->setColumnMinimumWidth(4, 6);
-    general->addWidget(BitBtn1, 0, 5, 3, 1, Qt::AlignRight | Qt::AlignTop);
+    general->addWidget(tastingCardButton, 0, 5, 3, 1, Qt::AlignRight | Qt::AlignTop);
     return general;
 }
 
 void CardForm::layOutTastingBlock()
 {
     // How it tastes: the notes, then the three scores.
-    auto* tasting = new QHBoxLayout(GroupBox1);
+    auto* tasting = new QHBoxLayout(tastingBox);
     tasting->setContentsMargins(8, 4, 8, 6);
     tasting->setSpacing(4);
     tasting->addWidget(EditDegustazione, 1);
     tasting->addSpacing(6);
-    tasting->addWidget(label(GroupBox1, "[PUNTI1]", EditP1));
+    tasting->addWidget(label(tastingBox, "[PUNTI1]", EditP1));
     tasting->addWidget(EditP1);
     tasting->addSpacing(4);
-    tasting->addWidget(label(GroupBox1, "[PUNTI2]", EditP2));
+    tasting->addWidget(label(tastingBox, "[PUNTI2]", EditP2));
     tasting->addWidget(EditP2);
     tasting->addSpacing(4);
-    tasting->addWidget(label(GroupBox1, "[PUNTI3]", EditP3));
+    tasting->addWidget(label(tastingBox, "[PUNTI3]", EditP3));
     tasting->addWidget(EditP3);
 }
 
@@ -276,7 +276,7 @@ QLayout* CardForm::layOutPriceBlock()
     price(0, 1, "[PREZZO_ACQUISTO]", EditPrezzoAcq, row(this, {EditPrezzoAcq}));
     price(0, 2, "[RICARICO]", EditRicarico, row(this, {EditRicarico}));
     price(1, 0, "[SCADENZA]", EditScadenza);
-    price(1, 1, "[PREZZO_VENDITA]", EditPrezzoVen, row(this, {EditPrezzoVen, SpeedButton1}));
+    price(1, 1, "[PREZZO_VENDITA]", EditPrezzoVen, row(this, {EditPrezzoVen, recomputePriceButton}));
     price(1, 2, "[SOTTOSCORTA]", EditScorta, row(this, {EditScorta}));
     price(2, 1, "[BICCHIERE]", EditPrezzoBic, row(this, {EditPrezzoBic}));
     price(2, 2, "[GIACENZA]", EditGiacenza, row(this, {EditGiacenza}));
@@ -292,7 +292,7 @@ QLayout* CardForm::layOutNoteBlock()
     QLabel* notesLabel = label(this, "[ANNOTAZIONI]", EditNOTE);
     m_firstLabels << notesLabel;
     notes->addWidget(notesLabel);
-    notes->addWidget(row(this, {EditNOTE, SpeedButton5, SpeedButton4}, EditNOTE), 1);
+    notes->addWidget(row(this, {EditNOTE, openFileButton, attachFileButton}, EditNOTE), 1);
     return notes;
 }
 
@@ -312,7 +312,7 @@ void CardForm::setTypingOrder()
     // The tab order is the order in which a card is typed.
     const QList<QWidget*> order{EditCODICE,       EDITGruppo,   EditDESCRIZION, EditANNO,      EditGRADI,
                                 EditZona,         EditRegione,  EDITProduttore, EditFORNITORE, EditCOMPOSIZIO,
-                                EditTipologia,    EditCapacita, Editcarta,      DBEdit9,       BitBtn1,
+                                EditTipologia,    EditCapacita, Editcarta,      placeEdit,     tastingCardButton,
                                 EditDegustazione, EditP1,       EditP2,         EditP3,        EditUltimoCarico,
                                 EditPrezzoAcq,    EditRicarico, EditScadenza,   EditPrezzoVen, EditScorta,
                                 EditPrezzoBic,    EditGiacenza, EditNOTE,       btnConferma,   btnAnnulla};
@@ -331,7 +331,7 @@ void CardForm::bindAll(db::Table& cards)
         {EditANNO, "Anno"},
         {EditGRADI, "Gradi"},
         {EditCOMPOSIZIO, "Composizione"},
-        {DBEdit9, "Collocazione"},
+        {placeEdit, "Collocazione"},
         {EditDegustazione, "Degustazione"},
         {EditP1, "Punti1"},
         {EditP2, "Punti2"},

@@ -30,16 +30,16 @@ public:
     QComboBox* EditZona;
     QComboBox* EditRegione;
     QComboBox* EDITProduttore;
-    QPushButton* BitBtn2; // producer document
+    QPushButton* producerDocumentButton; // producer document
     QComboBox* EditFORNITORE;
-    QPushButton* BitBtn3; // supplier document
+    QPushButton* supplierDocumentButton; // supplier document
     QLineEdit* EditCOMPOSIZIO;
     QComboBox* EditTipologia;
     QComboBox* EditCapacita;
     QCheckBox* Editcarta;
-    QLineEdit* DBEdit9;
-    QPushButton* BitBtn1; // tasting card
-    QGroupBox* GroupBox1;
+    QLineEdit* placeEdit;
+    QPushButton* tastingCardButton; // tasting card
+    QGroupBox* tastingBox;
     QLineEdit* EditDegustazione;
     QLineEdit* EditP1;
     QLineEdit* EditP2;
@@ -49,13 +49,13 @@ public:
     QLineEdit* EditRicarico;
     DateEdit* EditScadenza;
     QLineEdit* EditPrezzoVen;
-    QToolButton* SpeedButton1; // recompute the selling price
+    QToolButton* recomputePriceButton; // recompute the selling price
     QLineEdit* EditScorta;
     QLineEdit* EditPrezzoBic;
     QLineEdit* EditGiacenza;
     QLineEdit* EditNOTE;
-    QToolButton* SpeedButton5; // open the attached file
-    QToolButton* SpeedButton4; // attach a file
+    QToolButton* openFileButton;   // open the attached file
+    QToolButton* attachFileButton; // attach a file
     QPushButton* btnConferma;
     QPushButton* btnAnnulla;
 

@@ -304,12 +304,12 @@ void TfrmEnocell::connectHandlers()
     connect(actCsvSemplice, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::CsvPlain); }));
     connect(actFoglioXlsx, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::Xlsx); }));
     connect(actFoglioOds, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::Ods); }));
-    onClick(card->SpeedButton1, &TfrmEnocell::SpeedButton1Click);
-    onClick(card->SpeedButton4, &TfrmEnocell::SpeedButton4Click);
-    onClick(card->SpeedButton5, &TfrmEnocell::SpeedButton5Click);
-    onClick(card->BitBtn1, &TfrmEnocell::BitBtn1Click);
-    onClick(card->BitBtn2, &TfrmEnocell::BitBtn2Click);
-    onClick(card->BitBtn3, &TfrmEnocell::BitBtn3Click);
+    onClick(card->recomputePriceButton, &TfrmEnocell::SpeedButton1Click);
+    onClick(card->attachFileButton, &TfrmEnocell::SpeedButton4Click);
+    onClick(card->openFileButton, &TfrmEnocell::SpeedButton5Click);
+    onClick(card->tastingCardButton, &TfrmEnocell::BitBtn1Click);
+    onClick(card->producerDocumentButton, &TfrmEnocell::BitBtn2Click);
+    onClick(card->supplierDocumentButton, &TfrmEnocell::BitBtn3Click);
     // Enter in the search box searches, as its button does.
     connect(ricerca, &QLineEdit::returnPressed, this, guard::wrap([this] { SpeedButton2Click(); }));
     auto* scanner = new ScanInput(this);
