@@ -80,34 +80,34 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
                    | Qt::WindowCloseButtonHint);
     db::Table& table = cardTable();
 
-    Panel1 = qobject_cast<QFrame*>(buildToolBar());
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    card = new CardForm(table, Notebook1);
-    auto* listPage = new QWidget(Notebook1);
+    toolPanel = qobject_cast<QFrame*>(buildToolBar());
+    cardPages = new QStackedWidget(this);
+    cardPages->setObjectName(QStringLiteral("Notebook1"));
+    card = new CardForm(table, cardPages);
+    auto* listPage = new QWidget(cardPages);
     listPage->setObjectName(QStringLiteral("LISTA"));
     schedeGrid = new CardList(table, listPage);
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(2, 2, 2, 2);
     listLayout->addWidget(schedeGrid);
-    Notebook1->addWidget(card);
-    Notebook1->addWidget(listPage);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    lblAltroTerminale = new QLabel(StatusBar1);
+    cardPages->addWidget(card);
+    cardPages->addWidget(listPage);
+    hintStatusBar = new QStatusBar(this);
+    hintStatusBar->setObjectName(QStringLiteral("StatusBar1"));
+    lblAltroTerminale = new QLabel(hintStatusBar);
     lblAltroTerminale->setObjectName(QStringLiteral("lblAltroTerminale"));
     lblAltroTerminale->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     lblAltroTerminale->hide();
     // Its text never widens the window; the hint holds it whole.
     lblAltroTerminale->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBar1->addPermanentWidget(lblAltroTerminale, 1);
+    hintStatusBar->addPermanentWidget(lblAltroTerminale, 1);
 
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
-    window->addWidget(Panel1);
-    window->addWidget(Notebook1, 1);
-    window->addWidget(StatusBar1);
+    window->addWidget(toolPanel);
+    window->addWidget(cardPages, 1);
+    window->addWidget(hintStatusBar);
 
     EDITGruppo = card->EDITGruppo;
     EditZona = card->EditZona;
@@ -213,8 +213,8 @@ QWidget* TfrmEnocell::buildToolBar()
     ricerca->setMinimumWidth(150);
     ricerca->setMaximumWidth(260);
     lblCampoRicerca->setBuddy(ricerca);
-    SpeedButton2 = speedButton(bar, "SpeedButton2", CardIcon::Search, "[HINT_CERCA]");
-    SpeedButton3 = speedButton(bar, "SpeedButton3", CardIcon::ClearSearch, "[HINT_PULISCI_RICERCA]");
+    searchAgainButton = speedButton(bar, "SpeedButton2", CardIcon::Search, "[HINT_CERCA]");
+    clearSearchButton = speedButton(bar, "SpeedButton3", CardIcon::ClearSearch, "[HINT_PULISCI_RICERCA]");
     btnEsportaCsv = speedButton(bar, "btnEsportaCsv", CardIcon::List, "[HINT_ESPORTA_CSV]");
     btnEsportaCsv->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     auto* exports = new QMenu(btnEsportaCsv);
@@ -256,8 +256,8 @@ QWidget* TfrmEnocell::buildToolBar()
     row->addWidget(lblCampoRicerca);
     row->addSpacing(4);
     row->addWidget(ricerca, 1);
-    row->addWidget(SpeedButton2);
-    row->addWidget(SpeedButton3);
+    row->addWidget(searchAgainButton);
+    row->addWidget(clearSearchButton);
     row->addStretch(0);
     return bar;
 }
@@ -297,8 +297,8 @@ void TfrmEnocell::connectHandlers()
     onClick(btnDelete, &TfrmEnocell::actEliminaExecute);
     onClick(btnfind, &TfrmEnocell::actElencoExecute);
     onClick(btnGiornale, &TfrmEnocell::btnGiornaleClick);
-    onClick(SpeedButton2, &TfrmEnocell::SpeedButton2Click);
-    onClick(SpeedButton3, &TfrmEnocell::SpeedButton3Click);
+    onClick(searchAgainButton, &TfrmEnocell::SpeedButton2Click);
+    onClick(clearSearchButton, &TfrmEnocell::SpeedButton3Click);
     onClick(btnImportaCsv, &TfrmEnocell::importCsv);
     connect(actCsvFoglio, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::CsvForSpreadsheet); }));
     connect(actCsvSemplice, &QAction::triggered, this, guard::wrap([this] { exportRows(RowsFile::CsvPlain); }));
@@ -353,7 +353,7 @@ void TfrmEnocell::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
         // Centred on the screen until a placement is stored.
-        if (!FormStorage1.value(QStringLiteral("NormPos")).isValid())
+        if (!windowPlacement.value(QStringLiteral("NormPos")).isValid())
             centreOnScreen(this);
         restoreColumns();
         guard::run([this] { FormShow(); });
@@ -387,7 +387,7 @@ void TfrmEnocell::startBrowsing()
     m_context.cardRules.filterMode = data::FilterMode::CardSearch;
     cardTable().setFiltered(true);
     setEditLayout(false);
-    Notebook1->setCurrentWidget(card);
+    cardPages->setCurrentWidget(card);
 }
 
 void TfrmEnocell::done(int result)
@@ -439,7 +439,7 @@ void TfrmEnocell::abandonCard()
 bool TfrmEnocell::event(QEvent* event)
 {
     if (event->type() == QEvent::StatusTip) {
-        StatusBar1->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+        hintStatusBar->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QDialog::event(event);
@@ -447,7 +447,7 @@ bool TfrmEnocell::event(QEvent* event)
 
 void TfrmEnocell::restoreColumns()
 {
-    const QVariant stored = FormStorage1.value(kColumnsKey);
+    const QVariant stored = windowPlacement.value(kColumnsKey);
     const QStringList parts = stored.typeId() == QMetaType::QStringList ? stored.toStringList()
                                                                         : stored.toString().split(QLatin1Char(','));
     QList<int> widths;
@@ -464,7 +464,7 @@ void TfrmEnocell::saveColumns()
     QStringList widths;
     for (int w : schedeGrid->columnWidths())
         widths << QString::number(w);
-    FormStorage1.setValue(kColumnsKey, widths.join(QLatin1Char(',')));
+    windowPlacement.setValue(kColumnsKey, widths.join(QLatin1Char(',')));
 }
 
 // Layouts.
@@ -472,7 +472,7 @@ void TfrmEnocell::saveColumns()
 void TfrmEnocell::setEditLayout(bool edit)
 {
     if (edit)
-        Notebook1->setCurrentWidget(card);
+        cardPages->setCurrentWidget(card);
     for (QWidget* w : std::initializer_list<QWidget*>{DBNav, btnEsci, btnNew, btnModify, btnDelete, btnfind,
                                                       btnGiornale, btnEsportaCsv, btnImportaCsv})
         w->setEnabled(!edit);
@@ -529,7 +529,7 @@ void TfrmEnocell::actElencoExecute() { showList(); }
 
 void TfrmEnocell::showList()
 {
-    Notebook1->setCurrentWidget(schedeGrid->parentWidget());
+    cardPages->setCurrentWidget(schedeGrid->parentWidget());
     schedeGrid->setFocus();
 }
 
@@ -602,7 +602,7 @@ void TfrmEnocell::recomputeSellingPrice()
 
 void TfrmEnocell::schedeGridDblClick() { showCurrentCard(); }
 
-void TfrmEnocell::showCurrentCard() { Notebook1->setCurrentWidget(card); }
+void TfrmEnocell::showCurrentCard() { cardPages->setCurrentWidget(card); }
 
 // Search and order.
 

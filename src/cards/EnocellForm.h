@@ -159,7 +159,7 @@ private:
     bool m_listsBuilt = false;
     quint64 m_listsStamp = 0;
 
-    QFrame* Panel1 = nullptr;
+    QFrame* toolPanel = nullptr;
     QToolButton* btnEsci = nullptr;
     QToolButton* btnNew = nullptr;
     QToolButton* btnModify = nullptr;
@@ -168,22 +168,22 @@ private:
     QToolButton* btnGiornale = nullptr;
     DBNavigator* DBNav = nullptr;
     QLabel* lblCampoRicerca = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* searchAgainButton = nullptr;
+    QToolButton* clearSearchButton = nullptr;
     QToolButton* btnEsportaCsv = nullptr;
     QToolButton* btnImportaCsv = nullptr;
     QAction* actCsvFoglio = nullptr;
     QAction* actCsvSemplice = nullptr;
     QAction* actFoglioXlsx = nullptr;
     QAction* actFoglioOds = nullptr;
-    QStackedWidget* Notebook1 = nullptr;
+    QStackedWidget* cardPages = nullptr;
     CardForm* card = nullptr;       // page "SINGOLO"
     CardList* schedeGrid = nullptr; // page "LISTA"
-    QStatusBar* StatusBar1 = nullptr;
+    QStatusBar* hintStatusBar = nullptr;
     // What another terminal did to the card being edited.
     QLabel* lblAltroTerminale = nullptr;
     bool m_othersChangedDuringEdit = false;
     QAction* actConferma = nullptr;
     QAction* actAnnulla = nullptr;
-    FormPlacement FormStorage1{this, QStringLiteral("SCHEDA")};
+    FormPlacement windowPlacement{this, QStringLiteral("SCHEDA")};
 };
