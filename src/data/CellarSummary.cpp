@@ -31,14 +31,16 @@ CellarSummary CellarSummary::read(db::Database& database, const QDate& today)
 
     // The latest rows by their counter, which follows the order they were written in.
     db::Query journal(database);
-    journal.setSql(QStringLiteral("SELECT \"Data\", \"Causale\", \"Quantita\", \"Descrizione\", \"Anno\" "
+    journal.setSql(QStringLiteral("SELECT \"Data\", \"Causale\", \"Quantita\", \"Descrizione\", \"Anno\", "
+                                  "coalesce(\"Rettifica\", 0) "
                                   "FROM \"Giornale\" ORDER BY \"ID\" DESC LIMIT %1")
                        .arg(kMovementsShown));
     journal.open();
     for (int row = 0; row < journal.rowCount(); ++row) {
         const QDate day = QDate::fromString(journal.text(row, 0).left(10), Qt::ISODate);
         summary.lastMovements.append({day.isValid() ? db::toDays(day) : 0.0, journal.text(row, 1) != QLatin1String("S"),
-                                      journal.value(row, 2).toDouble(), journal.text(row, 3), journal.text(row, 4)});
+                                      journal.value(row, 5).toInt() != 0, journal.value(row, 2).toDouble(),
+                                      journal.text(row, 3), journal.text(row, 4)});
     }
     return summary;
 }

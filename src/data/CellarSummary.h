@@ -14,9 +14,10 @@ namespace data {
 // a handful of statements whatever the size of the cellar.
 struct CellarSummary {
     struct Movement {
-        double day = 0;     // days since 30 December 1899, 0 for none
-        bool load = true;   // "Causale" C; an unload is S
-        double bottles = 0; // as stored: unloads are negative
+        double day = 0;          // days since 30 December 1899, 0 for none
+        bool load = true;        // "Causale" C; an unload is S
+        bool adjustment = false; // a correction of the stock, neither a purchase nor a sale
+        double bottles = 0;      // as stored: unloads are negative
         QString name, vintage;
     };
 

@@ -27,6 +27,10 @@ QByteArray csvOfRows(db::Table& table, const QVector<CsvColumn>& columns, const 
                 continue;
             }
             const QVariant value = table.valueAt(row, index.at(i));
+            if (columns.at(i).yesNoMark) {
+                fields << csvField(markAsYesNo(value), db::FieldKind::Boolean, flavour);
+                continue;
+            }
             const auto& texts = columns.at(i).valueTexts;
             if (!texts.isEmpty() && texts.contains(value.toString()))
                 fields << csvQuoted(texts.value(value.toString()), flavour.separator, flavour.guardFormulas);
@@ -57,6 +61,8 @@ QVector<CsvColumn> journalCsvColumns()
         {QStringLiteral("Quantita"), QStringLiteral("[QUANTITA]"), {}},
         {QStringLiteral("Prezzo_acq"), QStringLiteral("[PREZZO_ACQUISTO]"), {}},
         {QStringLiteral("Prezzo_ven"), QStringLiteral("[PREZZO_VENDITA]"), {}},
+        // A correction of the stock, neither a purchase nor a sale.
+        {QStringLiteral("Rettifica"), QStringLiteral("[GIO_RETTIFICA]"), {}, true},
     };
 }
 

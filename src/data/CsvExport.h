@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 
@@ -14,12 +15,17 @@ namespace data {
 
 // A column of an export: the table's field and the header written for it.
 // A text field's stored values may be written as other texts (a movement's
-// kind "C" as the word for a load).
+// kind "C" as the word for a load). A mark stored as 1 or nothing (the
+// journal's adjustment mark) is written as yes or no, as a yes/no field is.
 struct CsvColumn {
     QString field;
     QString header;
     QHash<QString, QString> valueTexts;
+    bool yesNoMark = false;
 };
+
+// The value of a mark column as a yes/no field's: empty reads as no.
+inline QVariant markAsYesNo(const QVariant& value) { return QVariant(!value.isNull() && value.toBool()); }
 
 // The rows the table shows, in its order and through its record filter, as
 // CSV text: the headers, then one line per row (CRLF line ends, as RFC 4180

@@ -59,6 +59,11 @@ void eachRow(db::Table& table, const QVector<CsvColumn>& columns,
                 continue;
             const db::ColumnInfo& info = table.column(index.at(i));
             const QVariant value = table.valueAt(r, index.at(i));
+            if (columns.at(i).yesNoMark) {
+                cell.type = Cell::Type::Boolean;
+                cell.yes = markAsYesNo(value).toBool();
+                continue;
+            }
             if (!value.isValid() || value.isNull())
                 continue;
             const auto& texts = columns.at(i).valueTexts;

@@ -85,10 +85,15 @@ void SummaryPanel::showFigures(const data::CellarSummary& summary, const Transla
         QString name = m.name;
         if (!m.vintage.isEmpty())
             name += QLatin1Char(' ') + m.vintage;
+        // A correction reads as the journal window has it, its sign saying which way.
+        const QString kind = m.adjustment ? say("[GIO_RETTIFICA]", "Adjustment")
+                             : m.load     ? say("[CARICO]", "Load")
+                                          : say("[SCARICO]", "Unload");
+        const QString sign = !m.adjustment   ? QString()
+                             : m.bottles < 0 ? QLocale().negativeSign()
+                                             : QLocale().positiveSign();
         rows << QStringLiteral("%1   %2 %3   %4")
-                    .arg(QLocale().toString(day, QLocale::ShortFormat),
-                         say(m.load ? "[CARICO]" : "[SCARICO]", m.load ? "Load" : "Unload"), count(std::abs(m.bottles)),
-                         name);
+                    .arg(QLocale().toString(day, QLocale::ShortFormat), kind, sign + count(std::abs(m.bottles)), name);
     }
     m_movements->setText(rows.isEmpty() ? say("[RIE_NESSUN_MOVIMENTO]", "No movements yet") : rows.join('\n'));
     m_cards->setToolTip(say("[RIE_SUGG_SCHEDE]", "Open the wine cards"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -136,6 +137,8 @@ private slots:
         FileDialogs::install(&files);
         const QString cardsFile = run.dir.file("cards.csv"), journalFile = run.dir.file("journal.csv");
         files.answers << cardsFile << journalFile;
+        // A correction of the stock is told apart by its own column.
+        run.dir.exec(R"(UPDATE "Giornale" SET "Rettifica" = 1 WHERE "Descrizione" = 'end of February')");
         const auto save = [](const char* action) {
             return [action](report::PreviewWindow& preview) {
                 auto* choice = preview.findChild<QAction*>(QLatin1String(action));
@@ -173,6 +176,10 @@ private slots:
         QVERIFY(sheet.next(first));
         QCOMPARE(first.cells.value(1), QVariant(QString("Load")));
         QCOMPARE(first.cells.value(0).typeId(), QMetaType::QDate);
+        QCOMPARE(sheet.header().last(), "Adjustment");
+        QCOMPARE(first.cells.value(8), QVariant(false));
+        QVERIFY(sheet.next(first));
+        QCOMPARE(first.cells.value(8), QVariant(true));
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         const auto lines = [](const QString& path) {
             QFile f(path);
@@ -188,6 +195,12 @@ private slots:
         QCOMPARE(journal.size(), 4);
         QVERIFY2(journal.at(1).contains("Load") && journal.at(1).contains("first of February"),
                  qPrintable(journal.at(1)));
+        // Yes/no as the spreadsheet flavour writes them; its separator goes with the locale.
+        const QRegularExpression lastField(QStringLiteral("[,;]([^,;]*)$"));
+        QCOMPARE(lastField.match(journal.at(0)).captured(1), "Adjustment");
+        QCOMPARE(lastField.match(journal.at(1)).captured(1), "0");
+        QVERIFY2(journal.at(2).contains("end of February"), qPrintable(journal.at(2)));
+        QCOMPARE(lastField.match(journal.at(2)).captured(1), "1");
         QVERIFY(!run.main().giornale.filtered() && !run.main().Schede.filtered());
     }
 

@@ -92,6 +92,26 @@ private slots:
         QCOMPARE(run.main().summary->lines().at(1), "4 wine cards, 26 bottles");
     }
 
+    // A correction of the stock reads as the journal window has it, with the
+    // sign of its quantity, not as a purchase or a sale.
+    void anAdjustmentReadsAsOneWithItsSign()
+    {
+        for (const bool italian : {false, true}) {
+            RunningProgram run(italian ? seedInItalian : seed, {}, m_onServer);
+            run.dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Descrizione","Anno","Quantita","Rettifica")
+                            VALUES ('C','2026-03-07','Found',NULL,2,1), ('S','2026-03-08','Broken','2019',-3,1))");
+            showAndSettle(run.main());
+            const QStringList lines = run.main().summary->lines();
+            const QString adjustment = italian ? "Rettifica" : "Adjustment";
+            const QString load = italian ? "Carico" : "Load";
+            QVERIFY2(lines.at(6).endsWith(adjustment + " " + QLocale().negativeSign() + "3   Broken 2019"),
+                     qPrintable(lines.at(6)));
+            QVERIFY2(lines.at(7).endsWith(adjustment + " " + QLocale().positiveSign() + "2   Found"),
+                     qPrintable(lines.at(7)));
+            QVERIFY2(lines.at(9).endsWith(load + " 6   Wine 5 2020"), qPrintable(lines.at(9)));
+        }
+    }
+
     // Each figure's link opens its printout's selection, the printout the
     // catalogue names for it.
     void aFiguresLinkOpensItsPrintout()
