@@ -1,6 +1,5 @@
 #include "data/CardMovement.h"
 
-#include "data/JournalEntry.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
 #include "db/Statement.h"
@@ -26,9 +25,9 @@ RecordedMovement recordMovement(db::Database& database, qint64 cardId, const Jou
         card.bindAll(values);
         if (card.step()) {
             done.stock = card.real(0);
-            done.code = card.isNull(1) ? QString() : card.text(1);
-            done.name = card.isNull(2) ? QString() : card.text(2);
-            done.vintage = card.isNull(3) ? QString() : card.text(3);
+            done.entry.code = card.text(1);
+            done.entry.name = card.text(2);
+            done.entry.vintage = card.text(3);
             card.exec(); // to the end, so that the update is complete
         } else {
             // Only on a refusal: what stopped it.
@@ -40,12 +39,9 @@ RecordedMovement recordMovement(db::Database& database, qint64 cardId, const Jou
             return done;
         }
     }
-    JournalEntry entry;
+    JournalEntry& entry = done.entry;
     entry.kind = movement.cause == QLatin1String("C") ? JournalEntry::Kind::Load : JournalEntry::Kind::Unload;
     entry.day = movement.day;
-    entry.code = done.code;
-    entry.name = done.name;
-    entry.vintage = done.vintage;
     entry.quantity = movement.quantity;
     entry.purchasePrice = movement.purchasePrice;
     entry.salePrice = movement.salePrice;

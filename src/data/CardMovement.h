@@ -1,4 +1,6 @@
 #pragma once
+#include "data/JournalEntry.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -23,10 +25,7 @@ struct RecordedMovement {
     Outcome outcome = Outcome::Recorded;
     double stock = 0;     // after the movement; when short of stock, the stock found
     qint64 journalId = 0; // the journal row written
-    // The card as stored, as the journal row names it.
-    QString code;
-    QString name;
-    QString vintage;
+    JournalEntry entry;   // and what it holds, naming the card as stored
 };
 
 // Records `movement` against the card `cardId`, inside the caller's

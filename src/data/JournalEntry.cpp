@@ -25,27 +25,56 @@ JournalEntry JournalEntry::adjustmentOf(db::Table& cards, double before, double 
     return entry;
 }
 
+namespace {
+
+// A code, name or vintage the card lacks is stored lacking, as on the card.
+QVariant orNull(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+
+QString causeOf(JournalEntry::Kind kind)
+{
+    return kind == JournalEntry::Kind::Load ? QStringLiteral("C") : QStringLiteral("S");
+}
+
+}
+
+QList<QPair<QString, QVariant>> JournalEntry::heldValues() const
+{
+    return {{QStringLiteral("Causale"), causeOf(kind)},
+            {QStringLiteral("Data"), db::dayOnly(day)},
+            {QStringLiteral("Codice"), orNull(code)},
+            {QStringLiteral("Descrizione"), orNull(name)},
+            {QStringLiteral("Anno"), orNull(vintage)},
+            {QStringLiteral("Quantita"), quantity},
+            {QStringLiteral("Prezzo_acq"), purchasePrice},
+            {QStringLiteral("Prezzo_ven"), salePrice},
+            {QStringLiteral("Storno"), reverses != 0 ? QVariant(reverses) : QVariant()},
+            {QStringLiteral("Rettifica"), adjustment ? QVariant(1) : QVariant()}};
+}
+
 JournalWriter::JournalWriter(db::Database& database) : m_database(database) {}
 
 JournalWriter::~JournalWriter() = default;
 
 qint64 JournalWriter::write(const JournalEntry& entry)
 {
-    // A code, name or vintage the card lacks is stored lacking, as on the card.
-    auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
-    if (!m_insert)
+    const QList<QPair<QString, QVariant>> row = entry.heldValues();
+    if (!m_insert) {
+        QStringList columns, marks;
+        for (const auto& [column, value] : row) {
+            columns << u'"' + column + u'"';
+            marks << QStringLiteral("?");
+        }
         m_insert = std::make_unique<db::Statement>(
-            m_database, QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Codice\", \"Descrizione\", "
-                                       "\"Anno\", \"Quantita\", \"Prezzo_acq\", \"Prezzo_ven\", \"Storno\", "
-                                       "\"Rettifica\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            m_database, QStringLiteral("INSERT INTO \"Giornale\" (%1) VALUES (%2)")
+                                .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
                             + m_database.engine().insertedIdClause(QStringLiteral("\"ID\"")));
+    }
     db::Statement& st = *m_insert;
     st.reset();
-    st.bindAll({entry.kind == JournalEntry::Kind::Load ? QStringLiteral("C") : QStringLiteral("S"),
-                db::daysToStored(db::dayOnly(entry.day)), orNull(entry.code), orNull(entry.name), orNull(entry.vintage),
-                entry.quantity, entry.purchasePrice, entry.salePrice,
-                entry.reverses != 0 ? QVariant(entry.reverses) : QVariant(),
-                entry.adjustment ? QVariant(1) : QVariant()});
+    int index = 1;
+    for (const auto& [column, value] : row)
+        // The day as the program stores dates; the rest as held.
+        st.bind(index++, column == QLatin1String("Data") ? QVariant(db::daysToStored(value.toDouble())) : value);
     st.exec();
     const qint64 id = st.insertedId();
     st.reset();

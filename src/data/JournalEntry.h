@@ -1,5 +1,8 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 #include <memory>
 
@@ -30,6 +33,10 @@ struct JournalEntry {
     // editing or has just read from `before` to `after`: a load when it
     // rises, an unload when it falls, at the card's prices.
     static JournalEntry adjustmentOf(db::Table& cards, double before, double after, double day);
+
+    // The row's stored columns as a table over the journal holds them once
+    // it is written, for handing it the row without reading it again.
+    QList<QPair<QString, QVariant>> heldValues() const;
 };
 
 // The one writer of journal rows: every path that moves stock (a movement,

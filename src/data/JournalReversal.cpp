@@ -6,6 +6,7 @@
 #include "db/DateValue.h"
 #include "db/Engine.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 
 #include <QLocale>
 #include <cmath>
@@ -28,7 +29,15 @@ AppError loadNoLongerInStock(double stock, double quantity)
 qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
 {
     db::Transaction transaction(database);
+    const qint64 reversalId = writeReversal(database, movementId, day).reversalId;
+    transaction.commit();
+    database.noteWrite(QStringLiteral("Giornale"));
+    database.noteWrite(QStringLiteral("Schede"));
+    return reversalId;
+}
 
+WrittenReversal writeReversal(db::Database& database, qint64 movementId, double day)
+{
     // Read under the row's lock: another terminal reversing the same movement
     // at the same moment waits for this one, then reads it reversed.
     db::Query movement(database);
@@ -67,8 +76,10 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
     if (quantity > 0 && stock - quantity < 0)
         throw loadNoLongerInStock(stock, quantity);
 
+    WrittenReversal done;
+    done.cardId = cardId;
     // The reversal of a correction is a correction too.
-    JournalEntry reversal;
+    JournalEntry& reversal = done.reversal;
     reversal.kind = movement.text(0, 0) == QLatin1String("C") ? JournalEntry::Kind::Unload : JournalEntry::Kind::Load;
     reversal.day = day;
     reversal.code = code;
@@ -79,13 +90,13 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
     reversal.salePrice = movement.value(0, 6).toDouble();
     reversal.adjustment = movement.value(0, 9).toInt() != 0;
     reversal.reverses = movementId;
-    const qint64 reversalId = JournalWriter(database).append(reversal);
+    done.reversalId = JournalWriter(database).write(reversal);
     // The unique index on "Stornato" and the test of both marks keep a
     // second reversal from passing, even one written by another program
     // between our reading and this line.
     if (database.execute(QStringLiteral("UPDATE \"Giornale\" SET \"Stornato\" = ? WHERE \"ID\" = ? "
                                         "AND \"Stornato\" IS NULL AND \"Storno\" IS NULL"),
-                         {reversalId, movementId})
+                         {done.reversalId, movementId})
         != 1)
         throw AppError(UserText("[GIO_ERR_GIA_STORNATO]", "This movement has been reversed already."));
     // The stock is corrected by the difference, not set to what was read:
@@ -100,12 +111,13 @@ qint64 reverseMovement(db::Database& database, qint64 movementId, double day)
         correction += QStringLiteral(" AND coalesce(\"Quantita\", 0) >= ?");
         values << quantity;
     }
-    if (database.execute(correction, values) != 1)
+    db::Statement corrected(database, correction + QStringLiteral(" RETURNING \"Quantita\""));
+    corrected.bindAll(values);
+    if (!corrected.step())
         throw loadNoLongerInStock(stock, quantity);
-    transaction.commit();
-    database.noteWrite(QStringLiteral("Giornale"));
-    database.noteWrite(QStringLiteral("Schede"));
-    return reversalId;
+    done.stock = corrected.real(0);
+    corrected.exec(); // to the end, so that the update is complete
+    return done;
 }
 
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/JournalEntry.h"
+
 #include <QtGlobal>
 
 namespace db {
@@ -23,5 +25,19 @@ namespace data {
 // would fall below zero (bottles loaded by mistake and since unloaded).
 // Returns the reversal's ID.
 qint64 reverseMovement(db::Database& database, qint64 movementId, double day);
+
+// What reversing a movement wrote.
+struct WrittenReversal {
+    qint64 reversalId = 0;
+    JournalEntry reversal; // the row written
+    qint64 cardId = 0;
+    double stock = 0; // the card's stock after
+};
+
+// The writing of reverseMovement inside the caller's transaction, in five
+// statements (the movement read under its lock, its card found, the
+// reversal written, the movement marked, the stock corrected), telling no
+// table: the caller hands the tables what was written.
+WrittenReversal writeReversal(db::Database& database, qint64 movementId, double day);
 
 }

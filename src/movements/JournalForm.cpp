@@ -4,11 +4,11 @@
 #include "core/Clock.h"
 #include "core/Errors.h"
 #include "data/CardColumns.h"
-#include "data/JournalReversal.h"
 #include "db/DateValue.h"
 #include "localisation/WindowWalk.h"
 #include "movements/JournalColumns.h"
 #include "movements/JournalModel.h"
+#include "movements/MovementReversal.h"
 #include "widgets/CommonCreation.h"
 #include "widgets/DateEdit.h"
 #include "widgets/DateText.h"
@@ -264,6 +264,7 @@ void TfrmGiornale::btnStornaClick()
                            : locale.toString(db::fromDays(movement.day).date(), datetext::displayFormat(locale))});
     if (!m_context.Mymsg.question(tr(question), this))
         return;
-    const qint64 reversal = data::reverseMovement(m_context.DB, movement.id, db::toDays(Clock::current().now()));
+    const qint64 reversal = reverseMovement(m_context.Schede, m_context.giornale, movement.id,
+                                            db::toDays(Clock::current().now()));
     reloadSelecting(reversal);
 }

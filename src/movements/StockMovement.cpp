@@ -50,15 +50,6 @@ void StockMovement::record(db::Table& cards, db::Table& journal) const
                                   {QStringLiteral("Ultimo_carico"), day},
                                   {QStringLiteral("Prezzo_Acq"), purchasePrice},
                                   {QStringLiteral("Prezzo_Ven"), salePrice}});
-    auto orNull = [](const QString& text) { return text.isNull() ? QVariant() : QVariant(text); };
-    journal.takeNewRow(done.journalId,
-                       {{QStringLiteral("Causale"), kind == Kind::Load ? QStringLiteral("C") : QStringLiteral("S")},
-                        {QStringLiteral("Data"), day},
-                        {QStringLiteral("Codice"), orNull(done.code)},
-                        {QStringLiteral("Descrizione"), orNull(done.name)},
-                        {QStringLiteral("Anno"), orNull(done.vintage)},
-                        {QStringLiteral("Quantita"), journalQuantity()},
-                        {QStringLiteral("Prezzo_acq"), purchasePrice},
-                        {QStringLiteral("Prezzo_ven"), salePrice}});
+    journal.takeNewRow(done.journalId, done.entry.heldValues());
     transaction.commit();
 }

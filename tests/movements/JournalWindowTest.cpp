@@ -1,4 +1,5 @@
 #include "MovementSession.h"
+#include "StatementTrace.h"
 #include "TestMain.h"
 
 #include "movements/JournalForm.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -170,6 +172,37 @@ private slots:
         QCOMPARE(s.journal("Storno", 4).toLongLong(), s.journal("ID", 0).toLongLong());
         QCOMPARE(s.card(1, "Quantita").toDouble(), 8.0);
         QVERIFY(s.errors().isEmpty());
+    }
+
+    // A reversal clicked in the window is one transaction of its reads and
+    // three writes; the card table takes the corrected stock from it rather
+    // than reading the cards again.
+    void aReversalRunsInOneTransactionAndTheCardTableTakesIt()
+    {
+        if (m_onServer)
+            QSKIP("the statements are counted on the file");
+        MovementSession s(seed, {}, m_onServer);
+        s.box.answers = {true};
+        db::Table& cards = s.program->context().Schede;
+        QVERIFY(cards.locate("ID", 1));
+        QStringList statements;
+        open(s, [&](TfrmGiornale& w) {
+            clickRow(w, 0); // the load of 12 Barolo
+            StatementTrace trace(s.program->context().DB);
+            drive::click(w.btnStorna);
+            statements = trace.readsAndWrites();
+        });
+        const QString all = statements.join('\n');
+        const qsizetype begin = statements.indexOf(QRegularExpression("BEGIN.*"));
+        const qsizetype commit = statements.indexOf(QRegularExpression("COMMIT"));
+        QVERIFY2(begin >= 0 && commit > begin, qPrintable(all));
+        QVERIFY2(commit - begin + 1 <= 7, qPrintable(all));
+        QCOMPARE(statements.filter(QRegularExpression("^(UPDATE|INSERT)")).size(), 3);
+        QVERIFY2(statements.mid(commit).filter("\"Schede\"").isEmpty(), qPrintable(all));
+        StatementTrace after(s.program->context().DB);
+        QCOMPARE(cards.field("Quantita").asFloat(), 8.0);
+        QVERIFY2(after.readsAndWrites().isEmpty(), qPrintable(after.readsAndWrites().join('\n')));
+        QCOMPARE(s.card(1, "Quantita").toDouble(), 8.0);
     }
 
     // A correction of the stock reads as one, and so does its reversal.
