@@ -213,12 +213,10 @@ void TfrmInventario::showEvent(QShowEvent* e)
 void TfrmInventario::keyPressEvent(QKeyEvent* e)
 {
     // Enter never closes the window or posts the count: it ends a count
-    // typed in the list, or counts the code in the box.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
-            button->click();
+    // typed in the list, or counts the code in the box. A focused button
+    // has been pressed already by the window's Enter filter.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier)
         return;
-    }
     QDialog::keyPressEvent(e);
 }
 
