@@ -1,28 +1,30 @@
 #pragma once
+#include "db/CalculatedFields.h"
 #include "db/Field.h"
-#include "db/SortRanks.h"
+#include "db/HeldRow.h"
+#include "db/RowOrder.h"
+#include "db/TableColumns.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
-#include <QVector>
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace db {
 
 class Database;
-class Statement;
+class RowStore;
+class RowWriter;
 
 enum class TableState { Inactive, Browse, Edit, Insert };
 
 // A table of the database as the windows see it: a current row, a sort list, an
 // optional record filter decided row by row by a callback, and an edit cycle
-// (append / insert / edit, then post or cancel) with events around it.
+// (append / insert / edit, then post or cancel) with events around it. It is
+// the cursor over parts of one job each: the columns (TableColumns), the rows
+// held (RowStore), their order (RowOrder), the calculated fields' passes
+// (CalculatedFields) and the writing of rows (RowWriter).
 //
 // The rows shown are the table's ids in the sort order, narrowed by the filter
 // when it is on. They are rebuilt when the table is opened, re-sorted,
@@ -60,13 +62,10 @@ public:
     // One key a line: "[Name] ASC", "Name", "Name DESC". Unknown names raise an
     // error and leave the order as it was. Applied at once on an open table.
     void setSortedBy(const QStringList& keys);
-    QStringList sortedBy() const { return m_sortKeys; }
+    QStringList sortedBy() const { return m_order.keys().given; }
     // The sort keys as columns of the table (known once it is open).
-    struct SortColumn {
-        int column;
-        bool descending;
-    };
-    const std::vector<SortColumn>& sortColumns() const { return m_sortColumns; }
+    using SortColumn = db::SortColumn;
+    const std::vector<SortColumn>& sortColumns() const { return m_order.columns(); }
 
     void setRecordFilter(RecordFilter filter) { m_filter = std::move(filter); }
     void setFiltered(bool on);
@@ -77,7 +76,7 @@ public:
     // Starts a new pass: calculated fields read from now on are filled again.
     void refreshCalculated();
     // The current pass; no two passes of any tables have the same number.
-    quint64 calcPass() const { return m_calcPass; }
+    quint64 calcPass() const { return m_calc.pass(); }
 
     // A text made from each row once per reading of the row from the
     // database, not once per pass: for a search that joins and folds the same
@@ -112,11 +111,7 @@ public:
     void setDisplayLabel(const QString& column, const QString& token);
     // Tables of at most this many rows are held whole in memory; larger ones
     // keep only the rows read lately.
-    void setCacheCapacity(size_t rows)
-    {
-        m_cacheCapacity = rows;
-        m_loaded = false;
-    }
+    void setCacheCapacity(size_t rows);
 
     Event onNewRecord;
     Event onCalcFields;
@@ -148,8 +143,8 @@ public:
     bool locate(const QString& column, const QVariant& value);
 
     // Fields of the current row.
-    int columnCount() const { return m_columns.size(); }
-    const ColumnInfo& column(int index) const { return m_columns.at(index); }
+    int columnCount() const { return m_columns->count(); }
+    const ColumnInfo& column(int index) const { return m_columns->at(index); }
     int columnIndex(const QString& name) const; // -1 when unknown, any letter case
     bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
     Field field(const QString& name);
@@ -205,134 +200,68 @@ signals:
     void fieldChanged(int column);
 
 private:
-    ColumnInfo& describedColumn(const QString& column);
-    struct Row {
-        std::vector<QVariant> values;
-        quint64 calcPass = 0; // the pass the calculated values were filled in
-        QString text;         // the row text, once made
-        bool hasText = false;
-    };
-
-    void loadColumns();
-    void indexColumns();
-    // Validates and takes the sort keys without re-reading any row.
-    void applySortKeys(const QStringList& keys);
-    QString orderByClause() const;
-    QString selectColumns() const;
     void rebuild(bool keepPosition = false);
     // Re-reads the order of the rows when they changed or were re-sorted;
     // with `withRows`, also every row of a table small enough to be held whole.
     // Returns whether the order or the rows were read again.
     bool reloadIfStale(bool withRows);
-    // Whether a new order may come from sorting the rows held, rather than
-    // from the database: every row is held, and sorting them gives exactly
-    // the order the engine's ORDER BY would.
-    bool sortsHeldRows() const;
-    // False when a row is missing, leaving the order as it was.
-    bool sortHeldRows();
-    void holdRowOrder();
+    void loadWholeTable();
+    // The rows held in the order of all, and their texts when the table
+    // makes some; false when a row is not held.
+    bool holdRowOrder();
     void judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll);
     // The row the fields are read from (the one judged, being calculated,
     // edited, or the current one), or null.
-    Row* readingRow() const;
-    const Row& calculated(Row& row);
-    int compareRows(const std::vector<QVariant>& keysA, qint64 idA, const Row& b, qint64 idB) const;
-    std::vector<QVariant> sortValues(const Row& row) const;
+    HeldRow* readingRow() const;
+    const HeldRow& calculated(HeldRow& row);
+    void computeCalculated(HeldRow& row);
+    // The row text of `row`, made from the row the fields are read from.
+    const QString& textOf(HeldRow& row);
     // Moves a posted row to its place in the sort order; returns its position.
-    int placeInOrder(qint64 id, const Row& row);
-    void loadWholeTable();
-    void computeCalculated(Row& row);
-    Row* rowById(qint64 id);
-    Row readRow(Statement& st, int firstColumn);
-    Row fetchRow(qint64 id, std::vector<QVariant>* stored = nullptr, bool locking = false);
+    int placeInOrder(qint64 id, const HeldRow& row);
     void onRolledBack();
     void setPosition(int pos);
     void startNewRow(bool atEnd);
     void requireOpen() const;
     void requireEditing() const;
-    int storedColumn(const QString& name) const; // throws for a name that is no stored column
     // What is made from a held row's values and kept beside it: its search
     // text, its calculated fields and the ranks of `columns`; made again when
     // next needed.
-    void forgetMadeFrom(Row& row, const std::vector<int>& columns);
+    void forgetMadeFrom(HeldRow& row, const std::vector<int>& columns);
     // Puts a row read after its post in place of the one held, when no sort
     // key changed; false (nothing done) when one did or the row is not held.
-    bool replaceHeldRow(qint64 id, Row& stored);
-    // The stored columns whose values differ between the two rows.
-    std::vector<int> differingColumns(const Row& held, const Row& stored) const;
+    bool replaceHeldRow(qint64 id, HeldRow& stored);
     void rememberOwnWrite();
-    void bindStored(Statement& st, int& index, int column, const QVariant& value) const;
 
     Database& m_db;
     QString m_tableName;
-    QVector<ColumnInfo> m_columns;
-    QHash<QString, int> m_columnByName; // exact names, then lower-case names
-    int m_storedCount = 0;
-    int m_idColumn = -1;
-    QString m_rowIdSql;
-    QStringList m_sortKeys;
-    QStringList m_sortSql;
-    std::vector<SortColumn> m_sortColumns;
+    std::shared_ptr<TableColumns> m_columns;
+    std::shared_ptr<RowStore> m_store;
+    std::unique_ptr<RowWriter> m_writer;
+    RowOrder m_order;          // every row, in order
+    std::vector<qint64> m_ids; // rows shown, in order
+    CalculatedFields m_calc;
     bool m_filtered = false;
     RecordFilter m_filter;
 
     TableState m_state = TableState::Inactive;
-    std::vector<qint64> m_allIds; // every row, in order
-    std::vector<qint64> m_ids;    // rows shown, in order
     int m_pos = -1;
     bool m_eof = true;
     bool m_bof = true;
 
-    std::unordered_map<qint64, Row> m_cache;
-    // The cached row of each of m_allIds while the cache is complete; emptied
-    // whenever the ids or the rows held change, and made again when needed.
-    // (A map's elements stay in place as it grows.)
-    std::vector<Row*> m_rowsInOrder;
-    // Their row texts beside them, when the table makes some: a search pass
-    // reads these one after the other without touching the rows, which lie
-    // scattered in memory (a copy shares the text, never duplicates it).
-    std::vector<QString> m_textsInOrder;
-    // The ranks of each column sorted by in memory, beside them too: made
-    // once from the rows, so that sorting again reads no row.
-    std::unordered_map<int, SortRanks> m_ranksInOrder;
-    void forgetRowOrder();
-    // The row text of `row`, made from the row the fields are read from.
-    const QString& textOf(Row& row);
-    bool m_cacheComplete = false;
-    size_t m_cacheCapacity = 250000;
     quint64 m_stamp = 0;
     bool m_loaded = false;
     bool m_orderStale = false;
 
-    quint64 m_calcPass = 0;
     RowText m_rowText;
     std::function<FilterScope()> m_filterScope;
     bool m_shownByFilter = false;    // the rows shown are the last filtered pass
-    Row* m_judged = nullptr;         // row under the record filter
-    QString* m_judgedText = nullptr; // its text's place in m_textsInOrder, in an ordered pass
-    bool m_inCalc = false;
-    Row* m_calcTarget = nullptr;
-    Row m_buffer;
+    HeldRow* m_judged = nullptr;     // row under the record filter
+    QString* m_judgedText = nullptr; // its text's place beside the order, in an ordered pass
+    HeldRow m_buffer;
     std::vector<QVariant> m_originalStored;
     bool m_modified = false;
     int m_insertAt = -1;
-    std::unique_ptr<Statement> m_fetch;
-    std::unique_ptr<Statement> m_lockingFetch;
-    std::unique_ptr<Statement> m_insertStatement;
-    std::unique_ptr<Statement> m_updateStatement;
-
-    // Texts that repeat from row to row (producer, region, group...) are kept
-    // once per column, which saves both the decoding and the memory.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    struct TextPool {
-        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts;
-        bool full = false;
-    };
-    QString pooledText(int column, const char* utf8, int size);
-    std::vector<TextPool> m_pools;
 };
 
 }

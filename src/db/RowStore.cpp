@@ -1,0 +1,166 @@
+#include "db/RowStore.h"
+
+#include "db/Database.h"
+#include "db/DateValue.h"
+#include "db/Engine.h"
+#include "db/Identifier.h"
+#include "db/Statement.h"
+#include "db/TableColumns.h"
+
+namespace db {
+
+RowStore::RowStore(Database& db, QString tableName, const TableColumns& columns)
+    : m_db(db), m_tableName(std::move(tableName)), m_columns(columns)
+{}
+
+RowStore::~RowStore() = default;
+
+HeldRow* RowStore::find(qint64 id)
+{
+    const auto it = m_slotOf.find(id);
+    return it != m_slotOf.end() ? &m_rows[it->second] : nullptr;
+}
+
+HeldRow* RowStore::get(qint64 id)
+{
+    if (HeldRow* held = find(id))
+        return held;
+    HeldRow row = fetch(id);
+    if (row.values.empty())
+        return nullptr;
+    if (!m_complete && size() >= m_capacity)
+        dropRows();
+    return &put(id, std::move(row));
+}
+
+HeldRow& RowStore::put(qint64 id, HeldRow row)
+{
+    const auto [it, added] = m_slotOf.try_emplace(id, quint32(m_rows.size()));
+    row.slot = it->second;
+    if (added) {
+        m_rows.push_back(std::move(row));
+        return m_rows.back();
+    }
+    return m_rows[it->second] = std::move(row);
+}
+
+void RowStore::erase(qint64 id)
+{
+    const auto it = m_slotOf.find(id);
+    if (it == m_slotOf.end())
+        return;
+    m_rows[it->second] = HeldRow{{}, 0, {}, false, it->second};
+    m_slotOf.erase(it);
+}
+
+void RowStore::dropRows()
+{
+    m_rows.clear();
+    m_slotOf.clear();
+    m_ranks.clear();
+    ++m_generation;
+}
+
+void RowStore::forgetTexts()
+{
+    for (HeldRow& row : m_rows) {
+        row.hasText = false;
+        row.text.clear();
+    }
+}
+
+void RowStore::clear()
+{
+    dropRows();
+    m_pools.clear();
+    m_complete = false;
+    m_fetch.reset();
+    m_lockingFetch.reset();
+}
+
+HeldRow RowStore::fetch(qint64 id, std::vector<QVariant>* stored, bool locking)
+{
+    std::unique_ptr<Statement>& fetch = locking ? m_lockingFetch : m_fetch;
+    if (!fetch)
+        fetch = std::make_unique<Statement>(
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(m_columns.selectList(), quoted(m_tableName), m_columns.rowIdSql())
+                      + (locking ? m_db.engine().lockingReadClause() : QString()));
+    fetch->reset();
+    fetch->bind(1, id);
+    if (!fetch->step()) {
+        fetch->reset();
+        return {};
+    }
+    if (stored) {
+        stored->clear();
+        for (int i = 0; i < m_columns.storedCount(); ++i)
+            stored->push_back(fetch->value(i + 1));
+    }
+    HeldRow row = read(*fetch, 1);
+    fetch->reset();
+    return row;
+}
+
+HeldRow RowStore::read(Statement& st, int firstColumn)
+{
+    HeldRow row;
+    row.values.resize(size_t(m_columns.count()));
+    for (int i = 0; i < m_columns.storedCount(); ++i) {
+        const int col = firstColumn + i;
+        if (st.isNull(col))
+            continue;
+        switch (m_columns.at(i).kind) {
+        case FieldKind::Text: {
+            const auto [utf8, size] = st.rawText(col);
+            row.values[size_t(i)] = m_pools.text(size_t(i), utf8, size);
+            break;
+        }
+        case FieldKind::Float: row.values[size_t(i)] = st.real(col); break;
+        case FieldKind::Boolean: row.values[size_t(i)] = st.integer(col) != 0; break;
+        case FieldKind::DateTime:
+            if (st.isText(col)) {
+                const auto [utf8, size] = st.rawText(col);
+                row.values[size_t(i)] = storedTextToDays(utf8, size);
+            } else {
+                row.values[size_t(i)] = storedToDays(st.value(col));
+            }
+            break;
+        default: row.values[size_t(i)] = st.integer(col);
+        }
+    }
+    return row;
+}
+
+std::vector<qint64> RowStore::readAll(const QString& orderBy, size_t expected)
+{
+    clear();
+    m_slotOf.reserve(expected);
+    std::vector<qint64> ids;
+    ids.reserve(expected);
+    Statement st(m_db, QStringLiteral("SELECT %1 FROM %2%3").arg(m_columns.selectList(), quoted(m_tableName), orderBy));
+    while (st.step()) {
+        const qint64 id = st.integer(0);
+        ids.push_back(id);
+        put(id, read(st, 1));
+    }
+    m_complete = true;
+    return ids;
+}
+
+const SortRanks& RowStore::ranks(int column)
+{
+    SortRanks& ranks = m_ranks[column];
+    if (ranks.ranks.size() != m_rows.size()) {
+        static const QVariant none;
+        std::vector<const QVariant*> values(m_rows.size());
+        for (size_t slot = 0; slot < m_rows.size(); ++slot) {
+            const std::vector<QVariant>& v = m_rows[slot].values;
+            values[slot] = size_t(column) < v.size() ? &v[size_t(column)] : &none;
+        }
+        ranks = m_columns.at(column).kind == FieldKind::Text ? textRanks(values) : numberRanks(values);
+    }
+    return ranks;
+}
+
+}
