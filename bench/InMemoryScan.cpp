@@ -1,17 +1,14 @@
 #include "InMemoryScan.h"
 
-#include "data/CardColumns.h"
+#include "HeldCards.h"
+
 #include "data/TextSearch.h"
 
-#include <QStringList>
 #include <sqlite3.h>
 
 InMemoryScan::InMemoryScan(sqlite3* handle)
 {
-    QStringList columns;
-    for (const char* c : data::kSearchFields)
-        columns << QStringLiteral("coalesce(\"%1\",'')").arg(QLatin1String(c));
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM Schede").arg(columns.join(QStringLiteral("||"))).toUtf8();
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM Schede").arg(joinedSearchFields()).toUtf8();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)

@@ -1,8 +1,9 @@
 // The inventory list over a cellar: the template loaded and translated as the
 // print run does, then prepared through the cellar's report component
 // with the program's datasets (the selection filter mode, nothing selected), and the
-// prepared pages exported to PDF. The baseline reads the same columns in the
-// same order and sums them.
+// prepared pages exported to PDF. The baselines read the same columns in the
+// same order and sum them; and draw those rows with a plain QPdfWriter, as
+// many to a page as the program's pages hold, with the sums at the end.
 #include "BareSqlite.h"
 #include "Measure.h"
 #include "ProgramSeams.h"
@@ -15,9 +16,70 @@
 #include "shell/MainForm.h"
 
 #include <QFileInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace bench {
+namespace {
+
+// The inventory's rows drawn as plain code would: a title and the column
+// heads on every page, a line of eight texts a card, the page's number, the
+// sums after the last card.
+void plainPdf(sqlite3* handle, const QString& rowsSql, int rowsPerPage, int pages, const QString& path)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(300);
+    QPainter painter(&pdf);
+    QFont font = painter.font();
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    const QLocale italian(QLocale::Italian);
+    const int line = painter.fontMetrics().height() * 3 / 2;
+    const std::array<int, 8> x = {0, 250, 1100, 1650, 1800, 1950, 2150, 2350};
+    auto heads = [&](int page) {
+        painter.drawText(0, line, QStringLiteral("Inventario"));
+        painter.drawText(1800, line, QStringLiteral("Pagina %1 di %2").arg(page).arg(pages));
+        const QStringList names = {"Codice", "Descrizione", "Produttore", "Anno",
+                                   "Q.tà",   "Acquisto",    "Vendita",    "Valore"};
+        for (int c = 0; c < 8; ++c)
+            painter.drawText(x[size_t(c)], 3 * line, names.at(c));
+    };
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = rowsSql.toUtf8();
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
+    int page = 1, onPage = 0;
+    double bottles = 0, value = 0;
+    heads(page);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (onPage == rowsPerPage) {
+            pdf.newPage();
+            heads(++page);
+            onPage = 0;
+        }
+        const int y = (5 + onPage++) * line;
+        for (int c = 0; c < 4; ++c)
+            painter.drawText(x[size_t(c)], y,
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                               sqlite3_column_bytes(st, c)));
+        for (int c = 4; c < 8; ++c)
+            painter.drawText(x[size_t(c)], y, italian.toString(sqlite3_column_double(st, c), 'f', c == 4 ? 0 : 2));
+        bottles += sqlite3_column_double(st, 4);
+        value += sqlite3_column_double(st, 7);
+    }
+    sqlite3_finalize(st);
+    const int y = (6 + onPage) * line;
+    painter.drawText(x[0], y, QStringLiteral("Totale"));
+    painter.drawText(x[4], y, italian.toString(bottles, 'f', 0));
+    painter.drawText(x[7], y, italian.toString(value, 'f', 2));
+}
+
+}
 
 void benchInventory(const Cellar& cellar, const QString& workDir, Results& results)
 {
@@ -56,12 +118,19 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
         });
     const QString pdf = dir + QStringLiteral("/inventario.pdf");
     const Figures exporting = repeated(kRuns, [&] { report::writePdf(prepared, pdf); });
+    const int cards = int(bare.scalar(QStringLiteral("SELECT count(*) FROM \"Schede\"")));
+    const int pages = std::max(1, prepared.pageCount());
+    const int rowsPerPage = std::max(1, int(std::ceil(double(cards) / pages)));
+    const QString plain = dir + QStringLiteral("/plain.pdf");
+    const Figures drawing = repeated(kRuns, [&] { plainPdf(bare.handle(), rows, rowsPerPage, pages, plain); });
     main.Schede.setFiltered(false);
     main.FilterMode = data::FilterMode::None;
     std::printf("  %d pages, PDF of %lld bytes\n", prepared.pageCount(), QFileInfo(pdf).size());
     preparing.program.print("prepare()");
     preparing.bare.print("bare rows and sums");
     exporting.print("writePdf");
+    drawing.print("plain QPdfWriter");
+    std::printf("  plain PDF of %lld bytes, %d rows a page\n", QFileInfo(plain).size(), rowsPerPage);
 
     const QString runs = QStringLiteral("median of %1").arg(kRuns);
     const QString what = QStringLiteral("the printed columns of every card in the list's order, read to the end, "
@@ -80,7 +149,10 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
                  0,
                  runs});
     results.add({QStringLiteral("7"), QStringLiteral("Inventory list prepared and exported to PDF"), cellar.size(),
-                 QStringLiteral("ms"), preparing.program.median() + exporting.median(), preparing.bare.median(), what,
+                 QStringLiteral("ms"), preparing.program.median() + exporting.median(), drawing.median(),
+                 QStringLiteral("the same rows read and drawn with a plain `QPdfWriter` (A4, eight texts a card, "
+                                "as many cards a page as the program's pages hold, column heads and the page's "
+                                "number on each, the sums at the end)"),
                  Result::Target::Below, 1000, runs});
     const QString messages = seams.takeMessages();
     if (!messages.isEmpty())

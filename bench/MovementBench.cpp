@@ -8,6 +8,7 @@
 #include "Measure.h"
 #include "ProgramSeams.h"
 #include "Scenarios.h"
+#include "StatementTrace.h"
 
 #include "db/DateValue.h"
 #include "movements/InOutForm.h"
@@ -26,31 +27,50 @@ void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Resul
 {
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("keystrokes"));
     ProgramSeams seams(dir);
-    if (!seams.start()) {
+    Figures keys;
+    QStringList texts; // what the box held after each key
+    QElapsedTimer opening;
+    double firstOpening = 0, againOpening = 0;
+    // Opened, and its first showing painted.
+    auto opened = [&] {
+        QCoreApplication::processEvents();
+        return double(opening.nsecsElapsed()) / 1e6;
+    };
+    const bool started = seams.startAndRun([&] {
+        seams.modal.scripts << [&](QDialog& shown) {
+            firstOpening = opened();
+            QLineEdit* box = static_cast<TfrmInOut&>(shown).ckdescrizione;
+            box->setFocus();
+            QCoreApplication::processEvents();
+            // Narrowing down to one wine and widening again; a letter most
+            // cards hold and one that none holds.
+            const QStringList typed = {QStringLiteral("barolo bric"), QStringLiteral("etna rosso riserva"),
+                                       QString::fromUtf8("barbera d’alba"), QStringLiteral("a"), QStringLiteral("q")};
+            for (const QString& text : typed)
+                typeAndErase(box, text, keys, keys, [&](const QString& now) { texts << now; });
+            shown.reject();
+        };
+        opening.start();
+        seams.program->MainForm->MovimentiClick();
+        seams.modal.scripts << [&](QDialog& shown) {
+            againOpening = opened();
+            shown.reject();
+        };
+        opening.start();
+        seams.program->MainForm->MovimentiClick();
+    });
+    if (!started) {
         results.addProblem(
             QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
-    Figures keys;
-    QStringList texts; // what the box held after each key
-    QElapsedTimer opening;
-    double openedMs = 0;
-    seams.modal.scripts << [&](QDialog& shown) {
-        openedMs = double(opening.nsecsElapsed()) / 1e6;
-        QLineEdit* box = static_cast<TfrmInOut&>(shown).ckdescrizione;
-        box->setFocus();
-        QCoreApplication::processEvents();
-        // Narrowing down to one wine and widening again; a letter most cards
-        // hold and one that none holds.
-        const QStringList typed = {QStringLiteral("barolo bric"), QStringLiteral("etna rosso riserva"),
-                                   QString::fromUtf8("barbera d’alba"), QStringLiteral("a"), QStringLiteral("q")};
-        for (const QString& text : typed)
-            typeAndErase(box, text, keys, keys, [&](const QString& now) { texts << now; });
-        shown.reject();
-    };
-    opening.start();
-    seams.program->MainForm->MovimentiClick();
-    std::printf("  movement window shown from the menu, the first time: %.1f ms\n", openedMs);
+    std::printf("  movement window shown from the menu: the first time %.1f ms, again %.1f ms\n", firstOpening,
+                againOpening);
+    results.add({QStringLiteral("2"),
+                 QStringLiteral("First opening of the movement window after the start's idle, shown and painted"),
+                 cellar.size(), QStringLiteral("ms"), firstOpening, againOpening,
+                 QStringLiteral("the program's own opening of the window again, nothing changed"),
+                 Result::Target::AtMost, firstTimeLimit(cellar), QStringLiteral("one run")});
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
     const InMemoryScan scan(bare.handle());
@@ -91,26 +111,23 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
     constexpr int kRuns = 60;
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("movement"));
     ProgramSeams seams(dir);
-    if (!seams.start()) {
-        results.addProblem(
-            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
-        return;
-    }
-    TMainForm& main = *seams.program->MainForm;
-    main.Schede.first();
-    const double today = db::dayOnly(db::toDays(seams.clock.now()));
-    const QString day = seams.clock.now().date().toString(Qt::ISODate);
-    // On the program's own connection: a second one would make each side
-    // find the file changed by the other before every movement, and read its
-    // pages afresh, which no user's movement has to.
-    BareSqlite bare(main.DB.handle());
-    // The bare movements go to another card than the program's.
-    const qint64 bareCard = bare.scalar(QStringLiteral("SELECT max(\"ID\") FROM \"Schede\""));
-    const qint64 journalBefore = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\""));
-    int turn = 0;
-    const InTurn f = inTurn(
-        kRuns,
-        [&] {
+    InTurn f;
+    qint64 written = -1;
+    QStringList statements;
+    const bool started = seams.startAndRun([&] {
+        TMainForm& main = *seams.program->MainForm;
+        main.Schede.first();
+        const double today = db::dayOnly(db::toDays(seams.clock.now()));
+        const QString day = seams.clock.now().date().toString(Qt::ISODate);
+        // On the program's own connection: a second one would make each side
+        // find the file changed by the other before every movement, and read
+        // its pages afresh, which no user's movement has to.
+        BareSqlite bare(main.DB.handle());
+        // The bare movements go to another card than the program's.
+        const qint64 bareCard = bare.scalar(QStringLiteral("SELECT max(\"ID\") FROM \"Schede\""));
+        const qint64 journalBefore = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\""));
+        int turn = 0;
+        auto movement = [&] {
             StockMovement m;
             m.kind = turn++ % 2 == 0 ? StockMovement::Kind::Load : StockMovement::Kind::Unload;
             m.quantity = 1;
@@ -118,8 +135,8 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
             m.salePrice = 15;
             m.day = today;
             m.record(main.Schede, main.giornale);
-        },
-        [&] {
+        };
+        f = inTurn(kRuns, movement, [&] {
             bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
             bare.exec(
                 QStringLiteral("INSERT INTO \"Giornale\" (\"Causale\",\"Data\",\"Codice\",\"Descrizione\",\"Anno\","
@@ -133,7 +150,17 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
                 {day, bareCard});
             bare.exec(QStringLiteral("COMMIT"));
         });
-    const qint64 written = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\"")) - journalBefore;
+        written = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\"")) - journalBefore;
+        // The statements of one movement, as the test counts them.
+        StatementTrace trace(main.DB);
+        movement();
+        statements = trace.readsAndWrites();
+    });
+    if (!started) {
+        results.addProblem(
+            QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
+        return;
+    }
     if (written != 2 * (kRuns + 1))
         results.addProblem(QStringLiteral("movements on %1: %2 journal rows written, %3 expected")
                                .arg(cellar.size())
@@ -141,13 +168,19 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
                                .arg(2 * (kRuns + 1)));
     f.program.print("StockMovement::record");
     f.bare.print("bare INSERT + UPDATE in one transaction");
+    std::printf("  statements of one movement:\n    %s\n", qPrintable(statements.join(QStringLiteral("\n    "))));
     results.add(
         {QStringLiteral("4"), QStringLiteral("One movement: journal row and card update in one transaction"),
          cellar.size(), QStringLiteral("ms"), f.program.median(), f.bare.median(),
          QStringLiteral("`BEGIN IMMEDIATE`, `INSERT INTO Giornale` of the card's code, name and year, "
                         "`UPDATE Schede` of stock, last movement and prices by ID, `COMMIT` (on the program's own "
-                        "connection, default synchronous mode)"),
+                        "connection, so with its synchronous mode)"),
          Result::Target::RatioAtMost, 1.5, QStringLiteral("median of %1").arg(kRuns)});
+    results.add({QStringLiteral("4"),
+                 QStringLiteral("Statements per movement (SQLite's statement trace, as the movement window's test "
+                                "counts them)"),
+                 cellar.size(), QStringLiteral("statements"), double(statements.size()), NAN, QString(),
+                 Result::Target::AtMost, 4, QStringLiteral("one movement")});
     const QString messages = seams.takeMessages();
     if (!messages.isEmpty())
         results.addProblem(QStringLiteral("messages during the movement benchmark: %1").arg(messages));

@@ -2,7 +2,11 @@
 
 #include "shell/MainForm.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 ProgramSeams::ProgramSeams(const QString& dataDir)
     : clock(QDateTime(QDate(2026, 3, 14), QTime(10, 30))), m_previousDir(QDir::currentPath())
@@ -42,4 +46,65 @@ QString ProgramSeams::takeMessages()
     const QString text = messages.texts().join(QLatin1Char('\n'));
     messages.shown.clear();
     return text;
+}
+
+StartIdle ProgramSeams::runAsTheProgram(const std::function<void()>& script)
+{
+    // A probe every 2 ms: a gap between two of its runs is time the loop was
+    // busy, as a key typed then would find it.
+    constexpr double kBusyMs = 15, kQuietMs = 250, kGiveUpMs = 120000;
+    StartIdle idle;
+    QElapsedTimer clock;
+    clock.start();
+    double idleAt = -1, last = 0, quietSince = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(2);
+    auto finish = [&] {
+        probe.stop();
+        if (script)
+            script();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    };
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        if (idleAt < 0) {
+            if (now > kGiveUpMs)
+                finish();
+            return;
+        }
+        const double gap = now - last;
+        last = now;
+        idle.longestBusyMs = std::max(idle.longestBusyMs, gap);
+        if (gap > kBusyMs)
+            quietSince = now;
+        if (now - quietSince >= kQuietMs) {
+            idle.settled = true;
+            idle.settledMs = quietSince - idleAt;
+            finish();
+        } else if (now - idleAt > kGiveUpMs) {
+            finish();
+        }
+    });
+    // The program's own work at its first idle is queued at this same moment.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
+                             [&, once] {
+                                 QObject::disconnect(*once);
+                                 idleAt = last = quietSince = double(clock.nsecsElapsed()) / 1e6;
+                             });
+    probe.start();
+    program->run();
+    QObject::disconnect(*once);
+    return idle;
+}
+
+bool ProgramSeams::startAndRun(const std::function<void()>& script, StartIdle* idle)
+{
+    if (!start())
+        return false;
+    const StartIdle ran = runAsTheProgram(script);
+    if (idle)
+        *idle = ran;
+    return true;
 }

@@ -15,6 +15,8 @@ QString number(double v, const QString& unit)
 {
     if (std::isnan(v))
         return QStringLiteral("—");
+    if (unit != QLatin1String("ms") && unit != QLatin1String("MB") && v == std::floor(v))
+        return QString::number(v, 'f', 0) + QLatin1Char(' ') + unit;
     const int decimals = v >= 100 ? 0 : v >= 10 ? 1 : 2;
     return QString::number(v, 'f', decimals) + QLatin1Char(' ') + unit;
 }
@@ -53,6 +55,7 @@ std::optional<bool> Result::met() const
     switch (target) {
     case Target::RatioAtMost: return std::isnan(ratio()) ? std::nullopt : std::optional<bool>(ratio() <= limit);
     case Target::Below: return figure < limit;
+    case Target::AtMost: return figure <= limit;
     default: return std::nullopt;
     }
 }
@@ -63,6 +66,8 @@ QString Result::targetText() const
     case Target::RatioAtMost: return QStringLiteral("≤ %1×").arg(limit);
     case Target::Below:
         return QStringLiteral("< %1").arg(number(limit, unit).replace(QStringLiteral(".00"), QString()));
+    case Target::AtMost:
+        return QStringLiteral("≤ %1").arg(number(limit, unit).replace(QStringLiteral(".00"), QString()));
     default: return QStringLiteral("—");
     }
 }
@@ -89,15 +94,25 @@ void Results::add(EngineResult r)
 
 void Results::addScaling(const QString& smaller, const QString& larger)
 {
+    auto cell = [](const Result& r) {
+        const auto met = r.met();
+        QString text = number(r.figure, r.unit);
+        if (!std::isnan(r.ratio()))
+            text += QStringLiteral(" (%1×)").arg(r.ratio(), 0, 'f', 2);
+        return QStringLiteral("%1 | %2").arg(text, met ? (*met ? QStringLiteral("met") : QStringLiteral("**not met**"))
+                                                       : QStringLiteral("—"));
+    };
     for (const Result& big : m_rows) {
         if (big.size != larger)
             continue;
         for (const Result& base : m_rows)
             if (base.size == smaller && base.operation == big.operation && base.figure > 0) {
                 const double factor = big.figure / base.figure;
-                m_scaling << QStringLiteral("| %1 | %2 | %3 | %4 | %5× | %6 |")
-                                 .arg(big.item, big.operation, number(base.figure, base.unit),
-                                      number(big.figure, big.unit))
+                QString target = base.targetText();
+                if (big.targetText() != target)
+                    target += QStringLiteral(" / ") + big.targetText();
+                m_scaling << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6× | %7 |")
+                                 .arg(big.item, big.operation, target, cell(base), cell(big))
                                  .arg(factor, 0, 'f', 2)
                                  .arg(factor <= 3.0 ? QStringLiteral("met") : QStringLiteral("**not met**"));
                 break;
@@ -176,10 +191,13 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
     for (qsizetype i = 0; i < baselines.size(); ++i)
         md += QStringLiteral("- **%1**: %2\n").arg(usedBy.at(i).join(QStringLiteral("; ")), baselines.at(i));
     if (!m_scaling.isEmpty()) {
-        md += QStringLiteral("\n## From 100,000 to 300,000 cards\n\nEach operation on the larger realistic cellar "
-                             "beside the smaller one; the target is at most 3× (three times the cards).\n\n");
         md += QStringLiteral(
-            "| # | Operation | 100,000 cards | 300,000 cards | Factor | Within 3× |\n|---|---|---:|---:|---:|---|\n");
+            "\n## At 100,000 and 300,000 cards side by side\n\nEach operation measured on both realistic cellars: "
+            "the program's figure (its ratio to the baseline in brackets) and its target on each, then the larger "
+            "figure over the smaller one, which should stay within 3× (three times the cards).\n\n");
+        md += QStringLiteral(
+            "| # | Operation | Target | 100,000 cards | Met | 300,000 cards | Met | Factor | Within 3× "
+            "|\n|---|---|---|---:|---|---:|---|---:|---|\n");
         md += m_scaling.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     if (!m_serverRows.empty()) {

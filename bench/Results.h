@@ -9,12 +9,12 @@
 // baseline that did the same work in the same run, their ratio, and the target
 // with whether it was met. Written as Markdown with a note on the machine.
 struct Result {
-    enum class Target { None, RatioAtMost, Below };
+    enum class Target { None, RatioAtMost, Below, AtMost };
 
     QString item; // the operation's number in the table
     QString operation;
     QString size; // the cellar it ran on
-    QString unit; // "ms" or "MB"
+    QString unit; // "ms", "MB" or a count's ("statements")
     double figure = 0;
     double baseline = NAN; // NAN when SQLite has nothing that does the same work
     QString baselineWhat;  // what the baseline ran
@@ -52,8 +52,9 @@ public:
     void addProblem(const QString& text) { m_problems << text; }
     // A measured detail worth reading beside the table.
     void addNote(const QString& text) { m_notes << text; }
-    // Notes each operation measured on both cellars with its figure on the
-    // larger one over its figure on the smaller one.
+    // Notes each operation measured on both cellars side by side: its figure,
+    // ratio and target on each, and its figure on the larger one over its
+    // figure on the smaller one.
     void addScaling(const QString& smaller, const QString& larger);
     const std::vector<Result>& rows() const { return m_rows; }
     bool hasProblems() const { return !m_problems.isEmpty(); }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+struct StartIdle;
+
 // The operations the benchmark times, each on a generated cellar and each
 // beside its bare SQLite baseline. Every scenario works in a data directory
 // of its own made from the cellar's generated database, and adds its rows to
@@ -40,6 +42,12 @@ int bareStartChild(const QString& dir);
 // IDs of the cards and the journal, the seven lookup columns in one pass.
 void bareStartSteps(const QString& dir);
 void benchStartup(const Cellar& cellar, const QString& workDir, int runs, Results& results);
+// The target of a first-time cost (the first search, the first opening of
+// the movement window, after the start's idle): 100 ms at 100,000 cards,
+// 300 ms at 300,000.
+double firstTimeLimit(const Cellar& cellar);
+// The row of the start's first idle, beside the plain read of every card.
+void noteStartIdle(const StartIdle& idle, const Cellar& cellar, const QString& database, Results& results);
 void benchSearchAndSort(const Cellar& cellar, const QString& workDir, bool search, bool sort, Results& results);
 void benchMovementKeystrokes(const Cellar& cellar, const QString& workDir, Results& results);
 void benchMovement(const Cellar& cellar, const QString& workDir, Results& results);

@@ -1,6 +1,7 @@
 // The program on the server beside the program on the embedded file: the same
 // code, the same cellar, the same clicks, each side in turn, so that the ratio
-// is the engine's alone.
+// is the engine's alone. After its start each side runs its message loop as
+// the program does, so both hold the cards their first idle reads.
 #include "Measure.h"
 #include "ProgramSeams.h"
 #include "ServerCellars.h"
@@ -125,10 +126,16 @@ void round(Side& side, bool timed)
         }
         if (timed)
             side.start.add(start);
-        TMainForm& main = *seams.program->MainForm;
-        movements(main, seams, side, timed);
-        seams.modal.scripts << [&](QDialog&) { searchAndSort(*seams.program->frmEnocell, side, timed); };
-        main.ArchivioClick();
+        // Then on as the program goes on: its message loop run until the
+        // work of its first idle is done (the cards read ahead of need).
+        const StartIdle idle = seams.runAsTheProgram([&] {
+            TMainForm& main = *seams.program->MainForm;
+            movements(main, seams, side, timed);
+            seams.modal.scripts << [&](QDialog&) { searchAndSort(*seams.program->frmEnocell, side, timed); };
+            main.ArchivioClick();
+        });
+        if (!idle.settled)
+            note(side, QStringLiteral("the message loop never stayed quiet after the start"));
         note(side, seams.takeMessages());
     }
     db::Database connection;

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     const qsizetype cardsAt = args.indexOf(QStringLiteral("--cards"));
     const QStringList sizes = cardsAt > 0 ? args.value(cardsAt + 1).split(QLatin1Char(',')) : QStringList();
     const qsizetype cellarsAt = args.indexOf(QStringLiteral("--cellars"));
-    const QString cellars = cellarsAt > 0 ? args.value(cellarsAt + 1) : QString();
+    const QString cellars = cellarsAt > 0 ? QDir(args.value(cellarsAt + 1)).absolutePath() : QString();
 
     const QString startedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     QElapsedTimer total;
@@ -95,8 +95,10 @@ int main(int argc, char** argv)
         }
     }
     if (wanted("4")) {
-        std::printf("\n4. One movement\n");
-        bench::benchMovement(large, dir, results);
+        for (const Cellar* c : on({&large, &huge})) {
+            std::printf("\n4. One movement, %s\n", qPrintable(c->size()));
+            bench::benchMovement(*c, dir, results);
+        }
     }
     if (wanted("5")) {
         std::printf("\n5. Journal purge\n");
@@ -113,8 +115,10 @@ int main(int argc, char** argv)
         bench::benchInventory(small, dir, results);
     }
     if (wanted("8")) {
-        std::printf("\n8. Peak memory\n");
-        bench::benchPeakMemory(large, dir, QCoreApplication::applicationFilePath(), results);
+        for (const Cellar* c : on({&large, &huge})) {
+            std::printf("\n8. Peak memory, %s\n", qPrintable(c->size()));
+            bench::benchPeakMemory(*c, dir, QCoreApplication::applicationFilePath(), results);
+        }
     }
     if (only.contains(QLatin1String("S")) || (only.isEmpty() && args.contains(QStringLiteral("--server")))) {
         std::printf("\nS. On a PostgreSQL server, beside the embedded engine\n");
