@@ -94,6 +94,7 @@ void Results::add(EngineResult r)
 
 void Results::addScaling(const QString& smaller, const QString& larger)
 {
+    m_scalingSizes = {smaller.section(QLatin1Char(','), 0, -3), larger.section(QLatin1Char(','), 0, -3)};
     auto cell = [](const Result& r) {
         const auto met = r.met();
         QString text = number(r.figure, r.unit);
@@ -191,13 +192,15 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
     for (qsizetype i = 0; i < baselines.size(); ++i)
         md += QStringLiteral("- **%1**: %2\n").arg(usedBy.at(i).join(QStringLiteral("; ")), baselines.at(i));
     if (!m_scaling.isEmpty()) {
-        md += QStringLiteral(
-            "\n## At 100,000 and 300,000 cards side by side\n\nEach operation measured on both realistic cellars: "
-            "the program's figure (its ratio to the baseline in brackets) and its target on each, then the larger "
-            "figure over the smaller one, which should stay within 3× (three times the cards).\n\n");
-        md += QStringLiteral(
-            "| # | Operation | Target | 100,000 cards | Met | 300,000 cards | Met | Factor | Within 3× "
-            "|\n|---|---|---|---:|---|---:|---|---:|---|\n");
+        md +=
+            QStringLiteral(
+                "\n## At %1 and %2 side by side\n\nEach operation measured on both realistic cellars: "
+                "the program's figure (its ratio to the baseline in brackets) and its target on each, then the larger "
+                "figure over the smaller one, which should stay within 3× (three times the cards).\n\n")
+                .arg(m_scalingSizes.value(0), m_scalingSizes.value(1));
+        md += QStringLiteral("| # | Operation | Target | %1 | Met | %2 | Met | Factor | Within 3× |\n"
+                             "|---|---|---|---:|---|---:|---|---:|---|\n")
+                  .arg(m_scalingSizes.value(0), m_scalingSizes.value(1));
         md += m_scaling.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     if (!m_serverRows.empty()) {

@@ -70,6 +70,7 @@ private:
     QStringList m_problems;
     QStringList m_notes;
     QStringList m_scaling;
+    QStringList m_scalingSizes; // "100,000 cards" and "300,000 cards"
 };
 
 // Cellar sizes as the table names them: "100,000 cards, 1,000,000 journal rows".
