@@ -96,7 +96,8 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     report.setTitle(main.traduci(report.title()));
     report.loadFromFile(main.DataDir + QStringLiteral("inventario.frf"));
     translateTemplate(report, [&main](const QString& text) { return main.traduci(text); });
-    main.FilterMode = data::FilterMode::Selection;
+    data::CardFilter everyCard(data::FilterMode::Selection); // nothing selected
+    main.context().attachCardFilter(everyCard);
     main.Schede.setFiltered(true);
     setUpReport(main.context());
 
@@ -124,7 +125,7 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     const QString plain = dir + QStringLiteral("/plain.pdf");
     const Figures drawing = repeated(kRuns, [&] { plainPdf(bare.handle(), rows, rowsPerPage, pages, plain); });
     main.Schede.setFiltered(false);
-    main.FilterMode = data::FilterMode::None;
+    main.context().detachCardFilter(everyCard);
     std::printf("  %d pages, PDF of %lld bytes\n", prepared.pageCount(), QFileInfo(pdf).size());
     preparing.program.print("prepare()");
     preparing.bare.print("bare rows and sums");

@@ -10,6 +10,7 @@
 #include "context/CellarContext.h"
 #include "core/Clock.h"
 #include "data/CardColumns.h"
+#include "data/CardFilter.h"
 #include "data/DataDirectorySetup.h"
 #include "db/Table.h"
 #include "movements/InOutForm.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -95,24 +95,23 @@ int main(int argc, char** argv)
                 QTest::keyClick(box, Qt::Key_Backspace);
             }
             // The table's part alone: re-reading the list through the filter and
-            // counting it, without the window or the grid.
-            {
-                const QSignalBlocker quiet(box);
-                box->setText(QStringLiteral("barolo"));
-            }
+            // counting it, without the window or the grid (the text given to the
+            // window's filter as typing gives it, the window's narrowing untimed).
+            box->setText(QStringLiteral("barolo"));
             db::Table& schede = program.MainForm->Schede;
             for (int i = 0; i < 30; ++i)
                 tableOnly.add(measured([&] {
                     schede.first();
                     (void)schede.recordCount();
                 }));
-            program.MainForm->FilterMode = data::FilterMode::None;
+            CellarContext& context = program.MainForm->context();
+            data::CardFilter everyCard(data::FilterMode::None);
+            context.attachCardFilter(everyCard);
             for (int i = 0; i < 30; ++i)
                 tableUnfiltered.add(measured([&] { schede.first(); }));
-            program.MainForm->FilterMode = data::FilterMode::MovementSearch;
             // Where a filtered pass spends its time: the same pass with stand-in
-            // predicates that do less and less of the real one's work. The
-            // main window's own predicate is put back afterwards.
+            // predicates that do less and less of the real one's work. They are
+            // taken off afterwards, the window's own filter with them.
             std::vector<int> searchColumns;
             for (const char* name : data::kSearchFields)
                 searchColumns.push_back(schede.columnIndex(QLatin1String(name)));
@@ -127,12 +126,8 @@ int main(int argc, char** argv)
             });
             for (int i = 0; i < 30; ++i)
                 readingFields.add(measured([&] { schede.first(); }));
-            CellarContext& context = program.MainForm->context();
-            schede.setRecordFilter([&context](db::Table& t) { return context.cardRules.filterCard(t); });
-            {
-                const QSignalBlocker quiet(box);
-                box->clear();
-            }
+            context.detachCardFilter(everyCard);
+            box->clear();
             schede.first();
         };
         opening.add(measured([&] { program.MainForm->MovimentiClick(); }));

@@ -4,20 +4,16 @@
 //
 //   bench_filter_pass [cards]      (default 100000)
 #include "CellarGenerator.h"
-#include "cards/EnocellForm.h"
+#include "context/CellarContext.h"
+#include "data/CardFilter.h"
 #include "data/DataDirectorySetup.h"
-#include "movements/InOutForm.h"
 #include "os/MessageBox.h"
-#include "printing/SelezioneForm.h"
 #include "shell/MainForm.h"
 #include "shell/Program.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -77,32 +73,40 @@ int main(int argc, char** argv)
         std::printf("message at start: %s\n", qPrintable(text));
 
     TMainForm& m = *program.MainForm;
+    CellarContext& context = m.context();
     db::Table& cards = m.Schede;
     printFigure("not filtered", measure(cards));
     cards.setFiltered(true);
-    printFigure("filtered, no filter mode", measure(cards));
+    printFigure("filtered, no filter attached", measure(cards));
+    // Each user's filter, given its texts as the windows give them.
+    data::CardFilter everyCard(data::FilterMode::None);
+    context.attachCardFilter(everyCard);
+    printFigure("filtered, a filter that takes every card", measure(cards));
 
-    m.FilterMode = data::FilterMode::CardSearch;
-    QLineEdit* search = program.frmEnocell->ricerca;
+    data::CardFilter cardSearch(data::FilterMode::CardSearch);
+    context.attachCardFilter(cardSearch);
     for (const char* text : {"", "rosso", "barolo cannubi 4", "nothing like this", "e"}) {
-        search->setText(QString::fromUtf8(text));
+        cardSearch.setSearchText(QString::fromUtf8(text));
         printFigure(qPrintable(QStringLiteral("card search, \"%1\"").arg(QString::fromUtf8(text))), measure(cards));
     }
-    search->clear();
 
-    m.FilterMode = data::FilterMode::MovementSearch;
-    program.frmInOut->ckdescrizione->setText(QStringLiteral("Nebbiolo"));
+    data::CardFilter movementSearch(data::FilterMode::MovementSearch);
+    context.attachCardFilter(movementSearch);
+    movementSearch.setSearchText(QStringLiteral("Nebbiolo"));
     printFigure("movement search, \"nebbiolo\"", measure(cards));
 
-    m.FilterMode = data::FilterMode::Selection;
-    TSelezioneForm& selection = *program.SelezioneForm;
-    selection.selGruppo->setEditText(QStringLiteral("Rossi"));
+    data::CardFilter selection(data::FilterMode::Selection);
+    context.attachCardFilter(selection);
+    data::CardSelection chosen;
+    chosen.gruppo = QStringLiteral("Rossi");
+    selection.setSelection(chosen);
     printFigure("selection, group \"Rossi\"", measure(cards));
-    selection.selproduttore->setEditText(QStringLiteral("Vietti"));
-    selection.incarta->setChecked(true);
+    chosen.produttore = QStringLiteral("Vietti");
+    chosen.onlyWineList = true;
+    selection.setSelection(chosen);
     printFigure("selection, group, producer, wine list only", measure(cards));
 
-    m.FilterMode = data::FilterMode::None;
+    context.detachCardFilter(selection);
     cards.setFiltered(false);
     MessageBox::install(nullptr);
     return 0;

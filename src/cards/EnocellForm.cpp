@@ -148,13 +148,10 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
         l->invalidate();
     connectHandlers();
     setEditLayout(false);
-    // Read at every row the filter judges: the search as typed so far.
-    m_context.cardRules.inputs.cardSearchText = [this] { return ricerca->text(); };
     connect(&m_context, &CellarContext::cardStored, this, &TfrmEnocell::addLookupValues);
 }
 
-// Without the window the search reads as empty and stored cards feed no list.
-TfrmEnocell::~TfrmEnocell() { m_context.cardRules.inputs.cardSearchText = nullptr; }
+TfrmEnocell::~TfrmEnocell() { m_context.detachCardFilter(m_searchFilter); }
 
 void TfrmEnocell::rebuildLookupLists()
 {
@@ -310,6 +307,10 @@ void TfrmEnocell::connectHandlers()
     onClick(card->tastingCardButton, &TfrmEnocell::BitBtn1Click);
     onClick(card->producerDocumentButton, &TfrmEnocell::BitBtn2Click);
     onClick(card->supplierDocumentButton, &TfrmEnocell::BitBtn3Click);
+    // The text as typed so far is what the filter judges by, at whichever
+    // pass comes next: Enter and the search button start one.
+    connect(ricerca, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_searchFilter.setSearchText(text); });
     // Enter in the search box searches, as its button does.
     connect(ricerca, &QLineEdit::returnPressed, this, guard::wrap([this] { SpeedButton2Click(); }));
     auto* scanner = new ScanInput(this);
@@ -384,7 +385,7 @@ void TfrmEnocell::startNewCardWithCode(const QString& code)
 
 void TfrmEnocell::startBrowsing()
 {
-    m_context.cardRules.filterMode = data::FilterMode::CardSearch;
+    m_context.attachCardFilter(m_searchFilter);
     cardTable().setFiltered(true);
     setEditLayout(false);
     cardPages->setCurrentWidget(card);
@@ -405,7 +406,7 @@ void TfrmEnocell::done(int result)
     if (!ended)
         return;
     guard::run([this] {
-        m_context.cardRules.filterMode = data::FilterMode::None;
+        m_context.detachCardFilter(m_searchFilter);
         cardTable().setFiltered(false);
     });
     saveColumns();

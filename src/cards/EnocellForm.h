@@ -1,4 +1,5 @@
 #pragma once
+#include "data/CardFilter.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDialog>
@@ -26,16 +27,15 @@ class Table;
 // It browses until New or Modify puts the current card into editing (the edit
 // layout: tool bar and navigator disabled, Confirm and Cancel shown) and goes
 // back to browsing on a successful Confirm or on Cancel. While it is shown the
-// card table is filtered by the search box (the card-search filter mode).
+// card table is filtered by the window's own card-search filter, which the
+// search box gives its text as it is typed.
 class TfrmEnocell : public QDialog {
     Q_OBJECT
 public:
-    // Fills the context's card-search input and keeps the lookup lists in
-    // step with the cards it stores.
+    // Keeps the lookup lists in step with the cards it stores.
     explicit TfrmEnocell(CellarContext& context, QWidget* parent = nullptr);
     ~TfrmEnocell() override;
 
-    // Read by the card filter.
     QLineEdit* ricerca = nullptr;
     // The seven lookup lists, in the order the main window rebuilds them.
     QComboBox* EDITGruppo = nullptr;
@@ -87,8 +87,8 @@ public:
     void addLookupValues(db::Table& cards);
 
     // Closing: a changed card is confirmed as Confirm does (the window stays
-    // open when it is refused), an unchanged one abandoned; then the filter
-    // mode back to blank and the card filter off. Reached by btnEsci, Escape
+    // open when it is refused), an unchanged one abandoned; then the card
+    // filter detached and off. Reached by btnEsci, Escape
     // outside an edit and the close box.
     void done(int result) override;
 
@@ -101,7 +101,7 @@ private:
     void connectHandlers();
     void translateTexts();
     void FormShow();
-    // Filter mode 'S' and the card filter on; the card page, browsing.
+    // The window's card filter attached and on; the card page, browsing.
     void startBrowsing();
     void setEditLayout(bool edit);
     // Every way out of an edit: an unchanged card is abandoned, a changed one
@@ -154,6 +154,7 @@ private:
     QList<QComboBox*> lookupBoxes() const;
 
     CellarContext& m_context;
+    data::CardFilter m_searchFilter{data::FilterMode::CardSearch};
     QString m_dialogFolder;
     QString m_newCardCode; // the code of the new card the next showing starts
     bool m_listsBuilt = false;

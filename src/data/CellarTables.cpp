@@ -4,6 +4,7 @@
 #include "data/CardColumns.h"
 #include "data/CsvExport.h"
 #include "data/JournalEntry.h"
+#include "data/TextSearch.h"
 #include "db/DateValue.h"
 
 #include <limits>
@@ -20,6 +21,22 @@ QString CellarTables::traduci(const QString& text) const { return translationTab
 QString CellarTables::traduci(const UserText& text) const
 {
     return text.text([this](const QString& token) { return traduci(token); });
+}
+
+void CellarTables::attachCardFilter(CardFilter& filter)
+{
+    filter.attachTo(Schede);
+    m_cardFilter = &filter;
+    m_cardFilterMode = filter.mode();
+}
+
+void CellarTables::detachCardFilter(const CardFilter& filter)
+{
+    if (m_cardFilter != &filter)
+        return;
+    CardFilter::detachFrom(Schede);
+    m_cardFilter = nullptr;
+    m_cardFilterMode = FilterMode::None;
 }
 
 void CellarTables::journalCalcFields(db::Table& journal)
@@ -42,13 +59,10 @@ void CellarTables::attachTableEvents()
     // today, with the card, so the stock always equals its journal.
     Schede.onPosting = {&stockChanges,
                         [](db::Table& t) { journalStockChange(t, db::dayOnly(db::toDays(Clock::current().now()))); }};
-    Schede.setRecordFilter([this](db::Table& t) { return cardRules.filterCard(t); });
-    Schede.setFilterScope([this] { return cardRules.cardFilterScope(); });
     Schede.setRowText(&TextSearch::cardText);
     // Every card is held in memory, however many: the search and the list
     // work on all of them at every pass.
     Schede.setCacheCapacity(std::numeric_limits<size_t>::max());
-    giornale.setRecordFilter([this](db::Table& t) { return cardRules.filterJournal(t); });
     giornale.addCalculatedField(QStringLiteral("Nota_storno"), db::FieldKind::Text);
     giornale.onCalcFields = [this](db::Table& t) { journalCalcFields(t); };
     Schede.setSortedBy({QStringLiteral("[Descrizione] ASC")});

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/TranslationTable.h"
 #include "core/UserText.h"
+#include "data/CardFilter.h"
 #include "data/CardRules.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -12,9 +13,8 @@
 namespace data {
 
 // The cellar's database and its five tables, with the card rules attached
-// to them (calculated fields, new-card markup, record filters) and the
-// translation table: what the program's windows and the command line's
-// printouts both work on, with no window and no report.
+// to them (calculated fields, new-card markup) and the translation table: what the program's windows and the command
+// line's printouts both work on, with no window and no report.
 class CellarTables {
 public:
     CellarTables();
@@ -38,6 +38,15 @@ public:
     // the tables); the program sets it once the page's service exists.
     std::function<QString()> wineListPageAddress;
 
+    // The card filter that judges the cards while "Schede" is filtered: each
+    // user attaches its own when it switches the filter on and detaches it
+    // when done. With none attached every card passes.
+    void attachCardFilter(CardFilter& filter);
+    // Only the filter attached is taken off; another user's stays.
+    void detachCardFilter(const CardFilter& filter);
+    // The mode of the filter attached, None without one.
+    const FilterMode& cardFilterMode() const { return m_cardFilterMode; }
+
     QString traduci(const QString& text) const;
     // A message with its arguments, in the language in use.
     QString traduci(const UserText& text) const;
@@ -45,6 +54,9 @@ public:
 private:
     void attachTableEvents();
     void journalCalcFields(db::Table& journal);
+
+    const CardFilter* m_cardFilter = nullptr;
+    FilterMode m_cardFilterMode = FilterMode::None;
 };
 
 }

@@ -82,12 +82,9 @@ TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent) : QDialog(parent),
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
     cardGrid->fitColumnWidths();
-    // Read at every row the filter judges: the search as typed so far.
-    m_context.cardRules.inputs.movementSearchText = [this] { return ckdescrizione->text(); };
 }
 
-// Without the window the search reads as empty.
-TfrmInOut::~TfrmInOut() { m_context.cardRules.inputs.movementSearchText = nullptr; }
+TfrmInOut::~TfrmInOut() { m_context.detachCardFilter(m_searchFilter); }
 
 void TfrmInOut::buildComponents()
 {
@@ -164,6 +161,10 @@ void TfrmInOut::buildComponents()
     setTabOrder(Quant, loadButton);
     setTabOrder(loadButton, unloadButton);
 
+    // The text goes to the filter first, then the list is narrowed by it
+    // (slots run in the order they were connected).
+    connect(ckdescrizione, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_searchFilter.setSearchText(text); });
     connect(ckdescrizione, &QLineEdit::textChanged, this, guard::wrap([this] { ckdescrizioneChange(); }));
     connect(cardGrid, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
     connect(&m_context.Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
@@ -206,7 +207,7 @@ void TfrmInOut::FormShow() { filterCardsBySearchText(); }
 void TfrmInOut::filterCardsBySearchText()
 {
     CellarContext& main = m_context;
-    main.cardRules.filterMode = data::FilterMode::MovementSearch;
+    main.attachCardFilter(m_searchFilter);
     main.Schede.setFiltered(true);
     // The search runs at every key: its texts are made now, while the window
     // opens, rather than at the first key.
@@ -233,7 +234,7 @@ void TfrmInOut::stopFilteringCards()
 {
     m_following = false;
     CellarContext& main = m_context;
-    main.cardRules.filterMode = data::FilterMode::None;
+    main.detachCardFilter(m_searchFilter);
     main.Schede.setFiltered(false);
 }
 

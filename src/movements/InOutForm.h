@@ -1,4 +1,5 @@
 #pragma once
+#include "data/CardFilter.h"
 #include "movements/StockMovement.h"
 #include "widgets/FormPlacement.h"
 
@@ -18,16 +19,15 @@ class ScanInput;
 // The load and unload window: the user picks a card by typing part of its
 // texts or by clicking it in the list, enters a quantity and the unit prices,
 // and records a load or an unload. It works on the context's card and journal
-// tables and keeps no data of its own.
+// tables, narrowing the cards with a movement-search filter of its own.
 class TfrmInOut : public QDialog {
     Q_OBJECT
 public:
-    // Fills the context's movement-search input.
     explicit TfrmInOut(CellarContext& context, QWidget* parent = nullptr);
     ~TfrmInOut() override;
 
     QGroupBox* searchBox = nullptr;
-    QLineEdit* ckdescrizione = nullptr; // read by the card filter in the movement-search mode
+    QLineEdit* ckdescrizione = nullptr; // its text is the card filter's, as typed
     DBGrid* cardGrid = nullptr;
     QFrame* movementPanel = nullptr;
     QLabel* purchasePriceLabel = nullptr;
@@ -59,10 +59,10 @@ protected:
 private:
     void buildComponents();
     void FormShow();
-    // The movement-search filter mode and the card filter on, the list narrowed to the search box.
+    // The window's card filter attached and on, the list narrowed to the search box.
     void filterCardsBySearchText();
     void FormClose();
-    // Filter mode back to blank and the card filter off.
+    // The card filter detached and off.
     void stopFilteringCards();
     void narrowCardsToSearchText();
     void chooseClickedCard();
@@ -83,6 +83,7 @@ private:
     void offerNewCard(const QString& code);
 
     CellarContext& m_context;
+    data::CardFilter m_searchFilter{data::FilterMode::MovementSearch};
     ScanInput* m_scanner = nullptr;
     QString m_scannedCode;     // the code that chose the card in the boxes
     qint64 m_chosenCard = -1;  // the card whose prices the boxes hold

@@ -47,8 +47,17 @@ void PrintRun::run(int catalogueId)
         printout.orderCards(chosenSortOrder(printout.sortOrders())); // checked before anything is loaded
     printout.loadTemplate();
     const auto translate = [this](const QString& text) { return m_form.traduci(text); };
-    const QString line = journal ? describeJournalDays(m_selection.journalDays(), translate)
-                                 : describeCardSelection(m_selection.cardSelection(), translate);
+    // The printout narrows to what the window held when it was confirmed.
+    QString line;
+    if (journal) {
+        const data::DateRange days = m_selection.journalDays();
+        printout.selectJournalDays(days);
+        line = describeJournalDays(days, translate);
+    } else {
+        const data::CardSelection cards = m_selection.cardSelection();
+        printout.selectCards(cards);
+        line = describeCardSelection(cards, translate);
+    }
     CsvSavesOffered saves{m_form};
     m_form.frReport1.setFirstLabel(m_selection.firstLabel());
     printout.prepareNarrowed(line, [&] {

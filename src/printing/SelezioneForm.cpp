@@ -88,19 +88,9 @@ TSelezioneForm::TSelezioneForm(CellarContext& context, QWidget* parent) : QDialo
     WindowWalk(this, m_context.translationTable)
         .caption()
         .components(WindowWalk::Labels | WindowWalk::RadioButtons | WindowWalk::BitButtons);
-    data::FilterInputs& inputs = m_context.cardRules.inputs;
-    inputs.cardSelection = [this] { return cardSelection(); };
-    inputs.journalDays = [this] { return journalDays(); };
 }
 
-// Filters judged after the window is gone let every row through, as before it
-// was made.
-TSelezioneForm::~TSelezioneForm()
-{
-    data::FilterInputs& inputs = m_context.cardRules.inputs;
-    inputs.cardSelection = nullptr;
-    inputs.journalDays = nullptr;
-}
+TSelezioneForm::~TSelezioneForm() = default;
 
 void TSelezioneForm::buildCardPage(QWidget* page)
 {

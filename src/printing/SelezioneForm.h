@@ -18,11 +18,11 @@ class DateEdit;
 // The print-selection window: which cards a card printout takes (group,
 // producer, supplier, type, wine-list flag) and in which order, or which days
 // a journal printout takes. It holds no logic beyond filling its lists: the
-// print run chooses its page and presets it, the record filters read it.
+// print run chooses its page, presets it and, once it is confirmed, takes
+// what it holds for the printout's filters.
 class TSelezioneForm : public QDialog {
     Q_OBJECT
 public:
-    // Fills the context's selection inputs for the record filters.
     explicit TSelezioneForm(CellarContext& context, QWidget* parent = nullptr);
     ~TSelezioneForm() override;
 
@@ -40,8 +40,8 @@ public:
     void setActivePage(const QString& name);
     QString activePage() const;
 
-    // What the record filters take from the window: the cards a card printout
-    // keeps, the days a journal printout keeps.
+    // What the window holds: the cards a card printout keeps, the days a
+    // journal printout keeps.
     data::CardSelection cardSelection() const;
     data::DateRange journalDays() const;
 

@@ -137,9 +137,10 @@ void CataloguePrintout::prepareNarrowed(const QString& selectionLine, const std:
     m_report.setSelection(selectionLine);
     try {
         if (m_entry.journal) {
+            m_journalFilter.attachTo(m_cellar.giornale);
             m_cellar.giornale.setFiltered(true);
         } else {
-            m_cellar.cardRules.filterMode = data::FilterMode::Selection;
+            m_cellar.attachCardFilter(m_cardFilter);
             m_cellar.Schede.setFiltered(true);
         }
         setUpReport(m_cellar, m_report);
@@ -162,7 +163,9 @@ void CataloguePrintout::putFiltersBack()
     } catch (...) {
         failure = std::current_exception();
     }
-    m_cellar.cardRules.filterMode = data::FilterMode::None;
+    if (m_entry.journal)
+        data::JournalFilter::detachFrom(m_cellar.giornale);
+    m_cellar.detachCardFilter(m_cardFilter);
     try {
         m_cellar.Schede.setFiltered(false);
     } catch (...) {

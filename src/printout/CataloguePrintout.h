@@ -1,5 +1,7 @@
 #pragma once
+#include "data/CardFilter.h"
 #include "data/DateRange.h"
+#include "data/JournalFilter.h"
 
 #include <QList>
 #include <QString>
@@ -35,8 +37,8 @@ struct SortOrder {
 // A printout of the print catalogue prepared over the cellar's tables: the
 // catalogue row and its sort orders read, the cards ordered, the template
 // loaded and translated, and the rows narrowed (the cards by the selection,
-// or the journal by its days) while the report is prepared, then the filters
-// put back. The print menu's run and the command line both prepare their
+// or the journal by its days, through filters of its own) while the report
+// is prepared, then the filters put back. The print menu's run and the command line both prepare their
 // printouts through it; what the selection is, and what becomes of the pages,
 // is theirs.
 //
@@ -72,6 +74,11 @@ public:
     // directory and translates its texts. When it fails, the cards go back
     // to the order they had before orderCards.
     void loadTemplate();
+    // What the printout narrows to, as confirmed: the cards of a card
+    // printout, the days of a journal printout. Nothing set: every row.
+    void selectCards(const data::CardSelection& selection) { m_cardFilter.setSelection(selection); }
+    void selectJournalDays(const data::DateRange& days) { m_journalFilter.setDays(days); }
+
     // Runs `prepare` with the rows narrowed as the printout reads them, the
     // report given the tables and `selectionLine` as its [SELECTION]; puts
     // the filters back afterwards, in this order, whatever happens.
@@ -85,6 +92,8 @@ private:
     CatalogueEntry m_entry;
     QList<SortOrder> m_orders;
     std::optional<QStringList> m_previousOrder;
+    data::CardFilter m_cardFilter{data::FilterMode::Selection};
+    data::JournalFilter m_journalFilter;
 };
 
 }

@@ -155,13 +155,12 @@ public:
                 days.from = db::toDays(*m_request.from);
             if (m_request.to)
                 days.to = db::toDays(*m_request.to);
-            m_cellar.cardRules.inputs.journalDays = [days] { return days; };
+            printout.selectJournalDays(days);
             line = describeJournalDays(days, translate());
         } else {
             printout.orderCards(sortOrder(printout));
-            const data::CardSelection cards = m_request.cards;
-            m_cellar.cardRules.inputs.cardSelection = [cards] { return cards; };
-            line = describeCardSelection(cards, translate());
+            printout.selectCards(m_request.cards);
+            line = describeCardSelection(m_request.cards, translate());
         }
         printout.loadTemplate();
         report::PreparedReport pages;

@@ -30,7 +30,7 @@
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(CellarContext& context, Program& program, QWidget* parent)
-    : QMainWindow(parent), DataDir(context.DataDir), FilterMode(context.cardRules.filterMode), DB(context.DB),
+    : QMainWindow(parent), DataDir(context.DataDir), FilterMode(context.cardFilterMode()), DB(context.DB),
       intestazione(context.intestazione), Schede(context.Schede), giornale(context.giornale), stampe(context.stampe),
       indici(context.indici), Liste(context.Liste), frReport1(context.frReport1), Mymsg(context.Mymsg),
       translationTable(context.translationTable), m_context(context), m_program(program)
@@ -120,7 +120,6 @@ void TMainForm::buildClientArea()
 void TMainForm::FormCreate()
 {
     commonCreationStep(this, "Main");
-    FilterMode = data::FilterMode::None;
     DB.close();
     enterDataDirectory();
     const StartStepReport report = showSplash();

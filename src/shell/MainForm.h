@@ -34,8 +34,8 @@ public:
     CellarContext& context() const { return m_context; }
 
     // Program-wide state.
-    QString& DataDir;             // current directory at start + "/"
-    data::FilterMode& FilterMode; // which test the card filter applies
+    QString& DataDir;                   // current directory at start + "/"
+    const data::FilterMode& FilterMode; // the mode of the card filter attached
 
     // Data components, opened by the creation sequence.
     db::Database& DB;

@@ -1,8 +1,9 @@
 #include "OpenCellar.h"
 #include "TestMain.h"
 
-#include "data/CardRules.h"
+#include "data/CardFilter.h"
 #include "data/DateRange.h"
+#include "data/JournalFilter.h"
 #include "data/TextSearch.h"
 #include "db/Database.h"
 #include "db/DateValue.h"
@@ -20,6 +21,14 @@ QStringList shown(db::Table& t, const char* column = "Descrizione")
     return out;
 }
 
+// Two cards that "rosso" finds, one that "langhe" finds.
+void twoRedsAndABarolo(TempDataDir& d)
+{
+    addCard(d, {{"Descrizione", "Vino Rosso"}});
+    addCard(d, {{"Descrizione", "Barolo"}, {"Zona", "Langhe"}});
+    addCard(d, {{"Descrizione", "Chianti Rosso"}});
+}
+
 // The card table of a data directory on a connection of its own.
 struct CardTable {
     explicit CardTable(const TempDataDir& dir)
@@ -35,7 +44,7 @@ struct CardTable {
 }
 
 // The free-text search, the print selection and the journal's date range, and
-// the filters that read them from the windows' inputs, on the cellar alone.
+// the filters that judge by what their users give them, on the cellar alone.
 class CardFilterTest : public QObject {
     Q_OBJECT
     const bool m_onServer;
@@ -168,58 +177,95 @@ private slots:
         QVERIFY(!search.matches(repeated));
     }
 
-    void searchModesReadTheirOwnBoxAtEachReading_data()
+    void searchFiltersJudgeByTheirOwnText_data()
     {
         QTest::addColumn<char>("mode");
         QTest::newRow("card window") << 'S';
         QTest::newRow("movement window") << 'M';
     }
-    void searchModesReadTheirOwnBoxAtEachReading()
+    void searchFiltersJudgeByTheirOwnText()
     {
         QFETCH(char, mode);
-        OpenCellar p(
-            [](TempDataDir& d) {
-                addCard(d, {{"Descrizione", "Vino Rosso"}});
-                addCard(d, {{"Descrizione", "Barolo"}, {"Zona", "Langhe"}});
-                addCard(d, {{"Descrizione", "Chianti Rosso"}});
-            },
-            m_onServer);
+        OpenCellar p(twoRedsAndABarolo, m_onServer);
         CellarContext& m = p.context;
-        // The two windows' search boxes, as the filter reads them.
-        QString cardBox, movementBox;
-        m.cardRules.inputs.cardSearchText = [&] { return cardBox; };
-        m.cardRules.inputs.movementSearchText = [&] { return movementBox; };
-        QString& box = mode == 'S' ? cardBox : movementBox;
-        QString& otherBox = mode == 'S' ? movementBox : cardBox;
-        box = "rosso";
-        otherBox = "langhe";
+        // The two windows' filters, each given the text of its own box.
+        data::CardFilter cardSearch(data::FilterMode::CardSearch);
+        data::CardFilter movementSearch(data::FilterMode::MovementSearch);
+        data::CardFilter& filter = mode == 'S' ? cardSearch : movementSearch;
+        data::CardFilter& other = mode == 'S' ? movementSearch : cardSearch;
+        filter.setSearchText("rosso");
+        other.setSearchText("langhe");
 
-        m.Schede.setFiltered(true); // mode still blank: every card passes
+        m.Schede.setFiltered(true); // no filter attached yet: every card passes
         QCOMPARE(m.Schede.recordCount(), 3);
-        m.cardRules.filterMode = mode == 'S' ? data::FilterMode::CardSearch : data::FilterMode::MovementSearch;
+        m.attachCardFilter(filter);
+        QCOMPARE(m.cardFilterMode(), filter.mode());
         m.Schede.first();
         QCOMPARE(m.Schede.field("Descrizione").asString(), QStringLiteral("Chianti Rosso"));
         QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
 
-        // The handler reads the box when rows are read, not when it changes
-        // (the movement window itself re-reads on each change).
-        box = "barolo";
+        // A text given is judged by when rows are read next, not when it
+        // changes (the movement window itself re-reads on each change).
+        filter.setSearchText("barolo");
         QCOMPARE(m.Schede.recordCount(), 2);
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 1);
-        box.clear();
+        filter.setSearchText("");
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 3);
 
-        box = "nothing like it";
+        filter.setSearchText("nothing like it");
         m.Schede.first();
         QCOMPARE(m.Schede.recordCount(), 0);
-        m.cardRules.filterMode = data::FilterMode::None;
+        m.detachCardFilter(other); // not the one attached: it stays
+        QCOMPARE(m.cardFilterMode(), filter.mode());
+        m.detachCardFilter(filter);
+        QCOMPARE(m.cardFilterMode(), data::FilterMode::None);
         m.Schede.setFiltered(false);
         QCOMPARE(m.Schede.recordCount(), 3);
     }
 
-    void searchWithoutItsWindowReadsAsEmpty()
+    void aFilterNarrowsOnlyWithinItsOwnLastPass()
+    {
+        OpenCellar p(twoRedsAndABarolo, m_onServer);
+        CellarContext& m = p.context;
+        // What a filter tells the table before each pass, as the table asks.
+        using Scope = db::Table::FilterScope;
+        data::CardFilter passes(data::FilterMode::CardSearch);
+        const std::pair<const char*, Scope> asked[] = {{"ross", Scope::Unknown},
+                                                       {"rosso", Scope::WithinLastPass},
+                                                       {"ROSSO", Scope::WithinLastPass},
+                                                       {"ro", Scope::Unknown},
+                                                       {"", Scope::EveryRow},
+                                                       {"x", Scope::WithinLastPass}};
+        for (const auto& [text, scope] : asked) {
+            passes.setSearchText(text);
+            QCOMPARE(passes.scope(), scope);
+        }
+        data::CardFilter selection(data::FilterMode::Selection);
+        QCOMPARE(selection.scope(), Scope::Unknown);
+
+        data::CardFilter cardSearch(data::FilterMode::CardSearch);
+        data::CardFilter movementSearch(data::FilterMode::MovementSearch);
+        cardSearch.setSearchText("ross");
+        m.attachCardFilter(cardSearch);
+        m.Schede.setFiltered(true);
+        QCOMPARE(m.Schede.recordCount(), 2);
+
+        // Another filter's pass in between: the rows shown are not this
+        // one's, so its longer text judges every card again.
+        movementSearch.setSearchText("langhe");
+        m.attachCardFilter(movementSearch);
+        m.Schede.first();
+        QCOMPARE(shown(m.Schede), QStringList{"Barolo"});
+        m.attachCardFilter(cardSearch);
+        cardSearch.setSearchText("rosso");
+        m.Schede.first();
+        QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
+        m.detachCardFilter(cardSearch);
+    }
+
+    void filtersGivenNothingLetEveryRowThrough()
     {
         OpenCellar p(
             [](TempDataDir& d) {
@@ -231,11 +277,18 @@ private slots:
         CellarContext& m = p.context;
         for (auto mode :
              {data::FilterMode::CardSearch, data::FilterMode::MovementSearch, data::FilterMode::Selection}) {
-            m.cardRules.filterMode = mode;
+            data::CardFilter filter(mode);
+            m.attachCardFilter(filter);
             m.Schede.setFiltered(true);
             QCOMPARE(m.Schede.recordCount(), 2);
             m.Schede.setFiltered(false);
+            m.detachCardFilter(filter);
         }
+        m.giornale.setFiltered(true);
+        QCOMPARE(m.giornale.recordCount(), 1);
+        m.giornale.setFiltered(false);
+        data::JournalFilter days;
+        days.attachTo(m.giornale);
         m.giornale.setFiltered(true);
         QCOMPARE(m.giornale.recordCount(), 1);
     }
@@ -276,9 +329,9 @@ private slots:
             },
             m_onServer);
         CellarContext& m = p.context;
-        const data::CardSelection selection{lists[0], lists[1], lists[2], lists[3], onlyWineList};
-        m.cardRules.inputs.cardSelection = [&] { return selection; };
-        m.cardRules.filterMode = data::FilterMode::Selection;
+        data::CardFilter filter(data::FilterMode::Selection);
+        filter.setSelection({lists[0], lists[1], lists[2], lists[3], onlyWineList});
+        m.attachCardFilter(filter);
         m.Schede.setFiltered(true);
         QCOMPARE(shown(m.Schede), cards);
         QCOMPARE(m.Schede.recordCount(), int(cards.size()));
@@ -308,9 +361,12 @@ private slots:
             },
             m_onServer);
         CellarContext& m = p.context;
-        const data::DateRange days{db::toDays(from), db::toDays(to)};
-        m.cardRules.inputs.journalDays = [&] { return days; };
-        m.cardRules.filterMode = data::FilterMode::CardSearch; // the journal's filter does not depend on the mode
+        data::JournalFilter filter;
+        filter.setDays({db::toDays(from), db::toDays(to)});
+        filter.attachTo(m.giornale);
+        // The journal's filter does not depend on the card filter's mode.
+        data::CardFilter cards(data::FilterMode::CardSearch);
+        m.attachCardFilter(cards);
         m.giornale.setFiltered(true);
         QCOMPARE(shown(m.giornale, "Causale"), rows);
         QCOMPARE(data::DateRange({db::toDays(from), db::toDays(to)}).contains(0), rows.contains("0"));

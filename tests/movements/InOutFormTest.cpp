@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "cards/EnocellForm.h"
 #include "db/DateValue.h"
 #include "db/Table.h"
 #include "movements/InOutForm.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace {
@@ -146,6 +148,51 @@ private slots:
         QVERIFY(filteredWhileShown);
         QCOMPARE(s.main().FilterMode, data::FilterMode::None);
         QVERIFY(!s.main().Schede.filtered());
+    }
+
+    void eachSearchJudgesByTheTextItsOwnWindowGaveIt()
+    {
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
+        db::Table& cards = s.main().Schede;
+        TfrmEnocell& cardWindow = *s.program->frmEnocell;
+        s.modal.scripts << [&](QDialog&) {
+            drive::type(cardWindow.ricerca, "soave");
+            drive::click(part(cardWindow, "SpeedButton2"));
+            QCOMPARE(cards.recordCount(), 1);
+            cardWindow.close();
+        };
+        s.main().ArchivioClick();
+
+        s.openWindow([&](TfrmInOut& w) {
+            auto* search = part<QLineEdit>(w, "ckdescrizione");
+            drive::type(search, "bar");
+            QCOMPARE(cards.recordCount(), 2);
+            // The card window's box, typed into while it is hidden, is that
+            // window's alone.
+            cardWindow.ricerca->setText("barolo");
+            cards.first();
+            QCOMPARE(cards.recordCount(), 2);
+            // The box changed behind the window's back: the list is still
+            // judged by the text the window gave its filter.
+            {
+                const QSignalBlocker unheard(search);
+                search->setText("soave");
+            }
+            cards.first();
+            QCOMPARE(cards.recordCount(), 2);
+            QCOMPARE(cards.field("Descrizione").asString(), QStringLiteral("Barbera d'Alba"));
+            drive::type(search, "soave");
+            QCOMPARE(cards.recordCount(), 1);
+        });
+
+        // The card window opens on what its own box was given.
+        s.modal.scripts << [&](QDialog&) {
+            QCOMPARE(cards.recordCount(), 1);
+            QCOMPARE(cards.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+            cardWindow.close();
+        };
+        s.main().ArchivioClick();
     }
 
     // The load of 0 and the signs: what the journal row says and what the card keeps.

@@ -91,7 +91,7 @@ inline ScriptedModal::Script capture(Preview& preview, CellarContext& form)
         preview.caption = window->windowTitle();
         for (const auto& page : window->report().pages)
             preview.lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        preview.filterMode = form.cardRules.filterMode;
+        preview.filterMode = form.cardFilterMode();
         preview.cardsFiltered = form.Schede.filtered();
         preview.journalFiltered = form.giornale.filtered();
         dialog.reject();

@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(Modal::run(w), int(QDialog::Accepted));
         QVERIFY(closedByOneEnter);
         QCOMPARE(w.selGruppo->currentText(), kept);
-        QCOMPARE(running.main().context().cardRules.inputs.cardSelection().gruppo, kept);
+        QCOMPARE(w.cardSelection().gruppo, kept);
     }
 
     void aTypedTextStaysATextNotAnEntry()

@@ -34,8 +34,9 @@ private slots:
         CellarContext& form = running.context;
         db::Table& cards = form.Schede;
         // As the wine-card window holds the table while it is shown.
-        form.cardRules.inputs.cardSearchText = [&] { return search; };
-        form.cardRules.filterMode = data::FilterMode::CardSearch;
+        data::CardFilter searchFilter(data::FilterMode::CardSearch);
+        searchFilter.setSearchText(search);
+        form.attachCardFilter(searchFilter);
         cards.setFiltered(true);
         cards.first();
         QVERIFY(cards.locate("Descrizione", card));
@@ -55,7 +56,7 @@ private slots:
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
         QVERIFY(form.frReport1.fileName().endsWith("scheda.frf"));
         // Nothing set or put back.
-        QCOMPARE(form.cardRules.filterMode, data::FilterMode::CardSearch);
+        QCOMPARE(form.cardFilterMode(), data::FilterMode::CardSearch);
         QVERIFY(cards.filtered());
         QCOMPARE(cards.currentRow(), row);
         QCOMPARE(cards.recordCount(), shown);

@@ -228,11 +228,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, data::distinctValuesSql("Schede; --", "Gruppo"));
 
         TSelezioneForm& selection = *run.program->SelezioneForm;
-        main.FilterMode = data::FilterMode::Selection;
+        // The print run's filter, given what the window holds as it would be confirmed.
+        data::CardFilter filter(data::FilterMode::Selection);
+        main.context().attachCardFilter(filter);
         for (QComboBox* list :
              {selection.selGruppo, selection.selproduttore, selection.selfornitore, selection.seltipologia}) {
             for (const QString& text : kHostile) {
                 list->setEditText(text);
+                filter.setSelection(selection.cardSelection());
                 main.Schede.setFiltered(true);
                 main.Schede.first();
                 QCOMPARE(main.Schede.recordCount(), 1);
@@ -241,7 +244,7 @@ private slots:
             }
             list->setEditText(QString());
         }
-        main.FilterMode = data::FilterMode::None;
+        main.context().detachCardFilter(filter);
         QCOMPARE(run.dir.scalar("SELECT count(*) FROM Schede").toInt(), kHostile.size());
     }
 
