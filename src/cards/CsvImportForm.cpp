@@ -308,6 +308,7 @@ void TfrmImportCsv::importCards()
         return;
     const double today = db::dayOnly(db::toDays(Clock::current().now()));
     data::CardImport import(m_db);
+    import.setTablesToTell(m_tablesToTell);
     while (true) {
         const auto outcome = import.store(*m_source, *m_plan, today, progressShown(tr_("[CSV_IMPORTAZIONE]")));
         if (outcome == data::CardImport::Outcome::Cancelled) {

@@ -16,6 +16,7 @@ class QRadioButton;
 class QTableWidget;
 namespace db {
 class Database;
+class Table;
 }
 namespace data {
 class CsvSource;
@@ -41,6 +42,8 @@ public:
     // Reads the file; throws AppError when it cannot be read at all.
     void load(const QString& path);
     bool imported() const { return m_imported; }
+    // The tables that show the cards and the journal, told once the import is stored.
+    void setTablesToTell(QVector<db::Table*> tables) { m_tablesToTell = std::move(tables); }
 
     QComboBox* cmbSeparatore = nullptr;
     QComboBox* cmbOrdineDate = nullptr;
@@ -81,4 +84,5 @@ private:
     QLabel* lblFile = nullptr;
     QLabel* lblSeparatore = nullptr;
     bool m_imported = false;
+    QVector<db::Table*> m_tablesToTell;
 };

@@ -7,13 +7,16 @@
 #include "cards/LookupBoxes.h"
 #include "cards/PartnerDocument.h"
 #include "context/CellarContext.h"
+#include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/ProductCode.h"
 #include "core/TranslationTable.h"
 #include "data/CardColumns.h"
 #include "data/CardImportMapping.h"
+#include "data/CardOperations.h"
 #include "data/CardRules.h"
 #include "data/LookupList.h"
+#include "db/DateValue.h"
 #include "db/Table.h"
 #include "localisation/WindowWalk.h"
 #include "os/FileDialogs.h"
@@ -524,7 +527,7 @@ void TfrmEnocell::startEdit(void (db::Table::*start)())
     }
 }
 
-void TfrmEnocell::actEliminaExecute() { cardTable().remove(); }
+void TfrmEnocell::actEliminaExecute() { data::deleteCard(cardTable()); }
 
 void TfrmEnocell::actElencoExecute() { showList(); }
 
@@ -556,7 +559,7 @@ bool TfrmEnocell::confirmCard()
     const bool codeTyped = t.state() == db::TableState::Insert
                            || (t.isEditing() && t.storedValue(QStringLiteral("Codice")).toString() != code);
     if (t.isEditing())
-        t.post();
+        data::storeCard(t, m_context.giornale, db::dayOnly(db::toDays(Clock::current().now())));
     setEditLayout(false);
     if (codeTyped)
         warnOfMistypedCode(code);
@@ -736,8 +739,7 @@ void TfrmEnocell::importCsv()
         languages << [table](const QString& text) { return table->translate(text); };
     }
     TfrmImportCsv window(m_context.DB, translate, data::captionHeaderNames(languages), this);
+    window.setTablesToTell({&cardTable(), &m_context.giornale});
     window.load(path);
     Modal::run(window);
-    if (window.imported())
-        cardTable().first(); // the new cards among the rows shown
 }

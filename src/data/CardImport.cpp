@@ -717,6 +717,9 @@ CardImport::Outcome CardImport::store(RowSource& source, CardImportPlan& plan, d
     }
     m_db.noteWrite(QStringLiteral("Schede"));
     m_db.noteWrite(QStringLiteral("Giornale"));
+    // Rows by the thousand: read again rather than taken one by one.
+    for (db::Table* table : std::as_const(m_tablesToTell))
+        table->refresh();
     if (progress)
         progress(1000);
     return Outcome::Stored;

@@ -12,6 +12,7 @@
 
 namespace db {
 class Database;
+class Table;
 }
 
 namespace data {
@@ -104,10 +105,14 @@ public:
     // stored and `plan` is made afresh, to be shown and confirmed again.
     // Cancelled or failed: nothing stored, and Cancelled or the error.
     Outcome store(RowSource& source, CardImportPlan& plan, double day, const ImportProgress& progress = {});
+    // Tables over the cards or the journal that read their rows again once
+    // an import is stored, as its notice: a window's, which shows them.
+    void setTablesToTell(QVector<db::Table*> tables) { m_tablesToTell = std::move(tables); }
 
 private:
     db::Database& m_db;
     QLocale m_locale;
+    QVector<db::Table*> m_tablesToTell;
 };
 
 }

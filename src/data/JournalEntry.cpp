@@ -105,11 +105,18 @@ bool stockChanges(db::Table& cards)
     return before != after;
 }
 
-void journalStockChange(db::Table& cards, double day)
+std::optional<JournalEntry> stockCorrection(db::Table& cards, double day)
 {
     const auto [before, after] = stockBeforeAndAfter(cards);
-    if (after != before)
-        JournalWriter(cards.database()).append(JournalEntry::adjustmentOf(cards, before, after, day));
+    if (after == before)
+        return std::nullopt;
+    return JournalEntry::adjustmentOf(cards, before, after, day);
+}
+
+void journalStockChange(db::Table& cards, double day)
+{
+    if (const std::optional<JournalEntry> correction = stockCorrection(cards, day))
+        JournalWriter(cards.database()).append(*correction);
 }
 
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 namespace db {
 class Database;
@@ -65,8 +66,10 @@ private:
 // Whether the card being posted changes its stock: the one it was read
 // with (none for a new card) and the one being stored differ.
 bool stockChanges(db::Table& cards);
-// Writes the correction of a card whose stock the user changed, in the
-// card's own post: the difference between those two.
+// The correction of a card whose stock the user changed, dated `day`: the
+// difference between those two; none when they are equal.
+std::optional<JournalEntry> stockCorrection(db::Table& cards, double day);
+// Writes that correction in the card's own post.
 void journalStockChange(db::Table& cards, double day);
 
 }

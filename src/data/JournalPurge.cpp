@@ -4,6 +4,7 @@
 #include "db/DateValue.h"
 #include "db/Engine.h"
 #include "db/Query.h"
+#include "db/Table.h"
 
 #include <QDate>
 
@@ -40,5 +41,13 @@ int purgeJournal(db::Database& database, double day)
                                          {purgeBound(database, day)});
     transaction.commit();
     database.noteWrite(QStringLiteral("Giornale"));
+    return deleted;
+}
+
+int purgeJournal(db::Table& journal, double day)
+{
+    const int deleted = purgeJournal(journal.database(), day);
+    if (deleted > 0)
+        journal.refresh();
     return deleted;
 }

@@ -2,6 +2,7 @@
 
 namespace db {
 class Database;
+class Table;
 }
 
 // Deletes from the movement journal every row dated on or before `day` (a
@@ -11,6 +12,10 @@ class Database;
 // re-read their rows afterwards. Returns the number of rows deleted; a day
 // of 0 (no date) deletes nothing.
 int purgeJournal(db::Database& database, double day);
+
+// The purge as a person asks for it, then its notice to `journal`, the
+// table that shows the journal: it reads its rows again.
+int purgeJournal(db::Table& journal, double day);
 
 // The number of rows that purgeJournal would delete for the same day.
 int countJournalToPurge(db::Database& database, double day);

@@ -5,6 +5,7 @@
 #include "db/Identifier.h"
 #include "db/RowStore.h"
 #include "db/RowWriter.h"
+#include "db/StaleRow.h"
 #include "db/Statement.h"
 
 #include <algorithm>
@@ -604,6 +605,7 @@ void Table::edit()
         m_order.texts().clear();
         m_store->dropAllRanks();
     }
+    m_readValues = fresh.values;
     m_buffer = std::move(fresh);
     m_modified = false;
     refreshCalculated();
@@ -626,6 +628,22 @@ QVariant Table::storedValue(const QString& column) const
     if (m_state != TableState::Edit || index < 0 || size_t(index) >= m_originalStored.size())
         return {};
     return m_originalStored[size_t(index)];
+}
+
+std::vector<int> Table::changedColumns() const
+{
+    std::vector<int> changed;
+    if (!isEditing())
+        return changed;
+    for (int i = 0; i < m_columns->storedCount(); ++i) {
+        const QVariant& now = m_buffer.values[size_t(i)];
+        const bool differs = m_state == TableState::Insert
+                                 ? !now.isNull()
+                                 : size_t(i) >= m_readValues.size() || now != m_readValues[size_t(i)];
+        if (differs && i != m_columns->idColumn())
+            changed.push_back(i);
+    }
+    return changed;
 }
 
 void Table::forgetMadeFrom(HeldRow& row, const std::vector<int>& columns)
@@ -722,6 +740,25 @@ void Table::takeNewRow(qint64 id, const QList<QPair<QString, QVariant>>& values)
         onAfterPost(*this);
 }
 
+void Table::takeRemovedRow(qint64 id)
+{
+    rememberOwnWrite();
+    m_store->erase(id);
+    if (!isOpen())
+        return;
+    m_order.removeId(id);
+    const auto shown = std::find(m_ids.begin(), m_ids.end(), id);
+    if (shown == m_ids.end())
+        return;
+    const int at = int(shown - m_ids.begin());
+    m_ids.erase(shown);
+    if (m_pos > at || m_pos >= int(m_ids.size()))
+        m_pos = m_ids.empty() ? -1 : std::max(m_pos - 1, 0);
+    m_eof = m_ids.empty();
+    emit viewReset();
+    emit currentChanged();
+}
+
 void Table::post()
 {
     requireOpen();
@@ -742,12 +779,7 @@ void Table::post()
         // since it was read for editing.
         if (!m_writer->update(id, m_buffer.values, m_originalStored)) {
             const bool exists = !m_store->fetch(id).values.empty();
-            throw AppError(exists ? UserText("[ERR_DB_RECORD_CAMBIATO]",
-                                             "Another user changed this record after you started editing it. "
-                                             "Your changes were not saved: cancel and edit the record again.")
-                                  : UserText("[ERR_DB_RECORD_TOLTO]",
-                                             "Another user deleted this record after you started editing it. "
-                                             "Your changes were not saved."));
+            throw AppError(staleRowRefusal(exists));
         }
     }
     rememberOwnWrite();
@@ -847,15 +879,7 @@ void Table::remove()
         throw AppError(UserText("[ERR_DB_GIA_ELIMINATO]", "Another user had already deleted this record"));
     m_pos = int(shown - m_ids.begin());
     const bool gone = m_writer->remove(id);
-    rememberOwnWrite();
-    m_store->erase(id);
-    m_order.removeId(id);
-    m_ids.erase(m_ids.begin() + m_pos);
-    if (m_pos >= int(m_ids.size()))
-        m_pos = int(m_ids.size()) - 1;
-    m_eof = m_ids.empty();
-    emit viewReset();
-    emit currentChanged();
+    takeRemovedRow(id);
     if (!gone)
         throw AppError(UserText("[ERR_DB_GIA_ELIMINATO]", "Another user had already deleted this record"));
 }

@@ -165,6 +165,9 @@ public:
     // Row `id` was added with `values` (the other columns null): it takes its
     // place in the order and becomes the current row.
     void takeNewRow(qint64 id, const QList<QPair<QString, QVariant>>& values);
+    // Row `id` was deleted: it leaves the rows shown, and the row after it
+    // (the one before, when it was the last) becomes current.
+    void takeRemovedRow(qint64 id);
 
     // Edit cycle.
     void append();
@@ -179,6 +182,9 @@ public:
     // While editing a stored row, a column's value as it was read when the
     // edit began (a date as its stored text); null for a new row.
     QVariant storedValue(const QString& column) const;
+    // While editing, the stored columns whose values the edit changed from
+    // those it read (for a new row, those not null).
+    std::vector<int> changedColumns() const;
 
     // After another terminal changed the table: the rows shown are read
     // again, the current one kept where it is still shown. A row being
@@ -260,6 +266,7 @@ private:
     QString* m_judgedText = nullptr; // its text's place beside the order, in an ordered pass
     HeldRow m_buffer;
     std::vector<QVariant> m_originalStored;
+    std::vector<QVariant> m_readValues; // the row as the edit read it
     bool m_modified = false;
     int m_insertAt = -1;
 };

@@ -150,8 +150,7 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
     const double day = chosenDay();
     if (day == 0.0)
         return;
-    purgeJournal(main.DB, day);
-    main.giornale.first();
+    purgeJournal(main.giornale, day);
     main.Mymsg.notice(main.traduci(QStringLiteral("[CANC_OK]")), this);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "data/CardMovement.h"
 #include "db/Database.h"
+#include "db/StaleRow.h"
 #include "db/Table.h"
 
 #include <QLocale>
@@ -39,9 +40,7 @@ void StockMovement::record(db::Table& cards, db::Table& journal) const
          salePrice});
     switch (done.outcome) {
     case data::RecordedMovement::Outcome::ShortOfStock: throw AppError(shortfall(done.stock));
-    case data::RecordedMovement::Outcome::CardGone:
-        throw AppError(UserText("[ERR_DB_RECORD_TOLTO]", "Another user deleted this record after you started "
-                                                         "editing it. Your changes were not saved."));
+    case data::RecordedMovement::Outcome::CardGone: throw AppError(db::staleRowRefusal(false));
     case data::RecordedMovement::Outcome::Recorded: break;
     }
     // The tables take what was written, inside the transaction as their own
