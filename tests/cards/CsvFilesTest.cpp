@@ -1,4 +1,5 @@
 #include "CardWindow.h"
+#include "StatementTrace.h"
 #include "TestMain.h"
 
 #include "cards/CsvImportForm.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 // The card window's CSV export of the list as shown, and its import window
@@ -198,6 +200,35 @@ private slots:
                              "WHERE Codice LIKE 'D%'")
                      .toString(),
                  QString("D1 2030-03-04, D2 2031-05-06"));
+    }
+
+    // The import writes inside its one transaction and nothing after it;
+    // the card and journal tables are told then and show what it stored.
+    void anImportWritesInOneTransactionThenTheTablesReadAgain()
+    {
+        CardWindow cards(seed);
+        offerCsv(cards, "Code;Wine;Bottles\nB1;Barolo;8\nN1;Nebbiolo;3\nN2;Nascetta;\n");
+        cards.run.box.answers << true; // the confirmation
+        QStringList statements;
+        cards.open([&](TfrmEnocell&) {
+            cards.run.modal.scripts << [&](QDialog& shown) {
+                StatementTrace trace(cards.run.main().DB);
+                QTest::mouseClick(static_cast<TfrmImportCsv&>(shown).btnImporta, Qt::LeftButton);
+                statements = trace.readsAndWrites();
+            };
+            cards.click("btnImportaCsv");
+            QCOMPARE(cards.cards().recordCount(), 5);
+            QCOMPARE(cards.run.main().giornale.recordCount(), 2); // N1's stock and B1's change
+        });
+        QVERIFY(cards.errors().isEmpty());
+        const QString all = statements.join('\n');
+        const qsizetype begin = statements.indexOf(QRegularExpression("BEGIN.*"));
+        const qsizetype commit = statements.indexOf("COMMIT");
+        QVERIFY2(begin >= 0 && commit > begin, qPrintable(all));
+        const QRegularExpression write("^(INSERT|UPDATE|DELETE)");
+        QCOMPARE(statements.mid(begin, commit - begin).filter(write).size(), 5); // two cards, one update, two rows
+        QVERIFY2(statements.mid(commit).filter(write).isEmpty(), qPrintable(all));
+        QVERIFY2(statements.mid(0, begin).filter(write).isEmpty(), qPrintable(all));
     }
 };
 

@@ -1,11 +1,14 @@
 #include "RunningProgram.h"
+#include "StatementTrace.h"
 #include "TestMain.h"
 
+#include "db/DateValue.h"
 #include "maintenance/ManutenzioneForm.h"
 #include "widgets/DateEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QToolButton>
 
@@ -127,6 +130,37 @@ private slots:
             QCOMPARE(run.box.shown.first().kind, MessageBox::Kind::Question);
         if (!expected.isEmpty() && (counted == 0 || answer))
             QCOMPARE(run.box.shown.last().kind, MessageBox::Kind::Notice);
+    }
+
+    // The purge is one DELETE in its transaction; the journal table is told
+    // afterwards and reads its rows again, with nothing written.
+    void aPurgeIsOneDeleteThenTheJournalReadsAgain()
+    {
+        RunningProgram run([&](TempDataDir& dir) {
+            for (const auto& [code, date] : journal("with undated"))
+                dir.exec(R"(INSERT INTO "Giornale" ("Causale","Data","Codice","Descrizione","Quantita")
+                            VALUES ('C', ?, ?, 'Barolo', 6))",
+                         {date, code});
+        });
+        run.box.answers = {true};
+        QStringList statements;
+        int shownAfter = -1;
+        run.modal.scripts << [&](QDialog& dialog) {
+            auto& form = static_cast<TManutenzioneForm&>(dialog);
+            form.purgeDateEdit->setDays(db::toDays(QDate(2026, 3, 10)));
+            StatementTrace trace(run.main().DB);
+            QTest::mouseClick(form.btnPulizia, Qt::LeftButton);
+            statements = trace.readsAndWrites();
+            shownAfter = run.main().giornale.recordCount();
+        };
+        run.main().findChild<QAction*>("Manutenzione1")->trigger();
+        const QString all = statements.join('\n');
+        const qsizetype begin = statements.indexOf(QRegularExpression("BEGIN.*"));
+        QVERIFY2(begin >= 0 && begin + 2 < statements.size(), qPrintable(all));
+        QVERIFY2(statements.at(begin + 1).startsWith(R"(DELETE FROM "Giornale")"), qPrintable(all));
+        QCOMPARE(statements.at(begin + 2), QStringLiteral("COMMIT"));
+        QCOMPARE(statements.filter(QRegularExpression("^(INSERT|UPDATE|DELETE)")).size(), 1);
+        QCOMPARE(shownAfter, 1); // tomorrow's row alone
     }
 };
 
