@@ -103,6 +103,24 @@ void RowOrder::insertId(size_t at, qint64 id)
     forgetRows();
 }
 
+void RowOrder::insertHeld(size_t at, qint64 id, HeldRow& row, const RowStore& store)
+{
+    const bool withRows = rowsCurrent(store);
+    at = std::min(at, m_ids.size());
+    m_ids.insert(m_ids.begin() + qsizetype(at), id);
+    if (!withRows) {
+        forgetRows();
+        return;
+    }
+    m_rows.insert(m_rows.begin() + qsizetype(at), &row);
+    if (m_texts.size() + 1 == m_rows.size())
+        m_texts.insert(m_texts.begin() + qsizetype(at), QString());
+    else
+        m_texts.clear();
+}
+
+void RowOrder::takeIdsOf(const RowStore& store) { setIds(store.ids()); }
+
 void RowOrder::removeId(qint64 id)
 {
     const auto at = std::find(m_ids.begin(), m_ids.end(), id);
@@ -154,6 +172,15 @@ int RowOrder::positionOf(const HeldRow* row) const
 {
     const auto at = std::find(m_rows.begin(), m_rows.end(), row);
     return at != m_rows.end() ? int(at - m_rows.begin()) : -1;
+}
+
+void RowOrder::forgetText(const HeldRow* row)
+{
+    if (!holdsTexts())
+        return;
+    const int at = positionOf(row);
+    if (at >= 0)
+        m_texts[size_t(at)] = QString();
 }
 
 bool RowOrder::canSortHeld(const RowStore& store, const TableColumns& columns) const
@@ -220,37 +247,59 @@ int RowOrder::compare(const std::vector<QVariant>& keysA, qint64 idA, const Held
     return (idA > idB) - (idA < idB);
 }
 
-int RowOrder::place(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns,
-                    std::vector<qint64>& shown)
+std::vector<QVariant> RowOrder::keysOf(const HeldRow& row) const
 {
     std::vector<QVariant> keys;
     for (const SortColumn& key : m_keys.columns)
         keys.push_back(size_t(key.column) < row.values.size() ? row.values[size_t(key.column)] : QVariant());
-    const bool withRows = rowsCurrent(store);
+    return keys;
+}
+
+std::pair<int, int> RowOrder::moveInto(std::vector<qint64>& ids, qint64 id, const HeldRow& row, RowStore& store,
+                                       const TableColumns& columns, bool add) const
+{
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    if (found == ids.end() && !add)
+        return {-1, -1};
+    const int from = found == ids.end() ? -1 : int(found - ids.begin());
+    if (from >= 0)
+        ids.erase(found);
+    const std::vector<QVariant> keys = keysOf(row);
     // Rows that another process deleted meanwhile sort first; the order is
     // read again at the next rebuild anyway.
-    auto placeIn = [&](std::vector<qint64>& ids, bool moveBeside) -> int {
-        const auto found = std::find(ids.begin(), ids.end(), id);
-        if (found == ids.end())
-            return -1;
-        const size_t from = size_t(found - ids.begin());
-        ids.erase(found);
-        const auto at = std::partition_point(ids.begin(), ids.end(), [&](qint64 other) {
-            const HeldRow* r = store.get(other);
-            return !r || compare(keys, id, *r, other, columns) > 0;
-        });
-        const size_t to = size_t(ids.insert(at, id) - ids.begin());
-        if (moveBeside) {
-            moveItem(m_rows, from, to);
-            if (m_texts.size() == m_rows.size())
-                moveItem(m_texts, from, to);
-        }
-        return int(to);
-    };
-    placeIn(m_ids, withRows);
-    if (withRows && !rowsCurrent(store))
+    const auto at = std::partition_point(ids.begin(), ids.end(), [&](qint64 other) {
+        const HeldRow* r = store.get(other);
+        return !r || compare(keys, id, *r, other, columns) > 0;
+    });
+    return {int(ids.insert(at, id) - ids.begin()), from};
+}
+
+void RowOrder::placeInIds(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns)
+{
+    const bool withRows = rowsCurrent(store);
+    const auto [to, from] = moveInto(m_ids, id, row, store, columns, false);
+    if (!withRows || to < 0)
+        return;
+    if (!rowsCurrent(store)) {
         forgetRows(); // rows read to place it pushed others out
-    return placeIn(shown, false);
+        return;
+    }
+    moveItem(m_rows, size_t(from), size_t(to));
+    if (m_texts.size() == m_rows.size())
+        moveItem(m_texts, size_t(from), size_t(to));
+}
+
+int RowOrder::placeShown(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns,
+                         std::vector<qint64>& shown) const
+{
+    return moveInto(shown, id, row, store, columns, true).first;
+}
+
+int RowOrder::place(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns,
+                    std::vector<qint64>& shown)
+{
+    placeInIds(id, row, store, columns);
+    return moveInto(shown, id, row, store, columns, false).first;
 }
 
 }

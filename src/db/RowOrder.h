@@ -43,6 +43,8 @@ public:
     void setIds(std::vector<qint64> ids);
     void readIds(Database& db, const QString& tableName, const QString& rowIdSql);
     void insertId(size_t at, qint64 id);
+    // The same for a row held, which is kept beside its id when the rows are.
+    void insertHeld(size_t at, qint64 id, HeldRow& row, const RowStore& store);
     void removeId(qint64 id);
     void clear() { setIds({}); }
 
@@ -60,6 +62,10 @@ public:
     bool holdsTexts() const { return !m_rows.empty() && m_texts.size() == m_rows.size(); }
     // The position of a row among those kept, or -1.
     int positionOf(const HeldRow* row) const;
+    // Its text, when kept, is made again when next asked for.
+    void forgetText(const HeldRow* row);
+    // Every id of the rows held, when the store holds the whole table.
+    void takeIdsOf(const RowStore& store);
 
     // Whether sorting the rows held gives exactly the order the database's
     // ORDER BY would: every row is held, and no key is a date, which is held
@@ -73,10 +79,20 @@ public:
     // `shown` (the rows shown, in the same order); returns its position in
     // `shown`, or -1 when it is not there.
     int place(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns, std::vector<qint64>& shown);
+    // The same in this order alone.
+    void placeInIds(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns);
+    // The same in `shown` alone, where the row is added when missing.
+    int placeShown(qint64 id, const HeldRow& row, RowStore& store, const TableColumns& columns,
+                   std::vector<qint64>& shown) const;
 
 private:
     void forgetRows();
     bool rowsCurrent(const RowStore& store) const;
+    std::vector<QVariant> keysOf(const HeldRow& row) const;
+    // Moves `id` within `ids`, or adds it when missing and `add`; its new
+    // position and where it was (-1 when missing).
+    std::pair<int, int> moveInto(std::vector<qint64>& ids, qint64 id, const HeldRow& row, RowStore& store,
+                                 const TableColumns& columns, bool add) const;
     int compare(const std::vector<QVariant>& keysA, qint64 idA, const HeldRow& b, qint64 idB,
                 const TableColumns& columns) const;
 

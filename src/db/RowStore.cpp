@@ -21,6 +21,15 @@ HeldRow* RowStore::find(qint64 id)
     return it != m_slotOf.end() ? &m_rows[it->second] : nullptr;
 }
 
+std::vector<qint64> RowStore::ids() const
+{
+    std::vector<qint64> ids;
+    ids.reserve(m_slotOf.size());
+    for (const auto& [id, slot] : m_slotOf)
+        ids.push_back(id);
+    return ids;
+}
+
 HeldRow* RowStore::get(qint64 id)
 {
     if (HeldRow* held = find(id))

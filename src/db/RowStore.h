@@ -40,6 +40,8 @@ public:
     void forgetTexts();
 
     size_t size() const { return m_slotOf.size(); }
+    // The ids of the rows held, in no order.
+    std::vector<qint64> ids() const;
     bool isComplete() const { return m_complete; }
     size_t capacity() const { return m_capacity; }
     void setCapacity(size_t rows) { m_capacity = rows; }

@@ -13,15 +13,71 @@
 
 namespace db {
 
+struct Table::Shared {
+    Shared(Database& db, const QString& tableName) : store(db, tableName, columns), writer(db, tableName, columns) {}
+
+    TableColumns columns;
+    RowStore store;
+    RowWriter writer;
+    RowText rowText;
+    std::vector<Table*> views;
+    // The rows held are the stored ones as of this change stamp, unless
+    // something else made them stale.
+    quint64 rowsStamp = 0;
+    bool rowsStale = true;
+};
+
 Table::Table(Database& db, QString tableName, QObject* parent)
-    : QObject(parent), m_db(db), m_tableName(std::move(tableName)), m_columns(std::make_shared<TableColumns>()),
-      m_store(std::make_shared<RowStore>(m_db, m_tableName, *m_columns)),
-      m_writer(std::make_unique<RowWriter>(m_db, m_tableName, *m_columns))
+    : QObject(parent), m_db(db), m_tableName(std::move(tableName)),
+      m_shared(std::make_shared<Shared>(m_db, m_tableName)), m_columns(&m_shared->columns), m_store(&m_shared->store),
+      m_writer(&m_shared->writer)
 {
+    m_shared->views.push_back(this);
     connect(&m_db, &Database::rolledBack, this, &Table::onRolledBack);
 }
 
-Table::~Table() = default;
+Table::Table(Table& over, QObject* parent)
+    : QObject(parent), onNewRecord(over.onNewRecord), onCalcFields(over.onCalcFields),
+      onBeforeDelete(over.onBeforeDelete), onPosting(over.onPosting), onAfterPost(over.onAfterPost), m_db(over.m_db),
+      m_tableName(over.m_tableName), m_shared(over.m_shared), m_columns(&m_shared->columns), m_store(&m_shared->store),
+      m_writer(&m_shared->writer), m_filter(over.m_filter), m_filterScope(over.m_filterScope)
+{
+    m_order.restoreKeys(over.m_order.keys());
+    m_shared->views.push_back(this);
+    connect(&m_db, &Database::rolledBack, this, &Table::onRolledBack);
+}
+
+Table::~Table()
+{
+    auto& views = m_shared->views;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+bool Table::othersOpen() const
+{
+    return std::any_of(m_shared->views.begin(), m_shared->views.end(),
+                       [this](const Table* view) { return view != this && view->isOpen(); });
+}
+
+void Table::tellOthers(const std::function<void(Table&)>& take)
+{
+    // Copied: a view's signal may make or end another view.
+    const std::vector<Table*> views = m_shared->views;
+    for (Table* view : views)
+        if (view != this && view->isOpen())
+            take(*view);
+}
+
+void Table::forgetRowsHeld()
+{
+    m_shared->rowsStale = true;
+    for (Table* view : m_shared->views)
+        view->m_loaded = false;
+}
+
+qint64 Table::currentId() const { return m_pos >= 0 && m_pos < int(m_ids.size()) ? m_ids[size_t(m_pos)] : -1; }
+
+bool Table::hasRowText() const { return bool(m_shared->rowText); }
 
 void Table::requireOpen() const
 {
@@ -49,10 +105,9 @@ void Table::addCalculatedField(const QString& name, FieldKind kind)
 {
     if (!m_columns->addCalculated(name, kind))
         return;
-    if (isOpen()) {
-        m_loaded = false;
+    forgetRowsHeld();
+    if (isOpen())
         rebuild(true);
-    }
 }
 
 void Table::setDisplayFormat(const QString& column, const QString& format)
@@ -68,15 +123,17 @@ void Table::setDisplayLabel(const QString& column, const QString& token)
 void Table::setCacheCapacity(size_t rows)
 {
     m_store->setCapacity(rows);
-    m_loaded = false;
+    forgetRowsHeld();
 }
 
 void Table::open()
 {
     if (isOpen())
         return;
-    m_columns->load(m_db, m_tableName);
-    m_writer->reset();
+    if (!othersOpen()) {
+        m_columns->load(m_db, m_tableName);
+        m_writer->reset();
+    }
     // Re-validate a sort list given while closed; the rows are read once, in
     // that order.
     m_state = TableState::Browse;
@@ -105,11 +162,14 @@ void Table::close()
     m_state = TableState::Inactive;
     m_ids.clear();
     m_order.clear();
-    m_store->clear();
     m_loaded = false;
+    if (!othersOpen()) {
+        m_store->clear();
+        m_shared->rowsStale = true;
+        m_writer->reset();
+    }
     m_pos = -1;
     m_eof = m_bof = true;
-    m_writer->reset();
     emit viewReset();
     emit stateChanged();
     emit currentChanged();
@@ -163,10 +223,12 @@ const HeldRow& Table::calculated(HeldRow& row)
 
 void Table::setRowText(RowText make)
 {
-    m_rowText = std::move(make);
+    m_shared->rowText = std::move(make);
     m_store->forgetTexts();
-    m_buffer.hasText = false;
-    m_order.texts().clear();
+    for (Table* view : m_shared->views) {
+        view->m_buffer.hasText = false;
+        view->m_order.texts().clear();
+    }
 }
 
 const QString& Table::rowText()
@@ -178,7 +240,7 @@ const QString& Table::rowText()
             *m_judgedText = textOf(*row);
         return *m_judgedText;
     }
-    if (!row || !m_rowText)
+    if (!row || !m_shared->rowText)
         return none;
     return textOf(*row);
 }
@@ -186,7 +248,7 @@ const QString& Table::rowText()
 const QString& Table::textOf(HeldRow& row)
 {
     if (!row.hasText) {
-        row.text = m_rowText(*this); // reads the fields of the row judged
+        row.text = m_shared->rowText(*this); // reads the fields of the row judged
         row.hasText = true;
     }
     return row.text;
@@ -211,10 +273,21 @@ bool Table::reloadIfStale(bool withRows)
     const quint64 stamp = m_db.changeStamp(m_tableName);
     const bool fresh = m_loaded && stamp == m_stamp;
     const bool reread = !fresh || m_orderStale;
-    if (!fresh)
+    Shared& shared = *m_shared;
+    if (!fresh && (shared.rowsStale || shared.rowsStamp != stamp)) {
         m_store->clear();
-    if (reread && fresh && m_order.canSortHeld(*m_store, *m_columns) && m_order.sortHeld(*m_store)) {
+        shared.rowsStale = false;
+        shared.rowsStamp = stamp;
+    }
+    // Another view may hold every row already: this view's order is then
+    // sorted from them.
+    if (reread && !fresh && m_store->isComplete())
+        m_order.takeIdsOf(*m_store);
+    if (reread && m_order.ids().size() == m_store->size() && m_order.canSortHeld(*m_store, *m_columns)
+        && m_order.sortHeld(*m_store)) {
         m_orderStale = false;
+        m_stamp = stamp;
+        m_loaded = true;
     } else if (reread) {
         // The order alone: rows already held stay valid under a new order.
         m_order.readIds(m_db, m_tableName, m_columns->rowIdSql());
@@ -240,6 +313,8 @@ void Table::loadWholeTable()
     const quint64 stamp = m_db.changeStamp(m_tableName);
     m_order.setIds(m_store->readAll(m_order.orderBy(m_columns->rowIdSql()), m_order.ids().size()));
     m_stamp = stamp;
+    m_shared->rowsStamp = stamp;
+    m_shared->rowsStale = false;
 }
 
 bool Table::holdRowOrder()
@@ -247,7 +322,7 @@ bool Table::holdRowOrder()
     if (!m_order.holdRows(*m_store))
         return false;
     // Filled as the filter asks for them.
-    if (m_rowText)
+    if (m_shared->rowText)
         m_order.holdTexts();
     return true;
 }
@@ -262,8 +337,8 @@ void Table::holdAllRows()
 
 void Table::prepareRowTexts()
 {
-    if (!isOpen() || !m_rowText || !m_store->isComplete() || !m_loaded || m_db.changeStamp(m_tableName) != m_stamp
-        || !holdRowOrder())
+    if (!isOpen() || !m_shared->rowText || !m_store->isComplete() || !m_loaded
+        || m_db.changeStamp(m_tableName) != m_stamp || !holdRowOrder())
         return;
     const std::vector<HeldRow*>& rows = m_order.rows();
     std::vector<QString>& texts = m_order.texts();
@@ -284,25 +359,11 @@ void Table::prepareRowTexts()
 void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
 {
     std::vector<qint64> accepted;
-    auto judge = [this](HeldRow* row, QString* text = nullptr) {
-        m_judged = row;
-        m_judgedText = text;
-        bool ok = false;
-        try {
-            ok = m_filter(*this);
-        } catch (...) {
-            m_judged = nullptr;
-            m_judgedText = nullptr;
-            throw;
-        }
-        m_judged = nullptr;
-        m_judgedText = nullptr;
-        return ok;
-    };
+    auto judge = [this](HeldRow* row, QString* text = nullptr) { return accepts(row, text); };
     if (m_store->isComplete() && holdRowOrder()) {
         const std::vector<qint64>& all = m_order.ids();
         const std::vector<HeldRow*>& rows = m_order.rows();
-        const bool withTexts = m_rowText && m_order.holdsTexts();
+        const bool withTexts = m_shared->rowText && m_order.holdsTexts();
         std::vector<QString>& texts = m_order.texts();
         auto judgeAt = [&](size_t i) { return judge(rows[i], withTexts ? &texts[i] : nullptr); };
         if (inOrderOfAll) {
@@ -344,6 +405,25 @@ void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
         }
     }
     m_ids = std::move(accepted);
+}
+
+bool Table::accepts(HeldRow* row, QString* text)
+{
+    if (!filtering())
+        return true;
+    m_judged = row;
+    m_judgedText = text;
+    bool ok = false;
+    try {
+        ok = m_filter(*this);
+    } catch (...) {
+        m_judged = nullptr;
+        m_judgedText = nullptr;
+        throw;
+    }
+    m_judged = nullptr;
+    m_judgedText = nullptr;
+    return ok;
 }
 
 void Table::rebuild(bool keepPosition)
@@ -388,6 +468,11 @@ void Table::rebuild(bool keepPosition)
 
 Table::Elsewhere Table::refresh()
 {
+    // Every view shows the rows as they are now, each read once.
+    tellOthers([](Table& view) {
+        if (!view.isEditing())
+            view.rebuild(true);
+    });
     if (m_state == TableState::Inactive || m_state == TableState::Insert)
         return Elsewhere::Unchanged;
     if (m_state == TableState::Edit) {
@@ -404,7 +489,8 @@ void Table::onRolledBack()
 {
     if (!isOpen())
         return;
-    m_loaded = false;
+    // What the transaction wrote into the rows held is undone with it.
+    forgetRowsHeld();
     if (isEditing())
         return; // re-read at the next move
     try {
@@ -589,7 +675,7 @@ void Table::edit()
     // adds to the stock another terminal may be changing at the same moment.
     HeldRow fresh = m_store->fetch(id, &m_originalStored, m_db.inTransaction());
     if (fresh.values.empty()) {
-        m_loaded = false;
+        forgetRowsHeld();
         throw AppError(
             UserText("[ERR_DB_RECORD_ELIMINATO]", "Another user deleted this record: it can no longer be changed"));
     }
@@ -616,10 +702,16 @@ void Table::edit()
 
 void Table::rememberOwnWrite()
 {
-    const bool wasCurrent = m_loaded && m_db.changeStamp(m_tableName) == m_stamp;
+    // Every view takes the write, and the rows held with them: those that
+    // were current stay so.
+    const quint64 before = m_db.changeStamp(m_tableName);
     m_db.noteWrite(m_tableName);
-    if (wasCurrent)
-        m_stamp = m_db.changeStamp(m_tableName);
+    const quint64 after = m_db.changeStamp(m_tableName);
+    for (Table* view : m_shared->views)
+        if (view->m_loaded && view->m_stamp == before)
+            view->m_stamp = after;
+    if (!m_shared->rowsStale && m_shared->rowsStamp == before)
+        m_shared->rowsStamp = after;
 }
 
 QVariant Table::storedValue(const QString& column) const
@@ -653,28 +745,107 @@ void Table::forgetMadeFrom(HeldRow& row, const std::vector<int>& columns)
     row.calcPass = 0;
     row.hasText = false;
     row.text.clear();
-    if (m_order.holdsTexts()) {
-        const int at = m_order.positionOf(&row);
-        if (at >= 0)
-            m_order.texts()[size_t(at)] = QString();
-    }
+    for (Table* view : m_shared->views)
+        view->m_order.forgetText(&row);
 }
 
-bool Table::replaceHeldRow(qint64 id, HeldRow& stored)
+std::vector<int> Table::everyStoredColumn() const
 {
-    HeldRow* held = m_store->find(id);
-    if (!held || stored.values.size() != held->values.size())
-        return false;
-    const std::vector<int> changed = RowWriter::changedColumns(*m_columns, *held, stored);
-    for (int column : changed)
-        if (m_order.sortsBy(column))
-            return false;
-    held->values = std::move(stored.values);
-    forgetMadeFrom(*held, changed);
-    return true;
+    std::vector<int> columns(size_t(m_columns->storedCount()));
+    for (size_t i = 0; i < columns.size(); ++i)
+        columns[i] = int(i);
+    return columns;
 }
 
 int Table::placeInOrder(qint64 id, const HeldRow& row) { return m_order.place(id, row, *m_store, *m_columns, m_ids); }
+
+void Table::showChange(qint64 wasCurrent, bool rowsMoved, bool currentRowChanged)
+{
+    const auto at = std::find(m_ids.begin(), m_ids.end(), wasCurrent);
+    if (wasCurrent >= 0 && at != m_ids.end()) {
+        rowsMoved = rowsMoved || int(at - m_ids.begin()) != m_pos;
+        m_pos = int(at - m_ids.begin());
+    } else {
+        // The current row is no longer shown: the one after it is current.
+        const int pos = m_ids.empty() ? -1 : std::clamp(m_pos, 0, int(m_ids.size()) - 1);
+        currentRowChanged = currentRowChanged || pos != m_pos || wasCurrent >= 0;
+        m_pos = pos;
+    }
+    if (m_ids.empty())
+        m_eof = m_bof = true;
+    else if (currentRowChanged)
+        m_eof = m_bof = false;
+    refreshCalculated();
+    if (rowsMoved)
+        emit viewReset();
+    if (currentRowChanged) {
+        emit stateChanged();
+        emit currentChanged();
+    }
+}
+
+void Table::followChanged(qint64 id, const std::vector<int>& columns)
+{
+    if (!m_loaded)
+        return; // read at the next pass
+    const bool keyChanged = std::any_of(columns.begin(), columns.end(),
+                                        [this](int column) { return m_order.sortsBy(column); });
+    HeldRow* row = m_store->find(id);
+    if (!row) {
+        if (keyChanged)
+            m_loaded = false;
+        return;
+    }
+    const qint64 was = currentId();
+    const auto shownAt = std::find(m_ids.begin(), m_ids.end(), id);
+    const bool wasShown = shownAt != m_ids.end();
+    // A row being edited here stays shown as it is, whatever was stored.
+    const bool show = isEditing() && was == id ? wasShown : accepts(row);
+    if (keyChanged)
+        m_order.placeInIds(id, *row, *m_store, *m_columns);
+    bool moved = false;
+    if (show && (keyChanged || !wasShown)) {
+        m_order.placeShown(id, *row, *m_store, *m_columns, m_ids);
+        moved = true;
+    } else if (!show && wasShown) {
+        m_ids.erase(shownAt);
+        moved = true;
+    }
+    showChange(was, moved, was == id);
+}
+
+void Table::followAdded(qint64 id)
+{
+    HeldRow* row = m_store->find(id);
+    if (!m_loaded || !row) {
+        m_loaded = false; // read at the next pass
+        return;
+    }
+    const qint64 was = currentId();
+    const std::vector<qint64>& all = m_order.ids();
+    const bool last = m_order.columns().empty() && (all.empty() || all.back() < id);
+    m_order.insertHeld(all.size(), id, *row, *m_store);
+    if (!last)
+        m_order.placeInIds(id, *row, *m_store, *m_columns);
+    const bool show = accepts(row);
+    if (show)
+        m_order.placeShown(id, *row, *m_store, *m_columns, m_ids);
+    showChange(was, show, false);
+}
+
+void Table::followRemoved(qint64 id)
+{
+    const qint64 was = currentId();
+    m_order.removeId(id);
+    // A row being edited here stays: storing it finds it gone.
+    if (isEditing() && was == id)
+        return;
+    const auto at = std::find(m_ids.begin(), m_ids.end(), id);
+    if (at == m_ids.end())
+        return;
+    m_ids.erase(at);
+    showChange(was, true, was == id);
+}
 
 void Table::takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& values)
 {
@@ -682,22 +853,24 @@ void Table::takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& val
     // Taken even when another terminal wrote meanwhile: the row shows what
     // was just stored, and the rest is read again at the next pass anyway.
     HeldRow* held = m_store->find(id);
-    if (!isOpen() || !held)
-        return; // read when next shown
-    HeldRow& row = *held;
-    bool keyChanged = false;
     std::vector<int> columns;
     for (const auto& [name, value] : values) {
         const int column = m_columns->storedIndex(m_tableName, name);
-        row.values[size_t(column)] = value;
+        if (held)
+            held->values[size_t(column)] = value;
         columns.push_back(column);
-        keyChanged = keyChanged || m_order.sortsBy(column);
     }
-    forgetMadeFrom(row, columns);
-    const bool isCurrentRow = m_pos >= 0 && m_pos < int(m_ids.size()) && m_ids[size_t(m_pos)] == id;
+    if (held)
+        forgetMadeFrom(*held, columns);
+    tellOthers([&](Table& view) { view.followChanged(id, columns); });
+    if (!isOpen() || !held)
+        return; // read when next shown
+    const bool keyChanged = std::any_of(columns.begin(), columns.end(),
+                                        [this](int column) { return m_order.sortsBy(column); });
+    const bool isCurrentRow = currentId() == id;
     bool moved = false;
     if (keyChanged) {
-        const int placed = placeInOrder(id, row);
+        const int placed = placeInOrder(id, *held);
         if (isCurrentRow && placed >= 0) {
             moved = placed != m_pos;
             m_pos = placed;
@@ -717,20 +890,25 @@ void Table::takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& val
 void Table::takeNewRow(qint64 id, const QList<QPair<QString, QVariant>>& values)
 {
     rememberOwnWrite();
-    if (!isOpen() || isEditing())
-        return; // read when next shown
     HeldRow row;
     row.values.resize(size_t(m_columns->count()));
     if (m_columns->idColumn() >= 0)
         row.values[size_t(m_columns->idColumn())] = id;
     for (const auto& [name, value] : values)
         row.values[size_t(m_columns->storedIndex(m_tableName, name))] = value;
+    HeldRow& held = m_store->put(id, std::move(row));
+    tellOthers([id](Table& view) { view.followAdded(id); });
+    if (!isOpen())
+        return;
+    if (isEditing()) {
+        m_loaded = false; // read when next shown
+        return;
+    }
     const bool last = m_order.columns().empty() && (m_order.ids().empty() || m_order.ids().back() < id);
-    m_order.insertId(m_order.ids().size(), id);
+    m_order.insertHeld(m_order.ids().size(), id, held, *m_store);
     m_ids.push_back(id);
     // In the order of the ids: last, found without reading any row.
-    m_pos = last ? int(m_ids.size()) - 1 : placeInOrder(id, row);
-    m_store->put(id, std::move(row));
+    m_pos = last ? int(m_ids.size()) - 1 : placeInOrder(id, held);
     m_eof = m_bof = false;
     refreshCalculated();
     emit viewReset();
@@ -744,6 +922,7 @@ void Table::takeRemovedRow(qint64 id)
 {
     rememberOwnWrite();
     m_store->erase(id);
+    tellOthers([id](Table& view) { view.followRemoved(id); });
     if (!isOpen())
         return;
     m_order.removeId(id);
@@ -791,45 +970,54 @@ void Table::post()
     HeldRow stored = m_store->fetch(id);
     if (stored.values.empty())
         stored = m_buffer;
-    // A row changed in place keeps its place when no sort key changed: only
-    // its own search text and calculated fields, and the ranks of the
-    // columns changed, are made again; every other row keeps what is held.
-    if (!inserted && replaceHeldRow(id, stored)) {
-        refreshCalculated();
-        m_state = TableState::Browse;
-        m_modified = false;
-        m_buffer = HeldRow();
-        emit stateChanged();
-        emit currentChanged();
-        if (onAfterPost)
-            onAfterPost(*this);
-        return;
+    HeldRow* held = m_store->find(id);
+    const bool comparable = !inserted && held && held->values.size() == stored.values.size();
+    std::vector<int> changed;
+    if (comparable)
+        changed = RowWriter::changedColumns(*m_columns, *held, stored);
+    else
+        m_store->dropAllRanks();
+    const bool keyChanged = std::any_of(changed.begin(), changed.end(),
+                                        [this](int column) { return m_order.sortsBy(column); });
+    if (comparable) {
+        // Only its own search text and calculated fields, and the ranks of
+        // the columns changed, are made again; every other row keeps what is
+        // held.
+        forgetMadeFrom(*held, changed);
+        held->values = std::move(stored.values);
+    } else {
+        held = &m_store->put(id, std::move(stored));
     }
+    bool moved = false;
     if (inserted) {
         const int at = std::clamp(m_insertAt, 0, int(m_ids.size()));
         const std::vector<qint64>& all = m_order.ids();
         const size_t allAt = at < int(m_ids.size())
                                  ? size_t(std::find(all.begin(), all.end(), m_ids[size_t(at)]) - all.begin())
                                  : all.size();
-        m_order.insertId(allAt, id);
+        m_order.insertHeld(allAt, id, *held, *m_store);
         m_ids.insert(m_ids.begin() + at, id);
         m_pos = at;
         m_eof = m_bof = false;
+        moved = true;
     }
-    HeldRow* held = m_store->find(id);
-    if (held && held->values.size() == stored.values.size())
-        forgetMadeFrom(*held, RowWriter::changedColumns(*m_columns, *held, stored));
-    else
-        m_store->dropAllRanks();
-    const int placed = placeInOrder(id, stored);
-    const bool moved = inserted || placed != m_pos;
-    if (placed >= 0)
-        m_pos = placed;
-    m_store->put(id, std::move(stored));
+    // A row changed in place keeps its place when no sort key changed.
+    if (inserted || keyChanged || !comparable) {
+        const int placed = placeInOrder(id, *held);
+        moved = moved || placed != m_pos;
+        if (placed >= 0)
+            m_pos = placed;
+    }
     refreshCalculated();
     m_state = TableState::Browse;
     m_modified = false;
     m_buffer = HeldRow();
+    if (inserted)
+        tellOthers([id](Table& view) { view.followAdded(id); });
+    else if (comparable)
+        tellOthers([&](Table& view) { view.followChanged(id, changed); });
+    else
+        tellOthers([&](Table& view) { view.followChanged(id, everyStoredColumn()); });
     if (moved)
         emit viewReset();
     emit stateChanged();

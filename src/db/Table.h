@@ -26,6 +26,14 @@ enum class TableState { Inactive, Browse, Edit, Insert };
 // held (RowStore), their order (RowOrder), the calculated fields' passes
 // (CalculatedFields) and the writing of rows (RowWriter).
 //
+// A table may be a view over the rows another one holds: the rows are held
+// once, and each view has its own sort keys, record filter and its switch,
+// rows shown, current row and edit cycle. A change through any view (a post,
+// a deletion, a change notice, a refresh after another terminal's change)
+// updates the one store and every view: the row takes its place in each
+// view's order and is judged by each view's filter, and each view's signals
+// fire as they would for its own change.
+//
 // The rows shown are the table's ids in the sort order, narrowed by the filter
 // when it is on. They are rebuilt when the table is opened, re-sorted,
 // filtered on or off, or moved to its first row; a row posted moves to its
@@ -47,6 +55,10 @@ public:
     using RecordFilter = std::function<bool(Table&)>;
 
     Table(Database& db, QString tableName, QObject* parent = nullptr);
+    // A view over the rows `over` holds, with its columns, events, record
+    // filter and row text, sorted as it is; closed and unfiltered until
+    // opened and filtered on its own.
+    explicit Table(Table& over, QObject* parent = nullptr);
     ~Table() override;
 
     QString tableName() const { return m_tableName; }
@@ -83,7 +95,7 @@ public:
     // fields of every row at every pass. Only stored fields may be read.
     using RowText = std::function<QString(Table&)>;
     void setRowText(RowText make);
-    bool hasRowText() const { return bool(m_rowText); }
+    bool hasRowText() const;
     // The text of the row the fields are read from.
     const QString& rowText();
     // Makes the text of every row held now, where none was made yet: for a
@@ -187,7 +199,8 @@ public:
     std::vector<int> changedColumns() const;
 
     // After another terminal changed the table: the rows shown are read
-    // again, the current one kept where it is still shown. A row being
+    // again, in this table and every view over its rows, the current one
+    // kept where it is still shown. A row being
     // edited keeps what was typed (storing it checks it as ever); the answer
     // says how it stands in the database now.
     enum class Elsewhere { Unchanged, Changed, Deleted };
@@ -234,16 +247,33 @@ private:
     // text, its calculated fields and the ranks of `columns`; made again when
     // next needed.
     void forgetMadeFrom(HeldRow& row, const std::vector<int>& columns);
-    // Puts a row read after its post in place of the one held, when no sort
-    // key changed; false (nothing done) when one did or the row is not held.
-    bool replaceHeldRow(qint64 id, HeldRow& stored);
+    std::vector<int> everyStoredColumn() const;
     void rememberOwnWrite();
+    // The rows held may no longer be those stored: every view reads its
+    // order again, and the rows, at its next pass.
+    void forgetRowsHeld();
+    bool othersOpen() const;
+    qint64 currentId() const; // -1 when no row is current
+    // Whether the record filter, when on, accepts the row.
+    bool accepts(HeldRow* row, QString* text = nullptr);
+    bool filtering() const { return m_filtered && m_filter; }
+    // Another view's change to the rows held, taken into this view.
+    void followChanged(qint64 id, const std::vector<int>& columns);
+    void followAdded(qint64 id);
+    void followRemoved(qint64 id);
+    // The current row found again after the rows shown changed; the signals
+    // of a change to the rows shown.
+    void showChange(qint64 wasCurrent, bool rowsMoved, bool currentRowChanged);
+    void tellOthers(const std::function<void(Table&)>& take);
 
     Database& m_db;
     QString m_tableName;
-    std::shared_ptr<TableColumns> m_columns;
-    std::shared_ptr<RowStore> m_store;
-    std::unique_ptr<RowWriter> m_writer;
+    // What the views over one table's rows share.
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    TableColumns* m_columns;
+    RowStore* m_store;
+    RowWriter* m_writer;
     RowOrder m_order;          // every row, in order
     std::vector<qint64> m_ids; // rows shown, in order
     CalculatedFields m_calc;
@@ -259,7 +289,6 @@ private:
     bool m_loaded = false;
     bool m_orderStale = false;
 
-    RowText m_rowText;
     std::function<FilterScope()> m_filterScope;
     bool m_shownByFilter = false;    // the rows shown are the last filtered pass
     HeldRow* m_judged = nullptr;     // row under the record filter
