@@ -154,13 +154,16 @@ void deleteCard(db::Table& cards)
         cards.takeRemovedRow(id);
         return;
     }
-    // Only on a refusal: what stopped it. The stock another terminal stored
-    // reaches the rows shown with its notice.
+    // Only on a refusal: what stopped it. The card is shown again with the
+    // stock that refused it.
     db::Statement stillThere(database, QStringLiteral("SELECT 1 FROM %1 WHERE \"ID\" = ?").arg(kCardTable));
     stillThere.bindAll({id});
-    if (stillThere.step())
+    if (stillThere.step()) {
+        stillThere.reset();
+        cards.refresh();
         throw AppError(UserText("[CANCELLAZIONE_RIF]", "This wine still has bottles in stock, so its card cannot be "
                                                        "deleted. Unload the bottles first."));
+    }
     cards.takeRemovedRow(id);
     throw AppError(UserText("[ERR_DB_GIA_ELIMINATO]", "Another user had already deleted this record"));
 }

@@ -186,6 +186,8 @@ private slots:
             QVERIFY(w.cards().locate("Codice", "B1"));
             w.click("btnDelete");
             QCOMPARE(w.cards().recordCount(), cardsLeft);
+            if (cardsLeft == 2) // the card as it refused
+                QCOMPARE(w.text("EditGiacenza"), QStringLiteral("5"));
         });
         QStringList errors;
         for (const auto& shown : box.shown)
