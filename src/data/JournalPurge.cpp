@@ -47,7 +47,8 @@ int purgeJournal(db::Database& database, double day)
 int purgeJournal(db::Table& journal, double day)
 {
     const int deleted = purgeJournal(journal.database(), day);
-    if (deleted > 0)
-        journal.refresh();
+    // Back at the first row, which also reads the rows left.
+    if (journal.isOpen())
+        journal.first();
     return deleted;
 }

@@ -14,7 +14,7 @@ class Table;
 int purgeJournal(db::Database& database, double day);
 
 // The purge as a person asks for it, then its notice to `journal`, the
-// table that shows the journal: it reads its rows again.
+// table that shows the journal: it reads its rows again from its first.
 int purgeJournal(db::Table& journal, double day);
 
 // The number of rows that purgeJournal would delete for the same day.

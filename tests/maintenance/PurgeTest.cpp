@@ -103,6 +103,7 @@ private slots:
             QTest::keyClick(form.purgeDateEdit, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), form.btnPulizia);
             shownDay = form.purgeDateEdit->text();
+            run.main().giornale.last();
             QTest::keyClick(form.btnPulizia, Qt::Key_Space);
         };
         run.main().findChild<QAction*>("Manutenzione1")->trigger();
@@ -111,6 +112,11 @@ private slots:
         QCOMPARE(codesLeft(run.dir), left);
         // The main window's journal shows what is left.
         QCOMPARE(run.main().giornale.recordCount(), left.size());
+        // A purge leaves the journal at its first row; a purge not done leaves it where it was.
+        if (counted > 0 && answer && !left.isEmpty())
+            QCOMPARE(run.main().giornale.currentRow(), 0);
+        else if (left.size() > 1)
+            QCOMPARE(run.main().giornale.currentRow(), int(left.size()) - 1);
 
         // The question names the day as the box shows it and the rows it will delete.
         QStringList expected;
