@@ -23,18 +23,22 @@ QString CellarTables::traduci(const UserText& text) const
     return text.text([this](const QString& token) { return traduci(token); });
 }
 
-void CellarTables::attachCardFilter(CardFilter& filter)
+void CellarTables::attachCardFilter(CardFilter& filter) { attachCardFilter(filter, Schede); }
+
+void CellarTables::attachCardFilter(CardFilter& filter, db::Table& cards)
 {
-    filter.attachTo(Schede);
+    filter.attachTo(cards);
     m_cardFilter = &filter;
     m_cardFilterMode = filter.mode();
 }
 
-void CellarTables::detachCardFilter(const CardFilter& filter)
+void CellarTables::detachCardFilter(const CardFilter& filter) { detachCardFilter(filter, Schede); }
+
+void CellarTables::detachCardFilter(const CardFilter& filter, db::Table& cards)
 {
     if (m_cardFilter != &filter)
         return;
-    CardFilter::detachFrom(Schede);
+    CardFilter::detachFrom(cards);
     m_cardFilter = nullptr;
     m_cardFilterMode = FilterMode::None;
 }

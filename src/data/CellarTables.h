@@ -38,12 +38,15 @@ public:
     // the tables); the program sets it once the page's service exists.
     std::function<QString()> wineListPageAddress;
 
-    // The card filter that judges the cards while "Schede" is filtered: each
-    // user attaches its own when it switches the filter on and detaches it
-    // when done. With none attached every card passes.
+    // The card filter that judges the cards while "Schede", or a user's own
+    // view over its cards, is filtered: each user attaches its own when it
+    // switches the filter on and detaches it when done. With none attached
+    // every card passes.
     void attachCardFilter(CardFilter& filter);
+    void attachCardFilter(CardFilter& filter, db::Table& cards);
     // Only the filter attached is taken off; another user's stays.
     void detachCardFilter(const CardFilter& filter);
+    void detachCardFilter(const CardFilter& filter, db::Table& cards);
     // The mode of the filter attached, None without one.
     const FilterMode& cardFilterMode() const { return m_cardFilterMode; }
 

@@ -61,7 +61,8 @@ QVector<TableModel::Column> cardColumns()
 
 }
 
-TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent) : QDialog(parent), m_context(context)
+TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_cards(context.Schede)
 {
     setObjectName(QStringLiteral("frmInOut"));
     setWindowTitle(QStringLiteral("[MOVIMENTI]"));
@@ -84,7 +85,7 @@ TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent) : QDialog(parent),
     cardGrid->fitColumnWidths();
 }
 
-TfrmInOut::~TfrmInOut() { m_context.detachCardFilter(m_searchFilter); }
+TfrmInOut::~TfrmInOut() { m_context.detachCardFilter(m_searchFilter, m_cards); }
 
 void TfrmInOut::buildComponents()
 {
@@ -94,7 +95,7 @@ void TfrmInOut::buildComponents()
     search->setContentsMargins(8, 4, 8, 6);
     search->addWidget(ckdescrizione);
 
-    cardGrid = named(new DBGrid(m_context.Schede, cardColumns(), this), "DBGrid1");
+    cardGrid = named(new DBGrid(m_cards, cardColumns(), this), "DBGrid1");
     // The chosen card stays visible while the user types in the boxes below.
     QPalette grid = cardGrid->palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -167,7 +168,7 @@ void TfrmInOut::buildComponents()
             [this](const QString& text) { m_searchFilter.setSearchText(text); });
     connect(ckdescrizione, &QLineEdit::textChanged, this, guard::wrap([this] { ckdescrizioneChange(); }));
     connect(cardGrid, &DBGrid::cellClicked, this, guard::wrap([this] { DBGrid1CellClick(); }));
-    connect(&m_context.Schede, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
+    connect(&m_cards, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
     connect(loadButton, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
     connect(unloadButton, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
     refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
@@ -191,7 +192,7 @@ void TfrmInOut::showOthersChanges()
     // The card chosen stays chosen, its boxes as typed, while it is still
     // listed; no other card is chosen for the person.
     const QScopedValueRollback refreshing(m_refreshing, true);
-    m_context.Schede.refresh();
+    m_cards.refresh();
 }
 
 void TfrmInOut::showEvent(QShowEvent* e)
@@ -207,15 +208,17 @@ void TfrmInOut::FormShow() { filterCardsBySearchText(); }
 void TfrmInOut::filterCardsBySearchText()
 {
     CellarContext& main = m_context;
-    main.attachCardFilter(m_searchFilter);
-    main.Schede.setFiltered(true);
+    if (!m_cards.isOpen())
+        m_cards.open();
+    main.attachCardFilter(m_searchFilter, m_cards);
+    m_cards.setFiltered(true);
     // The search runs at every key: its texts are made now, while the window
     // opens, rather than at the first key.
-    main.Schede.prepareRowTexts();
+    m_cards.prepareRowTexts();
     // A search text left from the last opening narrows the list again, so the
     // list always matches the box.
     if (!ckdescrizione->text().isEmpty())
-        main.Schede.first();
+        m_cards.first();
     // The boxes are kept as they were left only while they still belong to
     // the card that is current now.
     m_following = true;
@@ -234,8 +237,8 @@ void TfrmInOut::stopFilteringCards()
 {
     m_following = false;
     CellarContext& main = m_context;
-    main.detachCardFilter(m_searchFilter);
-    main.Schede.setFiltered(false);
+    main.detachCardFilter(m_searchFilter, m_cards);
+    m_cards.setFiltered(false);
 }
 
 void TfrmInOut::keyPressEvent(QKeyEvent* e)
@@ -248,15 +251,15 @@ void TfrmInOut::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-qint64 TfrmInOut::currentCardId() const
+qint64 TfrmInOut::currentCardId()
 {
-    db::Table& cards = m_context.Schede;
+    db::Table& cards = m_cards;
     return cards.isOpen() && cards.currentRow() >= 0 ? cards.field("ID").asInteger() : -1;
 }
 
 void TfrmInOut::fillFromCurrentCard()
 {
-    db::Table& cards = m_context.Schede;
+    db::Table& cards = m_cards;
     PrAcq->setValue(cards.field("Prezzo_Acq").asFloat());
     PrVen->setValue(cards.field("Prezzo_Ven").asFloat());
     Quant->setValue(1);
@@ -299,7 +302,7 @@ void TfrmInOut::ckdescrizioneChange() { narrowCardsToSearchText(); }
 void TfrmInOut::narrowCardsToSearchText()
 {
     m_scannedCode.clear();
-    db::Table& cards = m_context.Schede;
+    db::Table& cards = m_cards;
     cards.first(); // re-runs the filter with the new text
     if (cards.recordCount() == 1 || chooseExactCode(ckdescrizione->text())) {
         fillFromCurrentCard();
@@ -313,7 +316,7 @@ bool TfrmInOut::chooseExactCode(const QString& code)
 {
     // A card's code typed whole picks that card before the others that
     // merely contain it.
-    return !code.isEmpty() && m_context.Schede.locate(QStringLiteral("Codice"), code);
+    return !code.isEmpty() && m_cards.locate(QStringLiteral("Codice"), code);
 }
 
 void TfrmInOut::chooseCardByCode(const QString& code, bool scanned)
@@ -348,7 +351,7 @@ void TfrmInOut::offerNewCard(const QString& code)
     newCardWithCode(code);
     activateWindow();
     filterCardsBySearchText();
-    m_context.Schede.first();
+    m_cards.first();
     if (chooseExactCode(code)) {
         fillFromCurrentCard();
         m_scannedCode = code;
@@ -373,7 +376,7 @@ void TfrmInOut::recordMovement(StockMovement::Kind kind)
 {
     const bool isLoad = kind == StockMovement::Kind::Load;
     CellarContext& main = m_context;
-    db::Table& cards = main.Schede;
+    db::Table& cards = m_cards;
     // No card, no movement: with an empty list there is nothing to act on.
     if (cards.currentRow() < 0)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 #include "data/CardFilter.h"
+#include "db/Table.h"
 #include "movements/StockMovement.h"
 #include "widgets/FormPlacement.h"
 
@@ -48,6 +49,10 @@ public:
     // The close steps run on every way out: the buttons, Escape, the close box.
     void done(int result) override;
 
+    // The cards as this window lists them: its own order, search and
+    // current card over the context's card rows.
+    db::Table& cardView() { return m_cards; }
+
     // Opens the card window on a new card with this code; the load window
     // offers it for a scanned code that no card has.
     std::function<void(const QString& code)> newCardWithCode;
@@ -66,7 +71,7 @@ private:
     void stopFilteringCards();
     void narrowCardsToSearchText();
     void chooseClickedCard();
-    qint64 currentCardId() const; // -1 when there is none
+    qint64 currentCardId(); // -1 when there is none
     void currentCardChanged();
     void showOthersChanges();
     void fillFromCurrentCard();
@@ -83,6 +88,9 @@ private:
     void offerNewCard(const QString& code);
 
     CellarContext& m_context;
+    // The window's own view of the cards: its search and current card move
+    // no other window's.
+    db::Table m_cards;
     data::CardFilter m_searchFilter{data::FilterMode::MovementSearch};
     ScanInput* m_scanner = nullptr;
     QString m_scannedCode;     // the code that chose the card in the boxes

@@ -61,7 +61,7 @@ void PrintRun::run(int catalogueId)
     CsvSavesOffered saves{m_form};
     m_form.frReport1.setFirstLabel(m_selection.firstLabel());
     printout.prepareNarrowed(line, [&] {
-        offerCsvSaves(journal);
+        offerCsvSaves(journal, journal ? m_form.giornale : printout.cards());
         m_form.frReport1.prepareAndPreview(m_previewParent);
     });
 }
@@ -112,7 +112,7 @@ const printout::SortOrder& PrintRun::chosenSortOrder(const QList<printout::SortO
     return orders.at(position);
 }
 
-void PrintRun::offerCsvSaves(bool journal)
+void PrintRun::offerCsvSaves(bool journal, db::Table& table)
 {
     // The rows the printout shows, as the table holds them while it is open.
     QVector<data::CsvColumn> columns;
@@ -123,7 +123,6 @@ void PrintRun::offerCsvSaves(bool journal)
             columns.append({QString::fromUtf8(c.column), QString::fromUtf8(c.token), {}});
     const auto translate = [this](const QString& text) { return m_form.traduci(text); };
     columns = data::translatedColumns(columns, translate);
-    db::Table& table = journal ? m_form.giornale : m_form.Schede;
     const QString folder = m_form.DataDir;
     QList<report::ReportComponent::ExtraSave> saves;
     for (const RowsFile file : kRowsFiles)

@@ -5,6 +5,10 @@ class CellarContext;
 class QWidget;
 class TSelezioneForm;
 
+namespace db {
+class Table;
+}
+
 namespace printout {
 class CataloguePrintout;
 struct CatalogueEntry;
@@ -27,7 +31,8 @@ private:
     int labelPlacesOf(const printout::CatalogueEntry& entry) const;
     const printout::SortOrder& chosenSortOrder(const QList<printout::SortOrder>& orders) const;
     // The preview's saves of its rows as CSV.
-    void offerCsvSaves(bool journal);
+    // The rows `table` shows, offered as files beside the preview.
+    void offerCsvSaves(bool journal, db::Table& table);
 
     CellarContext& m_form;
     TSelezioneForm& m_selection;

@@ -5,6 +5,7 @@
 #include "core/WindowsTemplate.h"
 #include "data/CellarTables.h"
 #include "data/CommaText.h"
+#include "db/Table.h"
 #include "printout/CellarReport.h"
 #include "printout/TemplateWalk.h"
 #include "report/Report.h"
@@ -12,7 +13,7 @@
 namespace printout {
 
 CataloguePrintout::CataloguePrintout(data::CellarTables& cellar, report::Report& report)
-    : m_cellar(cellar), m_report(report)
+    : m_cellar(cellar), m_report(report), m_cards(std::make_unique<db::Table>(cellar.Schede))
 {
     m_cellar.indici.open();
     m_cellar.stampe.open();
@@ -20,6 +21,8 @@ CataloguePrintout::CataloguePrintout(data::CellarTables& cellar, report::Report&
 
 CataloguePrintout::~CataloguePrintout()
 {
+    // The report reads the cellar's own cards again, not the view that goes.
+    setUpReport(m_cellar, m_report);
     m_cellar.indici.close();
     m_cellar.stampe.close();
 }
@@ -98,36 +101,35 @@ data::DateRange CataloguePrintout::journalSpan() const
     return span;
 }
 
+db::Table& CataloguePrintout::cards()
+{
+    if (!m_cards->isOpen())
+        m_cards->open();
+    return *m_cards;
+}
+
 void CataloguePrintout::orderCards(const SortOrder& order)
 {
-    const QStringList previous = m_cellar.Schede.sortedBy();
+    db::Table& ordered = cards();
     try {
-        m_cellar.Schede.setSortedBy(splitCommaText(order.keys));
+        ordered.setSortedBy(splitCommaText(order.keys));
     } catch (const AppError& e) {
         throw AppError(
             UserText("[ERR_ORDINE_CHIAVE]", "The sort order \"%1\" cannot be used: %2", {order.name, e.text()}));
     }
-    if (!m_previousOrder)
-        m_previousOrder = previous;
 }
 
 void CataloguePrintout::loadTemplate()
 {
-    try {
-        m_report.setTitle(m_cellar.traduci(m_report.title()));
-        // The catalogue is read from the database, which a conversion or another
-        // program may have filled: its name is looked for in the data directory only.
-        const QString path = FileNames::inside(m_cellar.DataDir, m_entry.templateFile);
-        if (path.isEmpty())
-            throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
-                                    {withTemplateExtension(m_entry.templateFile)}));
-        loadReportTemplate(m_report, path);
-        translateTemplate(m_report, [this](const QString& text) { return m_cellar.traduci(text); });
-    } catch (...) {
-        if (m_previousOrder)
-            m_cellar.Schede.setSortedBy(*m_previousOrder);
-        throw;
-    }
+    m_report.setTitle(m_cellar.traduci(m_report.title()));
+    // The catalogue is read from the database, which a conversion or another
+    // program may have filled: its name is looked for in the data directory only.
+    const QString path = FileNames::inside(m_cellar.DataDir, m_entry.templateFile);
+    if (path.isEmpty())
+        throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
+                                {withTemplateExtension(m_entry.templateFile)}));
+    loadReportTemplate(m_report, path);
+    translateTemplate(m_report, [this](const QString& text) { return m_cellar.traduci(text); });
 }
 
 void CataloguePrintout::prepareNarrowed(const QString& selectionLine, const std::function<void()>& prepare)
@@ -139,11 +141,12 @@ void CataloguePrintout::prepareNarrowed(const QString& selectionLine, const std:
         if (m_entry.journal) {
             m_journalFilter.attachTo(m_cellar.giornale);
             m_cellar.giornale.setFiltered(true);
+            setUpReport(m_cellar, m_report);
         } else {
-            m_cellar.attachCardFilter(m_cardFilter);
-            m_cellar.Schede.setFiltered(true);
+            m_cellar.attachCardFilter(m_cardFilter, cards());
+            m_cards->setFiltered(true);
+            setUpReport(m_cellar, m_report, *m_cards);
         }
-        setUpReport(m_cellar, m_report);
         prepare();
     } catch (...) {
         putFiltersBack();
@@ -165,15 +168,32 @@ void CataloguePrintout::putFiltersBack()
     }
     if (m_entry.journal)
         data::JournalFilter::detachFrom(m_cellar.giornale);
-    m_cellar.detachCardFilter(m_cardFilter);
+    m_cellar.detachCardFilter(m_cardFilter, *m_cards);
     try {
-        m_cellar.Schede.setFiltered(false);
+        if (m_cards->isOpen())
+            m_cards->setFiltered(false);
+        setUpReport(m_cellar, m_report);
+        if (!m_entry.journal)
+            leaveOrderOnCardList();
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void CataloguePrintout::leaveOrderOnCardList()
+{
+    // The card list then shows the cards in the printout's order, on the
+    // card it showed.
+    db::Table& list = m_cellar.Schede;
+    if (!m_cards->isOpen() || !list.isOpen() || list.sortedBy() == m_cards->sortedBy())
+        return;
+    const qint64 shown = list.currentRow() >= 0 ? list.field(QStringLiteral("ID")).asInteger() : -1;
+    list.setSortedBy(m_cards->sortedBy());
+    if (shown >= 0)
+        list.locate(QStringLiteral("ID"), shown);
 }
 
 }

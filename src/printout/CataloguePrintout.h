@@ -7,10 +7,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace data {
 class CellarTables;
+}
+namespace db {
+class Table;
 }
 namespace report {
 class Report;
@@ -68,11 +72,14 @@ public:
     data::DateRange journalSpan() const;
 
     // Orders the cards for a card printout; a sort order whose keys the
-    // cards cannot take throws, naming the order.
+    // cards cannot take throws, naming the order. The printout orders and
+    // narrows a view of its own over the cellar's cards, so no window's
+    // cards move or change order.
     void orderCards(const SortOrder& order);
+    // The cards as the printout reads them.
+    db::Table& cards();
     // Translates the report's title, loads the row's template from the data
-    // directory and translates its texts. When it fails, the cards go back
-    // to the order they had before orderCards.
+    // directory and translates its texts.
     void loadTemplate();
     // What the printout narrows to, as confirmed: the cards of a card
     // printout, the days of a journal printout. Nothing set: every row.
@@ -86,13 +93,15 @@ public:
 
 private:
     void putFiltersBack();
+    // After a card printout the card list keeps the printout's order.
+    void leaveOrderOnCardList();
 
     data::CellarTables& m_cellar;
     report::Report& m_report;
     CatalogueEntry m_entry;
     QList<SortOrder> m_orders;
-    std::optional<QStringList> m_previousOrder;
     data::CardFilter m_cardFilter{data::FilterMode::Selection};
+    std::unique_ptr<db::Table> m_cards;
     data::JournalFilter m_journalFilter;
 };
 

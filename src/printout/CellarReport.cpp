@@ -43,12 +43,16 @@ public:
 
 }
 
-void setUpReport(data::CellarTables& form, report::Report& report)
+void setUpReport(data::CellarTables& form, report::Report& report) { setUpReport(form, report, form.Schede); }
+
+void setUpReport(data::CellarTables& form, report::Report& report, db::Table& cards)
 {
     auto* sets = static_cast<MainFormDataSets*>(
         report.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
     if (!sets)
         sets = new MainFormDataSets(form, report);
+    sets->cards.setTable(cards);
+    sets->wineList.setCards(cards);
     report.setDataSets({&sets->cards, &sets->journal, &sets->settings, &sets->wineList, &sets->pageAddress});
     report.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
 }

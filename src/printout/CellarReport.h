@@ -5,6 +5,9 @@ class QString;
 namespace data {
 class CellarTables;
 }
+namespace db {
+class Table;
+}
 namespace report {
 class Report;
 }
@@ -18,6 +21,8 @@ namespace printout {
 // captions. Called before each of them, so the current language applies; the
 // table adapters are made once and live with the report.
 void setUpReport(data::CellarTables& cellar, report::Report& report);
+// The same with the cards read from `cards`, a view over the cellar's cards.
+void setUpReport(data::CellarTables& cellar, report::Report& report, db::Table& cards);
 
 // Loads the template `name` into `report` as the engine does (".frf" added,
 // the current directory first, any case). A template made for the Windows

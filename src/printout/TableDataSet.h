@@ -28,8 +28,13 @@ public:
     void beginReport() override;
     void endReport() override;
 
+    // The table read from now on: a view of its own for a printout that
+    // orders and narrows the rows without moving any window's.
+    void setTable(db::Table& table) { m_table = &table; }
+    db::Table& table() const { return *m_table; }
+
 private:
     QString m_name;
-    db::Table& m_table;
+    db::Table* m_table;
     int m_row = -1;
 };

@@ -4,7 +4,7 @@
 #include "db/Table.h"
 
 WineListDataSet::WineListDataSet(db::Table& cards, std::function<Language()> language)
-    : m_cards(cards), m_language(std::move(language))
+    : m_cards(&cards), m_language(std::move(language))
 {}
 
 QStringList WineListDataSet::fieldNames() const
@@ -115,10 +115,10 @@ void WineListDataSet::beginReport()
 void WineListDataSet::build()
 {
     m_built = true;
-    m_settings = data::loadWineListSettings(m_cards.database());
+    m_settings = data::loadWineListSettings(m_cards->database());
     const Language language = m_language();
     m_locale = QLocale(language.code);
-    const auto parts = data::arrangeWineList(winesShown(m_cards), m_settings, language.code, language.untypedTitle);
+    const auto parts = data::arrangeWineList(winesShown(*m_cards), m_settings, language.code, language.untypedTitle);
     for (const data::WineListPart& part : parts)
         for (const data::WineListWine& wine : part.wines)
             m_rows.append({part.title, wine});

@@ -34,6 +34,8 @@ public:
 
     // The wines shown on the cards' table now, as the printout will list them.
     static QVector<data::WineListWine> winesShown(db::Table& cards);
+    // The cards read from now on.
+    void setCards(db::Table& cards) { m_cards = &cards; }
 
 private:
     void build();
@@ -41,7 +43,7 @@ private:
         QString section;
         data::WineListWine wine;
     };
-    db::Table& m_cards;
+    db::Table* m_cards;
     std::function<Language()> m_language;
     data::WineListSettings m_settings;
     QLocale m_locale;

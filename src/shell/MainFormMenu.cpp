@@ -22,11 +22,14 @@ void TMainForm::MovimentiClick() { showMovementsWindow(); }
 
 void TMainForm::showMovementsWindow()
 {
-    Schede.setFiltered(true);
+    // The window lists the cards through a view of its own, which its
+    // filter narrows while it is shown.
+    db::Table& cards = m_program.frmInOut->cardView();
+    cards.setFiltered(true);
     struct FilterOff {
         db::Table& table;
         ~FilterOff() { table.setFiltered(false); }
-    } off{Schede};
+    } off{cards};
     Modal::run(*m_program.frmInOut);
 }
 

@@ -140,14 +140,40 @@ private slots:
         MovementSession s({}, {}, m_onServer);
         std::optional<data::FilterMode> modeWhileShown;
         bool filteredWhileShown = false;
-        s.openWindow([&](TfrmInOut&) {
+        s.openWindow([&](TfrmInOut& w) {
             modeWhileShown = s.main().FilterMode;
-            filteredWhileShown = s.main().Schede.filtered();
+            filteredWhileShown = w.cardView().filtered();
         });
         QCOMPARE(modeWhileShown, data::FilterMode::MovementSearch);
         QVERIFY(filteredWhileShown);
         QCOMPARE(s.main().FilterMode, data::FilterMode::None);
-        QVERIFY(!s.main().Schede.filtered());
+        QVERIFY(!s.program->frmInOut->cardView().filtered());
+    }
+
+    // The window searches and moves through a view of its own: the card
+    // list of the other windows keeps its card, its order and all its cards,
+    // and shows the stock the movement left.
+    void theWindowLeavesTheCardListAsItWas()
+    {
+        Cellar c;
+        MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
+        db::Table& list = s.main().Schede;
+        list.setSortedBy({"Descrizione DESC"});
+        QVERIFY(list.locate("Descrizione", QStringLiteral("Barbera d'Alba")));
+        s.openWindow([&](TfrmInOut& w) {
+            drive::type(part(w, "ckdescrizione"), "baro");
+            QCOMPARE(w.cardView().recordCount(), 1);
+            drive::type(box(w, "Quant"), "2");
+            drive::click(button(w, "BitBtn1"));
+            QCOMPARE(list.field("Descrizione").asString(), QStringLiteral("Barbera d'Alba"));
+        });
+        QVERIFY(!list.filtered());
+        QCOMPARE(list.recordCount(), 3);
+        QCOMPARE(list.sortedBy(), QStringList{"Descrizione DESC"});
+        QCOMPARE(list.field("Descrizione").asString(), QStringLiteral("Barbera d'Alba"));
+        QVERIFY(list.locate("ID", c.barolo));
+        QCOMPARE(list.field("Quantita").asFloat(), 7.0);
+        QCOMPARE(s.card(c.barolo, "Quantita").toDouble(), 7.0);
     }
 
     void eachSearchJudgesByTheTextItsOwnWindowGaveIt()
@@ -166,24 +192,25 @@ private slots:
 
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part<QLineEdit>(w, "ckdescrizione");
+            db::Table& listed = w.cardView();
             drive::type(search, "bar");
-            QCOMPARE(cards.recordCount(), 2);
+            QCOMPARE(listed.recordCount(), 2);
             // The card window's box, typed into while it is hidden, is that
             // window's alone.
             cardWindow.ricerca->setText("barolo");
-            cards.first();
-            QCOMPARE(cards.recordCount(), 2);
+            listed.first();
+            QCOMPARE(listed.recordCount(), 2);
             // The box changed behind the window's back: the list is still
             // judged by the text the window gave its filter.
             {
                 const QSignalBlocker unheard(search);
                 search->setText("soave");
             }
-            cards.first();
-            QCOMPARE(cards.recordCount(), 2);
-            QCOMPARE(cards.field("Descrizione").asString(), QStringLiteral("Barbera d'Alba"));
+            listed.first();
+            QCOMPARE(listed.recordCount(), 2);
+            QCOMPARE(listed.field("Descrizione").asString(), QStringLiteral("Barbera d'Alba"));
             drive::type(search, "soave");
-            QCOMPARE(cards.recordCount(), 1);
+            QCOMPARE(listed.recordCount(), 1);
         });
 
         // The card window opens on what its own box was given.
@@ -411,12 +438,12 @@ private slots:
         s.openWindow([&](TfrmInOut& w) {
             auto* search = part(w, "ckdescrizione");
             drive::type(search, "bar");
-            QCOMPARE(s.main().Schede.recordCount(), 2);
+            QCOMPARE(w.cardView().recordCount(), 2);
             QVERIFY(!button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "PrAcq")->value(), 0.0);
 
             QTest::keyClick(search, Qt::Key_O); // "baro": only the Barolo
-            QCOMPARE(s.main().Schede.recordCount(), 1);
+            QCOMPARE(w.cardView().recordCount(), 1);
             QCOMPARE(box(w, "PrAcq")->value(), 4.0);
             QCOMPARE(box(w, "PrVen")->value(), 9.0);
             QCOMPARE(box(w, "Quant")->value(), 1.0);
@@ -431,7 +458,7 @@ private slots:
             QCOMPARE(box(w, "Quant")->value(), 1.0);
 
             QTest::keyClick(search, Qt::Key_X); // nothing matches
-            QCOMPARE(s.main().Schede.recordCount(), 0);
+            QCOMPARE(w.cardView().recordCount(), 0);
             QCOMPARE(box(w, "PrAcq")->value(), 0.0);
             QVERIFY(!button(w, "BitBtn1")->isEnabled());
             QTest::keyClick(search, Qt::Key_Backspace);
@@ -475,9 +502,9 @@ private slots:
             }
             QTest::keyClick(grid, Qt::Key(key));
             if (key == Qt::Key_PageDown)
-                QCOMPARE(s.main().Schede.field("Descrizione").asString(), QStringLiteral("Soave Classico"));
+                QCOMPARE(w.cardView().field("Descrizione").asString(), QStringLiteral("Soave Classico"));
             else
-                QCOMPARE(s.main().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+                QCOMPARE(w.cardView().field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
             QVERIFY(button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "Quant")->value(), 1.0);
             drive::type(box(w, "Quant"), "2");
@@ -517,7 +544,7 @@ private slots:
             // The arrows still move from card to card within the list.
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Down);
-            QCOMPARE(s.main().Schede.field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
+            QCOMPARE(w.cardView().field("Descrizione").asString(), QStringLiteral("Barolo Cannubi"));
         });
     }
 
@@ -535,8 +562,8 @@ private slots:
             // The components show what is stored, and the window is as the user left it.
             QCOMPARE(s.main().giornale.recordCount(), 0);
             QCOMPARE(s.main().giornale.state(), db::TableState::Browse);
-            QCOMPARE(s.main().Schede.state(), db::TableState::Browse);
-            QCOMPARE(s.main().Schede.field("Quantita").asFloat(), 5.0);
+            QCOMPARE(w.cardView().state(), db::TableState::Browse);
+            QCOMPARE(w.cardView().field("Quantita").asFloat(), 5.0);
             QCOMPARE(box(w, "Quant")->value(), 2.0);
             QVERIFY(button(w, "BitBtn1")->isEnabled());
 
@@ -613,8 +640,8 @@ private slots:
         int listedAtOpening = -1;
         QString current;
         s.openWindow([&](TfrmInOut& w) {
-            listedAtOpening = s.main().Schede.recordCount();
-            current = s.main().Schede.field("Descrizione").asString();
+            listedAtOpening = w.cardView().recordCount();
+            current = w.cardView().field("Descrizione").asString();
             QCOMPARE(part<QLineEdit>(w, "ckdescrizione")->text(), QStringLiteral("soave"));
             QVERIFY(button(w, "BitBtn1")->isEnabled());
             QCOMPARE(box(w, "PrAcq")->value(), 2.0);

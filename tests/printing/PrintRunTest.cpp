@@ -330,6 +330,22 @@ private slots:
         QCOMPARE(cardsInOrder(cellar.main().Schede), cards);
     }
 
+    // The printout orders and narrows cards of its own: the card list stays
+    // on the card it showed, unfiltered, and takes the printout's order.
+    void aCardPrintoutLeavesTheCardListOnItsCard()
+    {
+        Cellar cellar(m_onServer);
+        db::Table& list = cellar.main().Schede;
+        QVERIFY(list.locate("Descrizione", QStringLiteral("Barolo")));
+        const Preview p = cellar.print(ByPrice);
+        QVERIFY(p.cardsFiltered);
+        QCOMPARE(p.lines, (QStringList{"Champagne", "Barolo", "Arneis", "Dolcetto"}));
+        QVERIFY(!list.filtered());
+        QCOMPARE(list.recordCount(), 4);
+        QCOMPARE(list.field("Descrizione").asString(), QStringLiteral("Barolo"));
+        QCOMPARE(cardsInOrder(list), (QStringList{"Champagne", "Barolo", "Arneis", "Dolcetto"}));
+    }
+
     void journalPrintouts_data()
     {
         QTest::addColumn<bool>("withRows");
@@ -561,7 +577,7 @@ private slots:
     {
         Cellar cellar(m_onServer);
         cellar.modal.scripts = {confirm(), [&](QDialog&) {
-                                    QVERIFY(cellar.main().Schede.filtered());
+                                    QVERIFY(reportCards(cellar.main().context()).filtered());
                                     throw AppError("printer on fire");
                                 }};
         printEntry(cellar.main(), FreeOrder)->trigger();

@@ -4,6 +4,7 @@
 #include "RunningProgram.h"
 
 #include "printing/SelezioneForm.h"
+#include "printout/TableDataSet.h"
 #include "report_ui/PreviewWindow.h"
 
 #include <QAction>
@@ -82,6 +83,16 @@ struct Preview {
     bool journalFiltered = false;
 };
 
+// The cards the report reads now: the print run's own view of them while it
+// runs, the cellar's own otherwise.
+inline db::Table& reportCards(CellarContext& form)
+{
+    for (report::DataSet* set : form.frReport1.dataSets())
+        if (auto* cards = dynamic_cast<TableDataSet*>(set); cards && set->name() == QLatin1String("Schede"))
+            return cards->table();
+    return form.Schede;
+}
+
 inline ScriptedModal::Script capture(Preview& preview, CellarContext& form)
 {
     return [&preview, &form](QDialog& dialog) {
@@ -92,7 +103,7 @@ inline ScriptedModal::Script capture(Preview& preview, CellarContext& form)
         for (const auto& page : window->report().pages)
             preview.lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         preview.filterMode = form.cardFilterMode();
-        preview.cardsFiltered = form.Schede.filtered();
+        preview.cardsFiltered = reportCards(form).filtered();
         preview.journalFiltered = form.giornale.filtered();
         dialog.reject();
     };

@@ -163,7 +163,7 @@ private slots:
         w.run.modal.scripts << [&](QDialog&) {
             for (const QString& text : {QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("'")}) {
                 typeOver(movements->ckdescrizione, text);
-                QCOMPARE(w.cards().recordCount(), cardsHolding(w.run.dir, text));
+                QCOMPARE(movements->cardView().recordCount(), cardsHolding(w.run.dir, text));
             }
             movements->close();
         };
