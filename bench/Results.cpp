@@ -148,8 +148,10 @@ QString Results::markdown(const QString& startedAt, double totalSeconds) const
         "ASCII (typographic apostrophes and dashes, the euro sign, Greek, Cyrillic and Japanese names), and a "
         "journal of a million loads and unloads written day after day over ten years (see the measured details "
         "for each cellar's figures). The rows marked \"old generator\" are on the first generator's repetitive "
-        "cards, kept to compare with the figures taken on it before. Times are wall-clock milliseconds after one "
-        "untimed run; the ratio is program ÷ baseline.\n\n");
+        "cards, kept to compare with the figures taken on it before. The program is started as it starts: its "
+        "main window shown and its message loop run until the work of its first idle (the cards read ahead of "
+        "need) is done. Times are wall-clock milliseconds after one untimed run, but for the rows named "
+        "\"first\", which time the first run since the start; the ratio is program ÷ baseline.\n\n");
     // In the order of the operations' numbers, each in the order it ran.
     std::vector<const Result*> rows;
     for (const Result& r : m_rows)

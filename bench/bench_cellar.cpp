@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     if (only.contains(QLatin1String("S")) || (only.isEmpty() && args.contains(QStringLiteral("--server")))) {
         std::printf("\nS. On a PostgreSQL server, beside the embedded engine\n");
         bench::ServerCellars server(results);
-        for (const Cellar* c : on({&large}))
+        for (const Cellar* c : on({&large, &huge}))
             bench::benchOnServer(*c, dir, server, 3, results);
     }
     results.addScaling(large.size(), huge.size());
