@@ -1,4 +1,5 @@
-// The list page of the card window over a large cellar, offscreen: the window
+// The list page of the card window over a large cellar, offscreen, the
+// program started as it starts (its first idle's work done): the window
 // shown from the menu with its list page, the list scrolled to its end, and
 // page steps through it, each with the repaint that follows; against bare
 // SELECTs of the rows those pages show (LIMIT and OFFSET in the list's order).
@@ -11,6 +12,7 @@
 #include "db/Collation.h"
 #include "shell/MainForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -50,68 +52,71 @@ void benchListPage(const Cellar& cellar, const QString& workDir, Results& result
 {
     const QString dir = freshDataDir(cellar, workDir, QStringLiteral("listpage"));
     ProgramSeams seams(dir);
-    if (!seams.start()) {
+    PaintCounter painted;
+    Figures firstShowing, showing, toEnd, scrollSteps, keySteps, backToMain;
+    int rowsPerPage = 0, paintsWhileStepping = 0;
+    bool activated = false;
+    const bool started = seams.startAndRun([&] {
+        TMainForm& main = *seams.program->MainForm;
+        TfrmEnocell& window = *seams.program->frmEnocell;
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("schedeGrid"));
+        grid->viewport()->installEventFilter(&painted);
+        activated = QApplication::activeWindow() == &main;
+        for (int run = 0; run <= kShows; ++run) {
+            const bool timedRun = run > 0;
+            QElapsedTimer clock;
+            seams.modal.scripts << [&](QDialog&) {
+                window.actElencoExecute();
+                QCoreApplication::processEvents();
+                (timedRun ? showing : firstShowing).add(double(clock.nsecsElapsed()) / 1e6);
+                rowsPerPage = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+                const Cost end = measured([&] {
+                    grid->scrollToBottom();
+                    QCoreApplication::processEvents();
+                });
+                grid->scrollToTop();
+                QCoreApplication::processEvents();
+                const int before = painted.paints;
+                Figures steps, keys;
+                for (int i = 0; i < kSteps; ++i)
+                    steps.add(measured([&] {
+                        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                        QCoreApplication::processEvents();
+                    }));
+                paintsWhileStepping = painted.paints - before;
+                grid->setFocus();
+                for (int i = 0; i < kSteps; ++i)
+                    keys.add(measured([&] {
+                        QTest::keyClick(grid, Qt::Key_PageDown);
+                        QCoreApplication::processEvents();
+                    }));
+                if (timedRun) {
+                    toEnd.add(end);
+                    scrollSteps.append(steps);
+                    keySteps.append(keys);
+                }
+            };
+            clock.start();
+            main.ArchivioClick();
+            // Back to the main window: its activation, as the window system
+            // sends it once the card window has gone.
+            const Cost back = measured([&] {
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(&main, &activate);
+                QCoreApplication::processEvents();
+            });
+            if (timedRun)
+                backToMain.add(back);
+        }
+    });
+    if (!started) {
         results.addProblem(
             QStringLiteral("the program did not start on %1: %2").arg(cellar.size(), seams.takeMessages()));
         return;
     }
-    TMainForm& main = *seams.program->MainForm;
-    TfrmEnocell& window = *seams.program->frmEnocell;
-    auto* grid = window.findChild<QTableView*>(QStringLiteral("schedeGrid"));
-    PaintCounter painted;
-    grid->viewport()->installEventFilter(&painted);
-
-    Figures firstShowing, showing, toEnd, scrollSteps, keySteps, backToMain;
-    // The start's own activation builds the lookup lists; the returns
-    // measured are the later ones.
-    main.FormActivate();
-    int rowsPerPage = 0, paintsWhileStepping = 0;
-    for (int run = 0; run <= kShows; ++run) {
-        const bool timedRun = run > 0;
-        QElapsedTimer clock;
-        seams.modal.scripts << [&](QDialog&) {
-            window.actElencoExecute();
-            QCoreApplication::processEvents();
-            (timedRun ? showing : firstShowing).add(double(clock.nsecsElapsed()) / 1e6);
-            rowsPerPage = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
-            const Cost end = measured([&] {
-                grid->scrollToBottom();
-                QCoreApplication::processEvents();
-            });
-            grid->scrollToTop();
-            QCoreApplication::processEvents();
-            const int before = painted.paints;
-            Figures steps, keys;
-            for (int i = 0; i < kSteps; ++i)
-                steps.add(measured([&] {
-                    grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-                    QCoreApplication::processEvents();
-                }));
-            paintsWhileStepping = painted.paints - before;
-            grid->setFocus();
-            for (int i = 0; i < kSteps; ++i)
-                keys.add(measured([&] {
-                    QTest::keyClick(grid, Qt::Key_PageDown);
-                    QCoreApplication::processEvents();
-                }));
-            if (timedRun) {
-                toEnd.add(end);
-                scrollSteps.append(steps);
-                keySteps.append(keys);
-            }
-        };
-        clock.start();
-        main.ArchivioClick();
-        // Back to the main window: its activation, as the window system
-        // sends it once the card window has gone.
-        const Cost back = measured([&] {
-            QEvent activate(QEvent::WindowActivate);
-            QCoreApplication::sendEvent(&main, &activate);
-            QCoreApplication::processEvents();
-        });
-        if (timedRun)
-            backToMain.add(back);
-    }
+    if (!activated)
+        results.addProblem(
+            QStringLiteral("on %1 the main window was not active once the program was idle").arg(cellar.size()));
     std::printf("  %d rows a page; %d paints of the list for %d page steps\n", rowsPerPage, paintsWhileStepping,
                 kSteps);
     if (paintsWhileStepping < kSteps)

@@ -94,7 +94,8 @@ void Results::add(EngineResult r)
 
 void Results::addScaling(const QString& smaller, const QString& larger)
 {
-    m_scalingSizes = {smaller.section(QLatin1Char(','), 0, -3), larger.section(QLatin1Char(','), 0, -3)};
+    auto cardsOf = [](const QString& size) { return size.left(size.indexOf(QLatin1String(" cards")) + 6); };
+    m_scalingSizes = {cardsOf(smaller), cardsOf(larger)};
     auto cell = [](const Result& r) {
         const auto met = r.met();
         QString text = number(r.figure, r.unit);
