@@ -79,7 +79,7 @@ HeldCards::HeldCards(sqlite3* handle, Form form)
             m_packed.push_back(packed(st, columns));
         else
             m_rows.push_back(variants(st, columns));
-        m_texts.push_back(data::foldAscii(QString::fromUtf8(
+        m_texts.push_back(data::foldAscii(QByteArrayView(
             reinterpret_cast<const char*>(sqlite3_column_text(st, columns)), sqlite3_column_bytes(st, columns))));
     }
     sqlite3_finalize(st);

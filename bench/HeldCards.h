@@ -8,8 +8,8 @@ struct sqlite3;
 
 // The cards as plain code holds them to list and search them in memory:
 // every stored column of every card as SQLite gives it, and each card's
-// fifteen search fields joined and folded once. The baseline of the read the
-// program does at its first idle, and of the memory it then holds.
+// fifteen search fields joined and folded once, in UTF-8. The baseline of the
+// read the program does at its first idle, and of the memory it then holds.
 class HeldCards {
 public:
     // Each value a QVariant, as a plain Qt program holds rows; or each row
@@ -22,7 +22,7 @@ public:
 private:
     std::vector<std::vector<QVariant>> m_rows;
     std::vector<std::string> m_packed;
-    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_texts;
 };
 
 // The folded search text of every card, as one SQL expression over its row.

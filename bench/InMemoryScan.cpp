@@ -13,15 +13,15 @@ InMemoryScan::InMemoryScan(sqlite3* handle)
     sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         m_texts.push_back(data::foldAscii(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0))));
+            QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0))));
     sqlite3_finalize(st);
 }
 
 qint64 InMemoryScan::count(const QString& text) const
 {
-    const QString needle = data::foldAscii(text);
+    const QByteArray needle = data::foldAscii(QByteArrayView(text.toUtf8()));
     qint64 n = 0;
-    for (const QString& t : m_texts)
+    for (const QByteArray& t : m_texts)
         if (data::containsFolded(t, needle))
             ++n;
     return n;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -6,7 +7,7 @@ struct sqlite3;
 
 // The search's fair baseline: the best plain code doing the search's work in
 // memory, over the fifteen search fields of every card joined and folded
-// beforehand (as the program keeps them), counting the texts that hold the
+// beforehand in UTF-8 (as the program keeps them), counting the texts that hold the
 // folded search text.
 class InMemoryScan {
 public:
@@ -14,5 +15,5 @@ public:
     qint64 count(const QString& text) const;
 
 private:
-    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_texts;
 };

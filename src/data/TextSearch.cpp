@@ -3,42 +3,46 @@
 #include "db/Table.h"
 
 #include <algorithm>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 // The search runs over the text of every card each time the list is read, so
-// folding and searching go eight characters at a time where the processor
-// allows it.
+// folding and searching go sixteen bytes at a time where the processor
+// allows it. The texts are UTF-8: the cards' texts are mostly Latin letters,
+// and a text held for every card takes half the memory it takes as UTF-16.
+// Searching the bytes finds what searching the characters finds: in UTF-8 no
+// character's bytes occur inside another's, nor across two.
 namespace data {
 namespace {
 
-inline char16_t foldChar(char16_t c) { return char16_t(c - (char16_t(c - u'a') < 26 ? u'a' - u'A' : 0)); }
+inline char foldByte(char c) { return char(c - (static_cast<unsigned char>(c - 'a') < 26 ? 'a' - 'A' : 0)); }
 
-void foldInPlace(char16_t* text, size_t length)
+void foldInPlace(char* text, size_t length)
 {
     size_t i = 0;
 #ifdef __SSE2__
-    const __m128i below = _mm_set1_epi16(short(u'a' - 1));
-    const __m128i above = _mm_set1_epi16(short(u'z' + 1));
-    const __m128i step = _mm_set1_epi16(short(u'a' - u'A'));
-    for (; i + 8 <= length; i += 8) {
+    const __m128i below = _mm_set1_epi8('a' - 1);
+    const __m128i above = _mm_set1_epi8('z' + 1);
+    const __m128i step = _mm_set1_epi8('a' - 'A');
+    for (; i + 16 <= length; i += 16) {
         auto* at = reinterpret_cast<__m128i*>(text + i);
         const __m128i c = _mm_loadu_si128(at);
-        // Signed compares: characters from U+8000 up read as negative and
-        // are left alone like every other character outside a to z.
-        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(c, below), _mm_cmplt_epi16(c, above));
-        _mm_storeu_si128(at, _mm_sub_epi16(c, _mm_and_si128(lower, step)));
+        // Signed compares: the bytes of characters beyond ASCII read as
+        // negative and are left alone like every other byte outside a to z.
+        const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(c, below), _mm_cmplt_epi8(c, above));
+        _mm_storeu_si128(at, _mm_sub_epi8(c, _mm_and_si128(lower, step)));
     }
 #endif
     for (; i < length; ++i)
-        text[i] = foldChar(text[i]);
+        text[i] = foldByte(text[i]);
 }
 
-// Whether `needle` (two characters or more) occurs in `text`: positions whose
-// first and last characters both match are picked out, and only those are
+// Whether `needle` (two bytes or more) occurs in `text`: positions whose
+// first and last bytes both match are picked out, and only those are
 // compared in full.
-bool containsLong(const char16_t* text, size_t length, const char16_t* needle, size_t size)
+bool containsLong(const char* text, size_t length, const char* needle, size_t size)
 {
     if (size > length)
         return false;
@@ -46,18 +50,18 @@ bool containsLong(const char16_t* text, size_t length, const char16_t* needle, s
     auto matchesAt = [&](size_t start) { return std::equal(needle + 1, needle + size - 1, text + start + 1); };
     size_t at = 0;
 #ifdef __SSE2__
-    const __m128i first = _mm_set1_epi16(short(needle[0]));
-    const __m128i last = _mm_set1_epi16(short(needle[size - 1]));
-    for (; at + 8 <= lastStart + 1; at += 8) {
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[size - 1]);
+    for (; at + 16 <= lastStart + 1; at += 16) {
         const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + size - 1));
-        const __m128i both = _mm_and_si128(_mm_cmpeq_epi16(starts, first), _mm_cmpeq_epi16(ends, last));
-        unsigned mask = unsigned(_mm_movemask_epi8(both)); // two bits a position
+        unsigned mask = unsigned(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
         while (mask) {
             const unsigned bit = unsigned(__builtin_ctz(mask));
-            if (matchesAt(at + bit / 2))
+            if (matchesAt(at + bit))
                 return true;
-            mask &= ~(3u << bit);
+            mask &= mask - 1;
         }
     }
 #endif
@@ -67,21 +71,30 @@ bool containsLong(const char16_t* text, size_t length, const char16_t* needle, s
     return false;
 }
 
-bool contains(QStringView text, QStringView needle)
+bool contains(QByteArrayView text, QByteArrayView needle)
 {
     if (needle.size() == 1)
-        return text.indexOf(needle.front()) >= 0;
-    return containsLong(text.utf16(), size_t(text.size()), needle.utf16(), size_t(needle.size()));
+        return std::memchr(text.data(), needle.front(), size_t(text.size())) != nullptr;
+    return containsLong(text.data(), size_t(text.size()), needle.data(), size_t(needle.size()));
 }
 
 }
 
-bool containsFolded(QStringView text, QStringView needle) { return needle.isEmpty() || contains(text, needle); }
+bool containsFolded(QByteArrayView text, QByteArrayView needle) { return needle.isEmpty() || contains(text, needle); }
 
 QString foldAscii(QStringView text)
 {
     QString folded = text.toString();
-    foldInPlace(reinterpret_cast<char16_t*>(folded.data()), size_t(folded.size()));
+    for (QChar& c : folded)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return folded;
+}
+
+QByteArray foldAscii(QByteArrayView utf8)
+{
+    QByteArray folded(utf8.data(), utf8.size());
+    foldInPlace(folded.data(), size_t(folded.size()));
     return folded;
 }
 
@@ -90,23 +103,21 @@ void TextSearch::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_folded = foldAscii(text);
+    m_folded = foldAscii(QByteArrayView(text.toUtf8()));
 }
 
 void TextSearch::join(QStringView field)
 {
-    const size_t length = m_joinedLength + size_t(field.size());
-    if (length > m_joined.size())
-        m_joined.resize(std::max<size_t>(length, 2 * m_joined.size()));
-    std::copy(field.utf16(), field.utf16() + field.size(), m_joined.data() + m_joinedLength);
-    m_joinedLength = length;
+    // The most bytes a field can take in UTF-8: three for each of its UTF-16
+    // units.
+    const size_t most = m_joinedLength + 3 * size_t(field.size());
+    if (most > m_joined.size())
+        m_joined.resize(std::max<size_t>(most, 2 * m_joined.size()));
+    char* const start = m_joined.data() + m_joinedLength;
+    m_joinedLength += size_t(m_encoder.appendToBuffer(start, field) - start);
 }
 
-bool TextSearch::joinedMatches()
-{
-    foldInPlace(m_joined.data(), m_joinedLength);
-    return contains(QStringView(m_joined.data(), qsizetype(m_joinedLength)), m_folded);
-}
+QByteArrayView TextSearch::joined() const { return {m_joined.data(), qsizetype(m_joinedLength)}; }
 
 bool TextSearch::matches(std::span<const QString> fields)
 {
@@ -115,10 +126,14 @@ bool TextSearch::matches(std::span<const QString> fields)
     m_joinedLength = 0;
     for (const QString& field : fields)
         join(field);
-    return joinedMatches();
+    foldInPlace(m_joined.data(), m_joinedLength);
+    return contains(joined(), m_folded);
 }
 
-bool TextSearch::narrowsTo(const QString& text) const { return foldAscii(text).contains(m_folded); }
+bool TextSearch::narrowsTo(const QString& text) const
+{
+    return foldAscii(QByteArrayView(text.toUtf8())).contains(m_folded);
+}
 
 void TextSearch::joinCard(db::Table& cards)
 {
@@ -142,15 +157,16 @@ bool TextSearch::matchesCard(db::Table& cards)
     if (cards.hasRowText())
         return contains(cards.rowText(), m_folded);
     joinCard(cards);
-    return contains(QStringView(m_joined.data(), qsizetype(m_joinedLength)), m_folded);
+    return contains(joined(), m_folded);
 }
 
-QString TextSearch::cardText(db::Table& cards)
+QByteArray TextSearch::cardText(db::Table& cards)
 {
     // One joiner for the rows of every table that keeps the text.
     static TextSearch joiner;
     joiner.joinCard(cards);
-    return QString(reinterpret_cast<const QChar*>(joiner.m_joined.data()), qsizetype(joiner.m_joinedLength));
+    // Made at its size: the text is held for every card.
+    return QByteArray(joiner.m_joinedLength ? joiner.m_joined.data() : "", qsizetype(joiner.m_joinedLength));
 }
 
 }

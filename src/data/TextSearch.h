@@ -2,7 +2,9 @@
 #include "data/CardColumns.h"
 #include "data/ColumnIndexes.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 #include <span>
 #include <vector>
@@ -16,9 +18,10 @@ namespace data {
 // The text with the ASCII letters a to z made upper case and every other
 // character, accented letters included, left as it is.
 QString foldAscii(QStringView text);
-// Whether `needle` occurs in `text`, character for character (both folded
-// already): the scan every search pass runs.
-bool containsFolded(QStringView text, QStringView needle);
+QByteArray foldAscii(QByteArrayView utf8);
+// Whether `needle` occurs in `text`, both UTF-8 and folded already: the scan
+// every search pass runs.
+bool containsFolded(QByteArrayView text, QByteArrayView needle);
 
 // The free-text search of the card lists: a card matches when the search text
 // occurs as one contiguous piece in its search fields joined with nothing
@@ -42,19 +45,21 @@ public:
     // row text when the table keeps one made by cardText(), which saves
     // joining and folding the fields again at every pass.
     bool matchesCard(db::Table& cards);
-    // The search fields of the row joined and folded, for a table to keep.
-    static QString cardText(db::Table& cards);
+    // The search fields of the row joined and folded, in UTF-8, for a table
+    // to keep.
+    static QByteArray cardText(db::Table& cards);
 
 private:
     void join(QStringView field);
-    void joinCard(db::Table& cards);
-    bool joinedMatches(); // folds the joined text first
+    void joinCard(db::Table& cards); // folds the joined text too
+    QByteArrayView joined() const;
 
     QString m_text;
-    QString m_folded;
-    // The folded fields of the card being judged; the buffer only grows.
-    std::vector<char16_t> m_joined;
+    QByteArray m_folded; // UTF-8
+    // The fields of the card being judged, in UTF-8; the buffer only grows.
+    std::vector<char> m_joined;
     size_t m_joinedLength = 0;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     ColumnIndexes m_columns{kSearchFields};
 };
 

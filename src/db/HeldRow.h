@@ -1,5 +1,5 @@
 #pragma once
-#include <QString>
+#include <QByteArray>
 #include <QVariant>
 #include <vector>
 
@@ -10,7 +10,7 @@ namespace db {
 struct HeldRow {
     std::vector<QVariant> values;
     quint64 calcPass = 0; // the pass the calculated values were filled in
-    QString text;         // the row text, once made
+    QByteArray text;      // the row text, once made
     bool hasText = false;
     quint32 slot = 0; // its place in the store, which the store's ranks follow
 };

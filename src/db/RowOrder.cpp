@@ -114,7 +114,7 @@ void RowOrder::insertHeld(size_t at, qint64 id, HeldRow& row, const RowStore& st
     }
     m_rows.insert(m_rows.begin() + qsizetype(at), &row);
     if (m_texts.size() + 1 == m_rows.size())
-        m_texts.insert(m_texts.begin() + qsizetype(at), QString());
+        m_texts.insert(m_texts.begin() + qsizetype(at), QByteArray());
     else
         m_texts.clear();
 }
@@ -180,7 +180,7 @@ void RowOrder::forgetText(const HeldRow* row)
         return;
     const int at = positionOf(row);
     if (at >= 0)
-        m_texts[size_t(at)] = QString();
+        m_texts[size_t(at)] = QByteArray();
 }
 
 bool RowOrder::canSortHeld(const RowStore& store, const TableColumns& columns) const

@@ -53,11 +53,11 @@ public:
     bool holdRows(RowStore& store);
     const std::vector<HeldRow*>& rows() const { return m_rows; }
     // The texts beside the rows, null until made; empty unless asked for.
-    std::vector<QString>& texts() { return m_texts; }
+    std::vector<QByteArray>& texts() { return m_texts; }
     void holdTexts()
     {
         if (m_texts.size() != m_rows.size())
-            m_texts.assign(m_rows.size(), QString());
+            m_texts.assign(m_rows.size(), QByteArray());
     }
     bool holdsTexts() const { return !m_rows.empty() && m_texts.size() == m_rows.size(); }
     // The position of a row among those kept, or -1.
@@ -99,7 +99,7 @@ private:
     Keys m_keys;
     std::vector<qint64> m_ids;
     std::vector<HeldRow*> m_rows;
-    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_texts;
     quint64 m_generation = 0; // of the store the rows were looked up in
 };
 

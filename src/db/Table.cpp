@@ -231,9 +231,9 @@ void Table::setRowText(RowText make)
     }
 }
 
-const QString& Table::rowText()
+const QByteArray& Table::rowText()
 {
-    static const QString none;
+    static const QByteArray none;
     HeldRow* row = readingRow();
     if (m_judgedText && !m_calc.isFilling() && row == m_judged) {
         if (m_judgedText->isNull())
@@ -245,7 +245,7 @@ const QString& Table::rowText()
     return textOf(*row);
 }
 
-const QString& Table::textOf(HeldRow& row)
+const QByteArray& Table::textOf(HeldRow& row)
 {
     if (!row.hasText) {
         row.text = m_shared->rowText(*this); // reads the fields of the row judged
@@ -341,7 +341,7 @@ void Table::prepareRowTexts()
         || m_db.changeStamp(m_tableName) != m_stamp || !holdRowOrder())
         return;
     const std::vector<HeldRow*>& rows = m_order.rows();
-    std::vector<QString>& texts = m_order.texts();
+    std::vector<QByteArray>& texts = m_order.texts();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!texts[i].isNull())
             continue;
@@ -359,12 +359,12 @@ void Table::prepareRowTexts()
 void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
 {
     std::vector<qint64> accepted;
-    auto judge = [this](HeldRow* row, QString* text = nullptr) { return accepts(row, text); };
+    auto judge = [this](HeldRow* row, QByteArray* text = nullptr) { return accepts(row, text); };
     if (m_store->isComplete() && holdRowOrder()) {
         const std::vector<qint64>& all = m_order.ids();
         const std::vector<HeldRow*>& rows = m_order.rows();
         const bool withTexts = m_shared->rowText && m_order.holdsTexts();
-        std::vector<QString>& texts = m_order.texts();
+        std::vector<QByteArray>& texts = m_order.texts();
         auto judgeAt = [&](size_t i) { return judge(rows[i], withTexts ? &texts[i] : nullptr); };
         if (inOrderOfAll) {
             for (size_t i = 0; i < all.size(); ++i)
@@ -407,7 +407,7 @@ void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
     m_ids = std::move(accepted);
 }
 
-bool Table::accepts(HeldRow* row, QString* text)
+bool Table::accepts(HeldRow* row, QByteArray* text)
 {
     if (!filtering())
         return true;

@@ -92,12 +92,14 @@ public:
 
     // A text made from each row once per reading of the row from the
     // database, not once per pass: for a search that joins and folds the same
-    // fields of every row at every pass. Only stored fields may be read.
-    using RowText = std::function<QString(Table&)>;
+    // fields of every row at every pass. Only stored fields may be read. The
+    // text is bytes, in whatever encoding its maker chooses: held for every
+    // row, UTF-8 takes half the memory of a QString.
+    using RowText = std::function<QByteArray(Table&)>;
     void setRowText(RowText make);
     bool hasRowText() const;
     // The text of the row the fields are read from.
-    const QString& rowText();
+    const QByteArray& rowText();
     // Makes the text of every row held now, where none was made yet: for a
     // window whose search runs at every key, so that its first key finds the
     // texts made. Rows not held, or changed since read, get theirs at the
@@ -235,7 +237,7 @@ private:
     const HeldRow& calculated(HeldRow& row);
     void computeCalculated(HeldRow& row);
     // The row text of `row`, made from the row the fields are read from.
-    const QString& textOf(HeldRow& row);
+    const QByteArray& textOf(HeldRow& row);
     // Moves a posted row to its place in the sort order; returns its position.
     int placeInOrder(qint64 id, const HeldRow& row);
     void onRolledBack();
@@ -255,7 +257,7 @@ private:
     bool othersOpen() const;
     qint64 currentId() const; // -1 when no row is current
     // Whether the record filter, when on, accepts the row.
-    bool accepts(HeldRow* row, QString* text = nullptr);
+    bool accepts(HeldRow* row, QByteArray* text = nullptr);
     bool filtering() const { return m_filtered && m_filter; }
     // Another view's change to the rows held, taken into this view.
     void followChanged(qint64 id, const std::vector<int>& columns);
@@ -290,9 +292,9 @@ private:
     bool m_orderStale = false;
 
     std::function<FilterScope()> m_filterScope;
-    bool m_shownByFilter = false;    // the rows shown are the last filtered pass
-    HeldRow* m_judged = nullptr;     // row under the record filter
-    QString* m_judgedText = nullptr; // its text's place beside the order, in an ordered pass
+    bool m_shownByFilter = false;       // the rows shown are the last filtered pass
+    HeldRow* m_judged = nullptr;        // row under the record filter
+    QByteArray* m_judgedText = nullptr; // its text's place beside the order, in an ordered pass
     HeldRow m_buffer;
     std::vector<QVariant> m_originalStored;
     std::vector<QVariant> m_readValues; // the row as the edit read it

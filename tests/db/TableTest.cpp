@@ -326,13 +326,13 @@ private slots:
     // row changed since gets its own again.
     void rowTextsMadeAhead()
     {
-        QString needle = "a";
-        cards->setRecordFilter([&](Table& t) { return t.field("Descrizione").asString().contains(needle); });
+        QByteArray needle = "a";
+        cards->setRecordFilter([&](Table& t) { return t.field("Descrizione").asString().toUtf8().contains(needle); });
         cards->setFiltered(true); // every row read and held
         int made = 0;
         cards->setRowText([&](Table& t) {
             ++made;
-            return t.field("Descrizione").asString();
+            return t.field("Descrizione").asString().toUtf8();
         });
         cards->setRecordFilter([&](Table& t) { return t.rowText().contains(needle); });
         cards->prepareRowTexts();
@@ -360,9 +360,9 @@ private slots:
         int made = 0, judged = 0;
         cards->setRowText([&](Table& t) {
             ++made;
-            return t.field("Descrizione").asString().toLower();
+            return t.field("Descrizione").asString().toLower().toUtf8();
         });
-        QString needle;
+        QByteArray needle;
         bool narrowing = false;
         cards->setRecordFilter([&](Table& t) {
             ++judged;
@@ -397,7 +397,7 @@ private slots:
         cards->edit();
         cards->field("Descrizione").setAsString(QStringLiteral("Arneis Roero"));
         cards->post();
-        QCOMPARE(cards->rowText(), QStringLiteral("arneis roero"));
+        QCOMPARE(cards->rowText(), QByteArray("arneis roero"));
         needle = "arneis r";
         cards->first();
         QCOMPARE(names(*cards), QStringList{"Arneis Roero"});
@@ -659,7 +659,7 @@ private slots:
     void aRowStoredInPlaceIsSearchedAndSortedByItsNewValues()
     {
         cards->setRowText([](Table& t) {
-            return (t.field("Descrizione").asString() + ' ' + t.field("Produttore").asString()).toLower();
+            return (t.field("Descrizione").asString() + ' ' + t.field("Produttore").asString()).toLower().toUtf8();
         });
         cards->holdAllRows();
         cards->setSortedBy({QStringLiteral("Produttore"), QStringLiteral("Descrizione")});
@@ -669,7 +669,7 @@ private slots:
         cards->field("Produttore").setAsString(QStringLiteral("Benanti"));
         cards->post();
         QCOMPARE(cards->field("Descrizione").asString(), QStringLiteral("etna"));
-        QString wanted = QStringLiteral("benanti");
+        QByteArray wanted = "benanti";
         cards->setRecordFilter([&wanted](Table& t) { return t.rowText().contains(wanted); });
         cards->setFiltered(true);
         QCOMPARE(names(*cards), QStringList{QStringLiteral("etna")});
@@ -689,10 +689,10 @@ private slots:
         cards->edit();
         cards->holdAllRows();
         cards->cancel();
-        cards->setRowText([](Table& t) { return t.field("Descrizione").asString().toLower(); });
+        cards->setRowText([](Table& t) { return t.field("Descrizione").asString().toLower().toUtf8(); });
         cards->holdAllRows();
         StatementTrace trace(*database);
-        cards->setRecordFilter([](Table& t) { return t.rowText().contains(QLatin1Char('b')); });
+        cards->setRecordFilter([](Table& t) { return t.rowText().contains('b'); });
         cards->setFiltered(true);
         QCOMPARE(names(*cards), QStringList({"Barbera", "barolo", "Zibibbo"}));
         cards->setSortedBy({QStringLiteral("Descrizione DESC")});
