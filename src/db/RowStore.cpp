@@ -153,6 +153,9 @@ std::vector<qint64> RowStore::readAll(const QString& orderBy, size_t expected)
         ids.push_back(id);
         put(id, read(st, 1));
     }
+    // The rows share the pooled texts now; the pools' keys, a copy of every
+    // distinct text, would only take memory for the rows read later.
+    m_pools.clear();
     m_complete = true;
     return ids;
 }

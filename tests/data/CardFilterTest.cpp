@@ -66,6 +66,16 @@ private slots:
             << QVariantMap{{"Descrizione", QString::fromUtf8("Barbera è")}} << QString::fromUtf8("È") << false;
         QTest::newRow("an accent finds itself")
             << QVariantMap{{"Descrizione", QString::fromUtf8("Élite")}} << QString::fromUtf8("Élite") << true;
+        // Characters beyond ASCII take two to four bytes each in the texts held:
+        // only whole characters match, and only ASCII letters fold.
+        const QVariantMap beyondAscii{{"Descrizione", QString::fromUtf8("Château Ærø – Œuvre 日本 😀")},
+                                      {"Composizione", QString::fromUtf8("Öl")}};
+        QTest::newRow("beyond ASCII, their letter case kept")
+            << beyondAscii << QString::fromUtf8("TEAU ærø – œUVRE") << false;
+        QTest::newRow("beyond ASCII, as written") << beyondAscii << QString::fromUtf8("teau Ærø – Œuvre") << true;
+        QTest::newRow("beyond ASCII, one byte apart") << beyondAscii << QString::fromUtf8("Ærö") << false;
+        QTest::newRow("beyond ASCII, across fields") << beyondAscii << QString::fromUtf8("本 😀öL") << false;
+        QTest::newRow("beyond ASCII, across fields as written") << beyondAscii << QString::fromUtf8("本 😀Öl") << true;
         QTest::newRow("across two fields")
             << QVariantMap{{"Descrizione", "Barbera"}, {"Composizione", "Dolcetto"}} << "beradol" << true;
         QTest::newRow("fields joined in their order, not the reverse")
