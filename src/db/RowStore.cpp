@@ -7,6 +7,8 @@
 #include "db/Statement.h"
 #include "db/TableColumns.h"
 
+#include <limits>
+
 namespace db {
 
 RowStore::RowStore(Database& db, QString tableName, const TableColumns& columns)
@@ -85,6 +87,9 @@ void RowStore::clear()
     m_complete = false;
     m_fetch.reset();
     m_lockingFetch.reset();
+    m_slice.reset();
+    m_firstSlice.reset();
+    m_reading = false;
 }
 
 HeldRow RowStore::fetch(qint64 id, std::vector<QVariant>* stored, bool locking)
@@ -141,23 +146,59 @@ HeldRow RowStore::read(Statement& st, int firstColumn)
     return row;
 }
 
-std::vector<qint64> RowStore::readAll(const QString& orderBy, size_t expected)
+void RowStore::startReading(size_t expected)
 {
     clear();
     m_slotOf.reserve(expected);
-    std::vector<qint64> ids;
-    ids.reserve(expected);
-    Statement st(m_db, QStringLiteral("SELECT %1 FROM %2%3").arg(m_columns.selectList(), quoted(m_tableName), orderBy));
+    m_reading = true;
+    m_readAny = false;
+}
+
+bool RowStore::readMore(size_t rows)
+{
+    if (m_complete)
+        return true;
+    // Each slice a statement of its own, so that no read stays open while
+    // the program serves the user; the rows follow the id, which the engine
+    // keeps them by. The first slice starts at the first row, whatever its id.
+    const bool first = !m_readAny;
+    std::unique_ptr<Statement>& slice = first ? m_firstSlice : m_slice;
+    if (!slice)
+        slice = std::make_unique<Statement>(
+            m_db, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ?")
+                      .arg(m_columns.selectList(), quoted(m_tableName),
+                           first ? QString() : QStringLiteral(" WHERE %1 > ?").arg(m_columns.rowIdSql()),
+                           m_columns.rowIdSql()));
+    Statement& st = *slice;
+    st.reset();
+    int index = 1;
+    if (!first)
+        st.bind(index++, m_readUpTo);
+    st.bind(index, qint64(std::min<size_t>(rows, size_t(std::numeric_limits<qint64>::max()))));
+    size_t count = 0;
     while (st.step()) {
-        const qint64 id = st.integer(0);
-        ids.push_back(id);
-        put(id, read(st, 1));
+        m_readUpTo = st.integer(0);
+        m_readAny = true;
+        put(m_readUpTo, read(st, 1));
+        ++count;
     }
-    // The rows share the pooled texts now; the pools' keys, a copy of every
-    // distinct text, would only take memory for the rows read later.
-    m_pools.clear();
-    m_complete = true;
-    return ids;
+    st.reset();
+    if (count < rows) {
+        // The rows share the pooled texts now; the pools' keys, a copy of
+        // every distinct text, would only take memory for the rows read later.
+        m_pools.clear();
+        m_complete = true;
+        m_reading = false;
+        m_slice.reset();
+        m_firstSlice.reset();
+    }
+    return m_complete;
+}
+
+void RowStore::readAll(size_t expected)
+{
+    startReading(expected);
+    readMore(std::numeric_limits<size_t>::max());
 }
 
 const SortRanks& RowStore::ranks(int column)

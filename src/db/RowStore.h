@@ -53,9 +53,15 @@ public:
     HeldRow fetch(qint64 id, std::vector<QVariant>* stored = nullptr, bool locking = false);
     // The stored columns of the statement's row, from `firstColumn` on.
     HeldRow read(Statement& st, int firstColumn);
-    // Reads and holds every row, in the order `orderBy` gives; the ids come
-    // back in that order. `expected` is how many there may be.
-    std::vector<qint64> readAll(const QString& orderBy, size_t expected);
+    // Reads and holds every row, by id, as the engine keeps them (no sort
+    // of whole rows); `expected` is how many there may be. A reading may be
+    // done in slices: each reads the next `rows` rows, and the store is
+    // whole once one finds no more. Rows held meanwhile stay held.
+    void startReading(size_t expected);
+    bool isReading() const { return m_reading; }
+    // True once every row is held.
+    bool readMore(size_t rows);
+    void readAll(size_t expected);
 
     // The ranks of a column over the slots (a slot no longer held as null).
     const SortRanks& ranks(int column);
@@ -77,6 +83,11 @@ private:
     quint64 m_generation = 0;
     std::unique_ptr<Statement> m_fetch;
     std::unique_ptr<Statement> m_lockingFetch;
+    std::unique_ptr<Statement> m_firstSlice;
+    std::unique_ptr<Statement> m_slice;
+    bool m_reading = false;
+    bool m_readAny = false;
+    qint64 m_readUpTo = 0; // the id of the last row a slice read
 };
 
 }

@@ -8,7 +8,9 @@
 #include "db/StaleRow.h"
 #include "db/Statement.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace db {
@@ -76,6 +78,23 @@ void Table::forgetRowsHeld()
 }
 
 qint64 Table::currentId() const { return m_pos >= 0 && m_pos < int(m_ids.size()) ? m_ids[size_t(m_pos)] : -1; }
+
+const Table* Table::viewInThisOrder(quint64 stamp) const
+{
+    auto sameKeys = [this](const Table& view) {
+        const std::vector<SortColumn>& mine = m_order.columns();
+        const std::vector<SortColumn>& theirs = view.m_order.columns();
+        return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                          [](const SortColumn& a, const SortColumn& b) {
+                              return a.column == b.column && a.descending == b.descending;
+                          });
+    };
+    for (const Table* view : m_shared->views)
+        if (view != this && view->isOpen() && view->m_loaded && !view->m_orderStale && view->m_stamp == stamp
+            && view->m_order.ids().size() == m_store->size() && sameKeys(*view))
+            return view;
+    return nullptr;
+}
 
 bool Table::hasRowText() const { return bool(m_shared->rowText); }
 
@@ -280,11 +299,15 @@ bool Table::reloadIfStale(bool withRows)
         shared.rowsStamp = stamp;
     }
     // Another view may hold every row already: this view's order is then
-    // sorted from them.
-    if (reread && !fresh && m_store->isComplete())
+    // that of a view sorted alike, or sorted from the rows.
+    const Table* twin = reread && m_store->isComplete() ? viewInThisOrder(stamp) : nullptr;
+    if (twin)
+        m_order.setIds(twin->m_order.ids());
+    else if (reread && !fresh && m_store->isComplete())
         m_order.takeIdsOf(*m_store);
-    if (reread && m_order.ids().size() == m_store->size() && m_order.canSortHeld(*m_store, *m_columns)
-        && m_order.sortHeld(*m_store)) {
+    if (twin
+        || (reread && m_order.ids().size() == m_store->size() && m_order.canSortHeld(*m_store, *m_columns)
+            && m_order.sortHeld(*m_store))) {
         m_orderStale = false;
         m_stamp = stamp;
         m_loaded = true;
@@ -302,19 +325,61 @@ bool Table::reloadIfStale(bool withRows)
     return reread;
 }
 
+bool Table::readsAheadNow() const
+{
+    return isOpen() && !isEditing() && m_loaded && m_db.changeStamp(m_tableName) == m_stamp
+           && m_order.ids().size() <= m_store->capacity();
+}
+
+bool Table::readMoreRows(size_t rows)
+{
+    // A reading begun while the rows held were current goes on; any other
+    // starts again.
+    const Shared& shared = *m_shared;
+    if (!m_store->isReading() || shared.rowsStale || shared.rowsStamp != m_db.changeStamp(m_tableName)) {
+        m_store->startReading(m_order.ids().size());
+        m_shared->rowsStamp = m_db.changeStamp(m_tableName);
+        m_shared->rowsStale = false;
+    }
+    if (!m_store->readMore(rows))
+        return false;
+    // The rows follow the order already known. Another process may have
+    // written since it was read: the rows held then decide, sorted here or
+    // by the database.
+    if (m_store->size() == m_order.ids().size() && m_order.holdRows(*m_store))
+        return true;
+    m_order.takeIdsOf(*m_store);
+    if (!m_order.canSortHeld(*m_store, *m_columns) || !m_order.sortHeld(*m_store))
+        m_order.readIds(m_db, m_tableName, m_columns->rowIdSql());
+    return true;
+}
+
 void Table::loadWholeTable()
 {
     if (m_store->isComplete() || !m_loaded || m_order.ids().size() > m_store->capacity())
         return;
-    // Read in the order shown, so that the rows lie in memory in the order the
-    // filter walks them: read in any other order, a pass over a large table
-    // takes twice as long. Another process may have written since the order
-    // was read: the order just read goes with the rows.
+    // Read as the engine keeps them, with no sort of whole rows.
     const quint64 stamp = m_db.changeStamp(m_tableName);
-    m_order.setIds(m_store->readAll(m_order.orderBy(m_columns->rowIdSql()), m_order.ids().size()));
+    readMoreRows(std::numeric_limits<size_t>::max());
     m_stamp = stamp;
-    m_shared->rowsStamp = stamp;
-    m_shared->rowsStale = false;
+}
+
+bool Table::holdRowsAhead(int budgetMs)
+{
+    constexpr size_t kSlice = 2000;
+    QElapsedTimer spent;
+    spent.start();
+    while (readsAheadNow()) {
+        if (m_store->isComplete()) {
+            if (!m_shared->rowText || makeRowTexts(kSlice))
+                return true;
+        } else {
+            readMoreRows(kSlice);
+        }
+        if (spent.elapsed() >= budgetMs)
+            return false;
+    }
+    return true;
 }
 
 bool Table::holdRowOrder()
@@ -335,16 +400,21 @@ void Table::holdAllRows()
     prepareRowTexts();
 }
 
-void Table::prepareRowTexts()
+void Table::prepareRowTexts() { makeRowTexts(std::numeric_limits<size_t>::max()); }
+
+bool Table::makeRowTexts(size_t most)
 {
     if (!isOpen() || !m_shared->rowText || !m_store->isComplete() || !m_loaded
         || m_db.changeStamp(m_tableName) != m_stamp || !holdRowOrder())
-        return;
+        return true;
     const std::vector<HeldRow*>& rows = m_order.rows();
     std::vector<QByteArray>& texts = m_order.texts();
+    size_t made = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!texts[i].isNull())
             continue;
+        if (made++ == most)
+            return false;
         m_judged = rows[i]; // the row the text's fields are read from
         try {
             texts[i] = textOf(*m_judged);
@@ -354,6 +424,7 @@ void Table::prepareRowTexts()
         }
         m_judged = nullptr;
     }
+    return true;
 }
 
 void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)

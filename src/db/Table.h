@@ -111,6 +111,10 @@ public:
     // a row is edited or when the order held is no longer current (the next
     // pass reads again anyway).
     void holdAllRows();
+    // The same a slice at a time, so that the program serves the user in
+    // between: reads and makes for about `budgetMs` milliseconds and answers
+    // whether all is done (or there is nothing to do now).
+    bool holdRowsAhead(int budgetMs);
 
     // What the filter is known to accept, asked before a filtered pass. A
     // filter that accepts every row (an empty search text) needs no row read;
@@ -227,6 +231,12 @@ private:
     // Returns whether the order or the rows were read again.
     bool reloadIfStale(bool withRows);
     void loadWholeTable();
+    bool readsAheadNow() const;
+    // Reads the next `rows` rows of a reading of the whole table; true, the
+    // rows in this view's order, once every row is held.
+    bool readMoreRows(size_t rows);
+    // Makes the texts of at most `most` rows held; true when none is left.
+    bool makeRowTexts(size_t most);
     // The rows held in the order of all, and their texts when the table
     // makes some; false when a row is not held.
     bool holdRowOrder();
@@ -255,6 +265,9 @@ private:
     // order again, and the rows, at its next pass.
     void forgetRowsHeld();
     bool othersOpen() const;
+    // Another view whose order of every row held is the one this view's keys
+    // give, as of `stamp`; null when there is none.
+    const Table* viewInThisOrder(quint64 stamp) const;
     qint64 currentId() const; // -1 when no row is current
     // Whether the record filter, when on, accepts the row.
     bool accepts(HeldRow* row, QByteArray* text = nullptr);

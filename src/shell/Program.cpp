@@ -143,13 +143,23 @@ int Program::run()
 
 // The cards are read once, as soon as the main window first waits for the
 // user: the first search and the first opening of the load window then find
-// them held instead of reading every card while the user waits.
+// them held instead of reading every card while the user waits. They are
+// read a slice at a time, the events that came meanwhile served between
+// slices, so that a key typed then waits for one slice at most.
 void Program::holdCardsWhenIdle()
 {
-    onceIdle([this] {
-        if (m_context && !m_endRequested)
-            guard::run([&] { m_context->Schede.holdAllRows(); });
-    });
+    onceIdle([this] { holdMoreCards(); });
+}
+
+void Program::holdMoreCards()
+{
+    constexpr int kSliceMs = 25;
+    if (!m_context || m_endRequested)
+        return;
+    bool done = true;
+    guard::run([&] { done = m_context->Schede.holdRowsAhead(kSliceMs); });
+    if (!done)
+        QTimer::singleShot(0, qApp, [this] { holdMoreCards(); });
 }
 
 void Program::end()

@@ -74,6 +74,7 @@ public:
 
 private:
     void holdCardsWhenIdle();
+    void holdMoreCards();
     void startBackupWhenIdle();
 
     // Made first and gone last: every window works on it.

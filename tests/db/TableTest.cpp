@@ -652,6 +652,44 @@ private slots:
         QCOMPARE(journal.field("Quantita").asFloat(), 1000.0);
     }
 
+    // Rows read ahead a slice at a time: a change by another user between
+    // slices starts the reading again, and once done the rows are in the
+    // table's order and serve a filtered pass and a re-sort without a
+    // statement.
+    void rowsHeldAheadInSlices()
+    {
+        dir->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 4500) "
+                  "INSERT INTO \"Giornale\" (\"Causale\", \"Data\", \"Quantita\") SELECT 'C', '2026-01-01', i "
+                  "FROM n");
+        Table journal(*database, QStringLiteral("Giornale"));
+        journal.setSortedBy({QStringLiteral("Quantita DESC")});
+        journal.open();
+        QVERIFY(!journal.holdRowsAhead(0)); // a first slice
+        dir->execSeenBy(*database, "UPDATE \"Giornale\" SET \"Quantita\" = 9999 WHERE \"Quantita\" = 1");
+        QVERIFY(journal.holdRowsAhead(0)); // nothing to read until the table is shown again
+        journal.first();
+        QCOMPARE(journal.field("Quantita").asFloat(), 9999.0);
+        int slices = 0;
+        while (!journal.holdRowsAhead(0))
+            ++slices;
+        QVERIFY(slices >= 3);
+        std::unique_ptr<StatementTrace> trace;
+        if (!m_onServer)
+            trace = std::make_unique<StatementTrace>(*database);
+        journal.setRecordFilter([](Table& t) { return int(t.field("Quantita").asFloat()) % 1000 == 0; });
+        journal.setFiltered(true);
+        QCOMPARE(journal.recordCount(), 4);
+        QCOMPARE(journal.field("Quantita").asFloat(), 4000.0);
+        journal.setSortedBy({QStringLiteral("Quantita")});
+        QCOMPARE(journal.field("Quantita").asFloat(), 1000.0);
+        if (trace)
+            QVERIFY2(trace->readsAndWrites().isEmpty(), qPrintable(trace->readsAndWrites().join('\n')));
+        journal.setFiltered(false);
+        QCOMPARE(journal.recordCount(), 4500);
+        journal.last();
+        QCOMPARE(journal.field("Quantita").asFloat(), 9999.0);
+    }
+
     // A row stored with a sort key unchanged keeps its place, and what was
     // made from its old values is made again: the search finds its new
     // text, a re-sort by the changed column puts it where it now belongs,
