@@ -55,20 +55,29 @@ int compareText(QStringView a, QStringView b)
     return sign(ucol_strcoll(collator(), a.utf16(), int32_t(a.size()), b.utf16(), int32_t(b.size())));
 }
 
-std::string sortKey(QStringView text)
+void appendSortKey(std::string& into, QStringView text)
 {
     // Most keys fit the first guess; the length ICU gives counts the
     // terminating zero, which the key leaves out.
-    std::string key(size_t(text.size()) * 3 + 16, '\0');
+    const size_t start = into.size();
+    size_t room = size_t(text.size()) * 3 + 16;
     for (;;) {
+        into.resize(start + room);
         const int32_t needed = ucol_getSortKey(collator(), text.utf16(), int32_t(text.size()),
-                                               reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
-        if (needed <= int32_t(key.size())) {
-            key.resize(size_t(needed > 0 ? needed - 1 : 0));
-            return key;
+                                               reinterpret_cast<uint8_t*>(into.data() + start), int32_t(room));
+        if (needed <= int32_t(room)) {
+            into.resize(start + size_t(needed > 0 ? needed - 1 : 0));
+            return;
         }
-        key.assign(size_t(needed), '\0');
+        room = size_t(needed);
     }
+}
+
+std::string sortKey(QStringView text)
+{
+    std::string key;
+    appendSortKey(key, text);
+    return key;
 }
 
 std::int32_t collationVersion()

@@ -18,6 +18,9 @@ int compareText(QStringView a, QStringView b);
 // texts that compare equal): made once per text, it lets a list be sorted with
 // a byte comparison instead of the collation at every comparison.
 std::string sortKey(QStringView text);
+// The same key appended to `into`: many keys made into one buffer take no
+// allocation each.
+void appendSortKey(std::string& into, QStringView text);
 
 // The version of this order (ICU's collator version, packed): it changes when
 // a new ICU sorts some texts differently.

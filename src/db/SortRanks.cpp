@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace db {
@@ -50,14 +52,21 @@ void radixSort(std::vector<quint64>& numbers, int width)
 SortRanks textRanks(const std::vector<const QVariant*>& values)
 {
     // Each distinct text's collation key is made and sorted once: a column
-    // repeats its producers, regions and names.
-    QHash<QString, quint32> distinct;
+    // repeats its producers, regions and names. Ranking runs while every row
+    // is held, so it keeps what it needs small: the texts are looked at where
+    // the rows hold them, and their keys lie in one buffer.
+    QHash<QStringView, quint32> distinct;
     std::vector<quint32> textOf(values.size(), 0);
-    std::vector<QString> texts;
+    std::vector<QStringView> texts;
+    std::deque<QString> converted; // texts of values that hold something else
     for (size_t i = 0; i < values.size(); ++i) {
         if (values[i]->isNull())
             continue;
-        const QString text = values[i]->toString();
+        QStringView text;
+        if (values[i]->metaType() == QMetaType::fromType<QString>())
+            text = *static_cast<const QString*>(values[i]->constData());
+        else
+            text = converted.emplace_back(values[i]->toString());
         auto it = distinct.find(text);
         if (it == distinct.end()) {
             it = distinct.insert(text, quint32(texts.size()));
@@ -65,18 +74,42 @@ SortRanks textRanks(const std::vector<const QVariant*>& values)
         }
         textOf[i] = it.value() + 1;
     }
-    std::vector<std::pair<std::string, quint32>> keys;
+    distinct = {};
+    // The keys lie in blocks that are never moved: one buffer grown to fit
+    // them all would, at its doubling, take twice their size.
+    constexpr size_t kBlock = size_t(1) << 20;
+    struct Key {
+        quint32 block;
+        quint32 at;
+        quint32 size;
+        quint32 text;
+    };
+    std::vector<std::string> blocks;
+    std::vector<Key> keys;
     keys.reserve(texts.size());
-    for (size_t t = 0; t < texts.size(); ++t)
-        keys.emplace_back(sortKey(texts[t]), quint32(t));
-    std::sort(keys.begin(), keys.end());
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const size_t most = size_t(texts[t].size()) * 3 + 16;
+        if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < most) {
+            blocks.emplace_back();
+            blocks.back().reserve(std::max(kBlock, most));
+        }
+        std::string& block = blocks.back();
+        const size_t at = block.size();
+        appendSortKey(block, texts[t]);
+        keys.push_back({quint32(blocks.size() - 1), quint32(at), quint32(block.size() - at), quint32(t)});
+    }
+    const auto keyOf = [&blocks](const Key& k) { return std::string_view(blocks[k.block].data() + k.at, k.size); };
+    std::sort(keys.begin(), keys.end(), [&keyOf](const Key& a, const Key& b) {
+        const int order = keyOf(a).compare(keyOf(b));
+        return order != 0 ? order < 0 : a.text < b.text;
+    });
     // Texts the order holds equal have equal keys, and share a rank.
     std::vector<quint32> rankOfText(texts.size() + 1, 0);
     SortRanks result;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (k == 0 || keys[k].first != keys[k - 1].first)
+        if (k == 0 || keyOf(keys[k]) != keyOf(keys[k - 1]))
             ++result.highest;
-        rankOfText[keys[k].second + 1] = result.highest;
+        rankOfText[keys[k].text + 1] = result.highest;
     }
     result.ranks.resize(values.size());
     for (size_t i = 0; i < values.size(); ++i)

@@ -271,6 +271,46 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("\"%1\" and \"%2\"").arg(texts[a], texts[b])));
     }
 
+    // The ranks of a text column follow the text order, texts that compare
+    // equal sharing one, over more texts than the keys' first block holds;
+    // a value held as another type ranks by its text.
+    void textRanksFollowTheTextOrder()
+    {
+        quint32 seed = 5;
+        auto random = [&seed](int below) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(below));
+        };
+        const QString alphabet = QString::fromUtf8("aAàbBcčdeéEzZ Ø-1");
+        std::vector<QVariant> held;
+        for (int i = 0; i < 40000; ++i) {
+            QString t;
+            for (int n = 1 + random(40); n > 0; --n)
+                t += alphabet.mid(random(int(alphabet.size())), 1);
+            held.emplace_back(t);
+        }
+        held.emplace_back();          // null ranks first
+        held.emplace_back(qint64(7)); // as "7"
+        held.emplace_back(QStringLiteral("7"));
+        std::vector<const QVariant*> values;
+        for (const QVariant& v : held)
+            values.push_back(&v);
+        const db::SortRanks ranks = db::textRanks(values);
+        QCOMPARE(ranks.ranks.size(), values.size());
+        QCOMPARE(ranks.ranks[held.size() - 3], 0u);
+        QCOMPARE(ranks.ranks[held.size() - 2], ranks.ranks[held.size() - 1]);
+        auto sign = [](long long c) { return (c > 0) - (c < 0); };
+        for (size_t i = 0; i + 1 < held.size(); ++i) {
+            const size_t j = size_t(random(int(held.size() - 3)));
+            if (held[i].isNull())
+                continue;
+            const int byText = sign(db::compareText(held[i].toString(), held[j].toString()));
+            const int byRank = sign((long long)ranks.ranks[i] - (long long)ranks.ranks[j]);
+            if (byText != byRank)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" and \"%2\"").arg(held[i].toString(), held[j].toString())));
+        }
+    }
+
     // Rows sorted on the ranks of their keys come in the order of the keys in
     // turn, then of the ids, whether the ranks fit in one number or not.
     void rowsSortByRanksThenIds_data()
