@@ -50,6 +50,7 @@ HeldRow& RowStore::put(qint64 id, HeldRow row)
     row.slot = it->second;
     if (added) {
         m_rows.push_back(std::move(row));
+        rankNewSlot(m_rows.back());
         return m_rows.back();
     }
     return m_rows[it->second] = std::move(row);
@@ -199,6 +200,41 @@ void RowStore::readAll(size_t expected)
 {
     startReading(expected);
     readMore(std::numeric_limits<size_t>::max());
+}
+
+void RowStore::rankAgain(int column, const HeldRow& row)
+{
+    const auto it = m_ranks.find(column);
+    if (it == m_ranks.end())
+        return;
+    SortRanks& ranks = it->second;
+    const std::optional<quint32> rank = ranks.ranks.size() == m_rows.size() && size_t(column) < row.values.size()
+                                            ? rankOf(ranks, row.values[size_t(column)],
+                                                     m_columns.at(column).kind == FieldKind::Text)
+                                            : std::nullopt;
+    if (rank)
+        ranks.ranks[row.slot] = *rank;
+    else
+        m_ranks.erase(it);
+}
+
+void RowStore::rankNewSlot(const HeldRow& row)
+{
+    for (auto it = m_ranks.begin(); it != m_ranks.end();) {
+        SortRanks& ranks = it->second;
+        const int column = it->first;
+        const std::optional<quint32> rank = ranks.ranks.size() + 1 == m_rows.size()
+                                                    && size_t(column) < row.values.size()
+                                                ? rankOf(ranks, row.values[size_t(column)],
+                                                         m_columns.at(column).kind == FieldKind::Text)
+                                                : std::nullopt;
+        if (rank) {
+            ranks.ranks.push_back(*rank);
+            ++it;
+        } else {
+            it = m_ranks.erase(it);
+        }
+    }
 }
 
 const SortRanks& RowStore::ranks(int column)

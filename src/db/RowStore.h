@@ -65,11 +65,16 @@ public:
 
     // The ranks of a column over the slots (a slot no longer held as null).
     const SortRanks& ranks(int column);
-    void dropRanks(int column) { m_ranks.erase(column); }
+    // After the row's value in the column changed: its rank is the one of
+    // an equal value already ranked, and only a value unlike all of them,
+    // which changes the ranks of others, has them all made again.
+    void rankAgain(int column, const HeldRow& row);
     void dropAllRanks() { m_ranks.clear(); }
 
 private:
     void dropRows();
+    // A row in a new slot: ranked among the others where its values allow.
+    void rankNewSlot(const HeldRow& row);
 
     Database& m_db;
     QString m_tableName;

@@ -58,6 +58,7 @@ SortRanks textRanks(const std::vector<const QVariant*>& values)
     QHash<QStringView, quint32> distinct;
     std::vector<quint32> textOf(values.size(), 0);
     std::vector<QStringView> texts;
+    std::vector<size_t> rowOfText; // the first row that holds each
     std::deque<QString> converted; // texts of values that hold something else
     for (size_t i = 0; i < values.size(); ++i) {
         if (values[i]->isNull())
@@ -71,6 +72,7 @@ SortRanks textRanks(const std::vector<const QVariant*>& values)
         if (it == distinct.end()) {
             it = distinct.insert(text, quint32(texts.size()));
             texts.push_back(text);
+            rowOfText.push_back(i);
         }
         textOf[i] = it.value() + 1;
     }
@@ -107,8 +109,10 @@ SortRanks textRanks(const std::vector<const QVariant*>& values)
     std::vector<quint32> rankOfText(texts.size() + 1, 0);
     SortRanks result;
     for (size_t k = 0; k < keys.size(); ++k) {
-        if (k == 0 || keyOf(keys[k]) != keyOf(keys[k - 1]))
+        if (k == 0 || keyOf(keys[k]) != keyOf(keys[k - 1])) {
             ++result.highest;
+            result.textOfRank.push_back(values[rowOfText[keys[k].text]]->toString());
+        }
         rankOfText[keys[k].text + 1] = result.highest;
     }
     result.ranks.resize(values.size());
@@ -137,7 +141,28 @@ SortRanks numberRanks(const std::vector<const QVariant*>& values)
                               ? 0
                               : quint32(std::lower_bound(distinct.begin(), distinct.end(), bits[i]) - distinct.begin())
                                     + 1;
+    result.numberKeys = std::move(distinct);
     return result;
+}
+
+std::optional<quint32> rankOf(const SortRanks& ranks, const QVariant& value, bool text)
+{
+    if (value.isNull())
+        return 0;
+    auto found = [](const auto& keys, const auto& key) -> std::optional<quint32> {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at == keys.end() || *at != key)
+            return std::nullopt;
+        return quint32(at - keys.begin()) + 1;
+    };
+    if (!text)
+        return found(ranks.numberKeys, orderedBits(value.toDouble()));
+    const QString wanted = value.toString();
+    const auto at = std::partition_point(ranks.textOfRank.begin(), ranks.textOfRank.end(),
+                                         [&wanted](const QString& ranked) { return compareText(ranked, wanted) < 0; });
+    if (at == ranks.textOfRank.end() || compareText(*at, wanted) != 0)
+        return std::nullopt;
+    return quint32(at - ranks.textOfRank.begin()) + 1;
 }
 
 std::vector<quint32> sortedPositions(const std::vector<RankedKey>& keys, const std::vector<qint64>& ids)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -10,11 +11,19 @@ namespace db {
 struct SortRanks {
     std::vector<quint32> ranks;
     quint32 highest = 0;
+    // The distinct values in order, rank r at r - 1: a text of each rank
+    // (sharing the rows' texts), or the numbers' bits in their order. Kept
+    // so that one value more can be ranked without ranking all again.
+    std::vector<QString> textOfRank;
+    std::vector<quint64> numberKeys;
 };
 
 // Texts in compareText's order, numbers by value.
 SortRanks textRanks(const std::vector<const QVariant*>& values);
 SortRanks numberRanks(const std::vector<const QVariant*>& values);
+// The rank of one value among those ranked: 0 for null, nullopt for a
+// value equal to none of them (the ranks of the others would change).
+std::optional<quint32> rankOf(const SortRanks& ranks, const QVariant& value, bool text);
 
 struct RankedKey {
     const SortRanks* column;

@@ -812,7 +812,7 @@ std::vector<int> Table::changedColumns() const
 void Table::forgetMadeFrom(HeldRow& row, const std::vector<int>& columns)
 {
     for (int column : columns)
-        m_store->dropRanks(column);
+        m_store->rankAgain(column, row);
     row.calcPass = 0;
     row.hasText = false;
     row.text.clear();
@@ -1046,16 +1046,16 @@ void Table::post()
     std::vector<int> changed;
     if (comparable)
         changed = RowWriter::changedColumns(*m_columns, *held, stored);
-    else
+    else if (!inserted)
         m_store->dropAllRanks();
     const bool keyChanged = std::any_of(changed.begin(), changed.end(),
                                         [this](int column) { return m_order.sortsBy(column); });
     if (comparable) {
-        // Only its own search text and calculated fields, and the ranks of
-        // the columns changed, are made again; every other row keeps what is
-        // held.
-        forgetMadeFrom(*held, changed);
+        // Only its own search text and calculated fields are made again,
+        // and its ranks in the columns changed; every other row keeps what
+        // is held.
         held->values = std::move(stored.values);
+        forgetMadeFrom(*held, changed);
     } else {
         held = &m_store->put(id, std::move(stored));
     }

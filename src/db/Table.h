@@ -255,9 +255,9 @@ private:
     void startNewRow(bool atEnd);
     void requireOpen() const;
     void requireEditing() const;
-    // What is made from a held row's values and kept beside it: its search
-    // text, its calculated fields and the ranks of `columns`; made again when
-    // next needed.
+    // What is made from a held row's values and kept beside it, after they
+    // changed in `columns`: its search text and calculated fields, made
+    // again when next needed, and its ranks in those columns.
     void forgetMadeFrom(HeldRow& row, const std::vector<int>& columns);
     std::vector<int> everyStoredColumn() const;
     void rememberOwnWrite();

@@ -717,6 +717,77 @@ private slots:
         QCOMPARE(names(*cards).mid(1), QString::fromUtf8("Arneis,àrneis,Barbera,barolo,Élite,Zibibbo").split(','));
     }
 
+    // A row changed after the ranks were made: re-sorted in memory, the
+    // rows are in the database's order whether the new value was one the
+    // column held already (ranked as it), a new one or none.
+    void aReSortAfterAChangeIsTheDatabaseOrder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QVariant>("producer");
+        QTest::newRow("stored, a producer held") << "post" << QVariant("rossi");
+        QTest::newRow("stored, a new producer") << "post" << QVariant("Aaa");
+        QTest::newRow("stored, none") << "post" << QVariant();
+        QTest::newRow("notice, a producer held") << "notice" << QVariant("BIANCHI");
+        QTest::newRow("notice, a new producer") << "notice" << QVariant("Zeta");
+        QTest::newRow("new card, a producer held") << "new" << QVariant("Rossi");
+        QTest::newRow("new card, a new producer") << "new" << QVariant("Mezzo");
+    }
+    void aReSortAfterAChangeIsTheDatabaseOrder()
+    {
+        QFETCH(QString, how);
+        QFETCH(QVariant, producer);
+        dir->execSeenBy(*database, "UPDATE \"Schede\" SET \"Produttore\" = CASE WHEN \"ID\" % 3 = 0 THEN 'Rossi' "
+                                   "WHEN \"ID\" % 3 = 1 THEN 'Bianchi' ELSE NULL END");
+        cards->first();
+        cards->holdAllRows();
+        const QStringList byProducer{QStringLiteral("Produttore"), QStringLiteral("Descrizione")};
+        cards->setSortedBy(byProducer); // its ranks made
+        QVERIFY(cards->locate("Descrizione", QStringLiteral("etna")));
+        if (how == "post") {
+            cards->edit();
+            cards->field("Produttore").setValue(producer);
+            cards->post();
+        } else if (how == "notice") {
+            // Written on the table's own connection, as the data layer's operations write.
+            const qint64 id = cards->field("ID").asInteger();
+            db::Statement st(*database, "UPDATE \"Schede\" SET \"Produttore\" = ? WHERE \"ID\" = ?");
+            st.bind(1, producer);
+            st.bind(2, id);
+            st.exec();
+            cards->takeWrittenRow(id, {{"Produttore", producer}});
+        } else {
+            db::Statement st(*database, "INSERT INTO \"Schede\" (\"Descrizione\", \"Produttore\") VALUES ('Nuovo', ?)"
+                                            + database->engine().insertedIdClause("\"ID\""));
+            st.bind(1, producer);
+            st.exec();
+            cards->takeNewRow(st.insertedId(), {{"Descrizione", QStringLiteral("Nuovo")}, {"Produttore", producer}});
+        }
+        cards->setSortedBy({QStringLiteral("Descrizione")});
+        int orderedReads = 0;
+        if (!m_onServer)
+            sqlite3_trace_v2(
+                database->handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* count, void*, void* sql) {
+                    if (std::strstr(static_cast<const char*>(sql), "ORDER BY"))
+                        ++*static_cast<int*>(count);
+                    return 0;
+                },
+                &orderedReads);
+        cards->setSortedBy(byProducer);
+        if (!m_onServer)
+            sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
+        QCOMPARE(orderedReads, 0);
+        QList<qint64> shown, expected;
+        for (int row = 0; row < cards->recordCount(); ++row)
+            shown << cards->valueAt(row, cards->columnIndex("ID")).toLongLong();
+        db::Statement st(*database, "SELECT \"ID\" FROM \"Schede\" ORDER BY \"Produttore\" COLLATE ENOCELL ASC"
+                                        + database->engine().nullsInOrder(false)
+                                        + ", \"Descrizione\" COLLATE ENOCELL ASC, \"ID\"");
+        while (st.step())
+            expected << st.integer(0);
+        QCOMPARE(shown, expected);
+    }
+
     // Rows read ahead of need, while the program waits for the user, serve
     // the first filtered pass, search and re-sort without a statement; a row
     // in edit is not read over.
