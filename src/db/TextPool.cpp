@@ -23,11 +23,12 @@ void TextPools::grow(Pool& pool)
 
 QString TextPools::text(size_t column, const char* utf8, int size)
 {
-    // A column of mostly unique texts (a code) isn't worth pooling: once it
-    // has this many distinct texts, it is pooled on only while at least one
-    // text in four it gives is one seen before. Descriptions and tasting
-    // notes repeat on about half the cards, producers on most.
-    constexpr size_t kTrialDistinct = 4096;
+    // A column of unique texts (a code) isn't worth pooling: once it has
+    // this many distinct texts, it is pooled on only while at least one text
+    // in sixteen it gives is one seen before. Descriptions and tasting notes
+    // repeat on about half the cards, producers on most; rows read in the
+    // order of their ids meet the repeats anywhere, not one after the other.
+    constexpr size_t kTrialDistinct = 16384;
     if (m_pools.size() <= column)
         m_pools.resize(column + 1);
     Pool& pool = m_pools[column];
@@ -44,7 +45,7 @@ QString TextPools::text(size_t column, const char* utf8, int size)
         if (pool.entries[at].hash == hash && QAnyStringView::equal(given, pool.entries[at].text))
             return pool.entries[at].text;
     QString text = QString::fromUtf8(utf8, size);
-    if (pool.distinct >= kTrialDistinct && 4 * pool.distinct > 3 * pool.given) {
+    if (pool.distinct >= kTrialDistinct && 16 * (pool.given - pool.distinct) < pool.given) {
         pool.full = true;
         pool.entries = {};
     } else {
