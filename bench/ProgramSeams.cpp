@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
+#include <deque>
 
 ProgramSeams::ProgramSeams(const QString& dataDir)
     : clock(QDateTime(QDate(2026, 3, 14), QTime(10, 30))), m_previousDir(QDir::currentPath())
@@ -51,15 +53,19 @@ QString ProgramSeams::takeMessages()
 StartIdle ProgramSeams::runAsTheProgram(const std::function<void()>& script)
 {
     // A probe every 2 ms: a gap between two of its runs is time the loop was
-    // busy, as a key typed then would find it.
-    constexpr double kBusyMs = 15, kQuietMs = 250, kGiveUpMs = 120000;
+    // busy, as a key typed then would find it. The loop counts as quiet once
+    // it was busy for under a tenth of the last quarter second, so that work
+    // done in short slices with events served between them counts as work.
+    constexpr double kIntervalMs = 2, kBusyMs = 3, kQuietMs = 250, kGiveUpMs = 120000;
     StartIdle idle;
     QElapsedTimer clock;
     clock.start();
-    double idleAt = -1, last = 0, quietSince = 0;
+    double idleAt = -1, last = 0, lastBusyEnd = 0;
+    std::deque<std::pair<double, double>> recent; // (when, busy time before it) over the last kQuietMs
+    double recentBusy = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(2);
+    probe.setInterval(int(kIntervalMs));
     auto finish = [&] {
         probe.stop();
         if (script)
@@ -76,11 +82,18 @@ StartIdle ProgramSeams::runAsTheProgram(const std::function<void()>& script)
         const double gap = now - last;
         last = now;
         idle.longestBusyMs = std::max(idle.longestBusyMs, gap);
-        if (gap > kBusyMs)
-            quietSince = now;
-        if (now - quietSince >= kQuietMs) {
+        const double busy = std::max(0.0, gap - kIntervalMs);
+        if (busy > kBusyMs)
+            lastBusyEnd = now;
+        recent.emplace_back(now, busy);
+        recentBusy += busy;
+        while (!recent.empty() && recent.front().first < now - kQuietMs) {
+            recentBusy -= recent.front().second;
+            recent.pop_front();
+        }
+        if (now - idleAt >= kQuietMs && now - lastBusyEnd >= kQuietMs / 2 && recentBusy < kQuietMs / 10) {
             idle.settled = true;
-            idle.settledMs = quietSince - idleAt;
+            idle.settledMs = lastBusyEnd - idleAt;
             finish();
         } else if (now - idleAt > kGiveUpMs) {
             finish();
@@ -91,7 +104,7 @@ StartIdle ProgramSeams::runAsTheProgram(const std::function<void()>& script)
     *once = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
                              [&, once] {
                                  QObject::disconnect(*once);
-                                 idleAt = last = quietSince = double(clock.nsecsElapsed()) / 1e6;
+                                 idleAt = last = lastBusyEnd = double(clock.nsecsElapsed()) / 1e6;
                              });
     probe.start();
     program->run();

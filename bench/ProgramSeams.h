@@ -12,7 +12,7 @@
 struct StartIdle {
     bool settled = false;     // false when the loop never stayed quiet
     double longestBusyMs = 0; // the longest the loop was busy after its first wait: a key typed then waits as long
-    double settledMs = 0;     // from the first wait until the loop stayed quiet
+    double settledMs = 0;     // from the first wait until the loop's last busy stretch before it stayed quiet
 };
 
 // The program as a benchmark runs it: in a data directory (made its current

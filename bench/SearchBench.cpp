@@ -265,16 +265,24 @@ void noteStartIdle(const StartIdle& idle, const Cellar& cellar, const QString& d
         return;
     }
     BareSqlite bare(database);
-    const Cost held = measured([&] { HeldCards cards(bare.handle()); });
-    std::printf("  the start's first idle: busy for %.1f ms at most, quiet after %.1f ms; plain read %.1f ms\n",
-                idle.longestBusyMs, idle.settledMs, held.wall);
+    const Cost held = measured([&] { HeldCards cards(bare.handle(), HeldCards::Form::Packed); });
+    std::printf("  the start's first idle: its work done %.1f ms after the main window first waited, the loop busy "
+                "for %.1f ms at most meanwhile; plain read %.1f ms\n",
+                idle.settledMs, idle.longestBusyMs, held.wall);
+    results.add(
+        {QStringLiteral("2"),
+         QStringLiteral("The start's first idle: the cards read ahead of need, from the main window's first "
+                        "wait until the message loop is quiet again"),
+         cellar.size(), QStringLiteral("ms"), idle.settledMs, held.wall,
+         QStringLiteral(
+             "every card read and held in memory (each row packed in one string, as SQLite gives its values) with its "
+             "fifteen search fields joined and folded"),
+         Result::Target::None, 0, QStringLiteral("one run")});
     results.add({QStringLiteral("2"),
-                 QStringLiteral("The start's first idle: the longest the message loop is busy once the main window "
-                                "first waits (the cards read ahead of need; a key typed then waits as long)"),
-                 cellar.size(), QStringLiteral("ms"), idle.longestBusyMs, held.wall,
-                 QStringLiteral("every card read and held in memory (each column as SQLite gives it) with its "
-                                "fifteen search fields joined and folded"),
-                 Result::Target::None, 0, QStringLiteral("one run")});
+                 QStringLiteral("The start's first idle: the longest the message loop is busy meanwhile (a key typed "
+                                "then waits as long)"),
+                 cellar.size(), QStringLiteral("ms"), idle.longestBusyMs, NAN, QString(), Result::Target::None, 0,
+                 QStringLiteral("one run")});
 }
 
 }
