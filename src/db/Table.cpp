@@ -642,20 +642,52 @@ bool Table::locate(const QString& column, const QVariant& value)
     // Looking through every row: read them all at once rather than one by one.
     if (m_loaded && m_db.changeStamp(m_tableName) == m_stamp)
         loadWholeTable();
-    for (size_t i = 0; i < m_ids.size(); ++i) {
-        const HeldRow* row = m_store->get(m_ids[i]);
-        if (!row)
-            continue;
+    // A search runs this at every key over every card shown: no copy of a
+    // text, and no lookup of a row, per row.
+    const QString wantedText = numeric ? QString() : value.toString();
+    const double wantedNumber = numeric ? value.toDouble() : 0;
+    auto matches = [&](const HeldRow* row) {
+        if (!row || size_t(col) >= row->values.size())
+            return false;
         const QVariant& v = row->values[size_t(col)];
-        const bool equal = numeric ? (!v.isNull() && v.toDouble() == value.toDouble())
-                                   : (!v.isNull() && v.toString() == value.toString());
-        if (equal) {
-            m_eof = m_bof = false;
-            setPosition(int(i));
-            return true;
+        if (v.isNull())
+            return false;
+        if (numeric)
+            return v.toDouble() == wantedNumber;
+        if (v.metaType() == QMetaType::fromType<QString>())
+            return *static_cast<const QString*>(v.constData()) == wantedText;
+        return v.toString() == wantedText;
+    };
+    const int found = shownRowWhere(matches);
+    if (found < 0)
+        return false;
+    m_eof = m_bof = false;
+    setPosition(found);
+    return true;
+}
+
+int Table::shownRowWhere(const std::function<bool(const HeldRow*)>& matches)
+{
+    size_t i = 0;
+    if (m_store->isComplete() && holdRowOrder()) {
+        // The rows shown are in the order of all: their rows are found by
+        // walking that order alongside them.
+        const std::vector<qint64>& all = m_order.ids();
+        const std::vector<HeldRow*>& rows = m_order.rows();
+        size_t at = 0;
+        for (; i < m_ids.size(); ++i) {
+            while (at < all.size() && all[at] != m_ids[i])
+                ++at;
+            if (at == all.size())
+                break; // out of step: the rest are looked up one by one
+            if (matches(rows[at++]))
+                return int(i);
         }
     }
-    return false;
+    for (; i < m_ids.size(); ++i)
+        if (matches(m_store->get(m_ids[i])))
+            return int(i);
+    return -1;
 }
 
 QVariant Table::valueAt(int row, int column)

@@ -232,6 +232,8 @@ private:
     bool reloadIfStale(bool withRows);
     void loadWholeTable();
     bool readsAheadNow() const;
+    // The position of the first row shown that `matches`, or -1.
+    int shownRowWhere(const std::function<bool(const HeldRow*)>& matches);
     // Reads the next `rows` rows of a reading of the whole table; true, the
     // rows in this view's order, once every row is held.
     bool readMoreRows(size_t rows);
