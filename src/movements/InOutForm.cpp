@@ -208,6 +208,10 @@ void TfrmInOut::FormShow() { filterCardsBySearchText(); }
 void TfrmInOut::filterCardsBySearchText()
 {
     CellarContext& main = m_context;
+    // Listed in the card list's order, which its titles and the card
+    // printouts set.
+    if (m_cards.sortedBy() != main.Schede.sortedBy())
+        m_cards.setSortedBy(main.Schede.sortedBy());
     if (!m_cards.isOpen())
         m_cards.open();
     main.attachCardFilter(m_searchFilter, m_cards);

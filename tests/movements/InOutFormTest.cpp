@@ -150,9 +150,10 @@ private slots:
         QVERIFY(!s.program->frmInOut->cardView().filtered());
     }
 
-    // The window searches and moves through a view of its own: the card
-    // list of the other windows keeps its card, its order and all its cards,
-    // and shows the stock the movement left.
+    // The window lists the cards in the card list's order, and searches and
+    // moves through a view of its own: the card list of the other windows
+    // keeps its card, its order and all its cards, and shows the stock the
+    // movement left.
     void theWindowLeavesTheCardListAsItWas()
     {
         Cellar c;
@@ -161,6 +162,7 @@ private slots:
         list.setSortedBy({"Descrizione DESC"});
         QVERIFY(list.locate("Descrizione", QStringLiteral("Barbera d'Alba")));
         s.openWindow([&](TfrmInOut& w) {
+            QCOMPARE(w.cardView().field("Descrizione").asString(), QStringLiteral("Soave Classico")); // in its order
             drive::type(part(w, "ckdescrizione"), "baro");
             QCOMPARE(w.cardView().recordCount(), 1);
             drive::type(box(w, "Quant"), "2");
