@@ -92,13 +92,13 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
         return;
     }
     TMainForm& main = *seams.program->MainForm;
-    report::Report& report = main.frReport1;
-    report.setTitle(main.traduci(report.title()));
-    report.loadFromFile(main.DataDir + QStringLiteral("inventario.frf"));
-    translateTemplate(report, [&main](const QString& text) { return main.traduci(text); });
+    report::Report& report = main.context().reportComponent();
+    report.setTitle(main.context().traduci(report.title()));
+    report.loadFromFile(main.context().dataDir() + QStringLiteral("inventario.frf"));
+    translateTemplate(report, [&main](const QString& text) { return main.context().traduci(text); });
     data::CardFilter everyCard(data::FilterMode::Selection); // nothing selected
     main.context().attachCardFilter(everyCard);
-    main.Schede.setFiltered(true);
+    main.context().cards().setFiltered(true);
     setUpReport(main.context());
 
     BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
@@ -124,7 +124,7 @@ void benchInventory(const Cellar& cellar, const QString& workDir, Results& resul
     const int rowsPerPage = std::max(1, int(std::ceil(double(cards) / pages)));
     const QString plain = dir + QStringLiteral("/plain.pdf");
     const Figures drawing = repeated(kRuns, [&] { plainPdf(bare.handle(), rows, rowsPerPage, pages, plain); });
-    main.Schede.setFiltered(false);
+    main.context().cards().setFiltered(false);
     main.context().detachCardFilter(everyCard);
     std::printf("  %d pages, PDF of %lld bytes\n", prepared.pageCount(), QFileInfo(pdf).size());
     preparing.program.print("prepare()");

@@ -116,13 +116,13 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
     QStringList statements;
     const bool started = seams.startAndRun([&] {
         TMainForm& main = *seams.program->MainForm;
-        main.Schede.first();
+        main.context().cards().first();
         const double today = db::dayOnly(db::toDays(seams.clock.now()));
         const QString day = seams.clock.now().date().toString(Qt::ISODate);
         // On the program's own connection: a second one would make each side
         // find the file changed by the other before every movement, and read
         // its pages afresh, which no user's movement has to.
-        BareSqlite bare(main.DB.handle());
+        BareSqlite bare(main.context().database().handle());
         // The bare movements go to another card than the program's.
         const qint64 bareCard = bare.scalar(QStringLiteral("SELECT max(\"ID\") FROM \"Schede\""));
         const qint64 journalBefore = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\""));
@@ -134,7 +134,7 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
             m.purchasePrice = 7.5;
             m.salePrice = 15;
             m.day = today;
-            m.record(main.Schede, main.giornale);
+            m.record(main.context().cards(), main.context().journal());
         };
         f = inTurn(kRuns, movement, [&] {
             bare.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -152,7 +152,7 @@ void benchMovement(const Cellar& cellar, const QString& workDir, Results& result
         });
         written = bare.scalar(QStringLiteral("SELECT count(*) FROM \"Giornale\"")) - journalBefore;
         // The statements of one movement, as the test counts them.
-        StatementTrace trace(main.DB);
+        StatementTrace trace(main.context().database());
         movement();
         statements = trace.readsAndWrites();
     });

@@ -69,7 +69,7 @@ void benchPurge(const Cellar& cellar, const QString& workDir, int runs, Results&
             form.purgeDateEdit->setDays(db::toDays(day));
             seams.messages.answers = {true};
             w = measured([&] { form.btnPuliziaClick(); });
-            leftWindow = seams.program->MainForm->giornale.recordCount();
+            leftWindow = seams.program->MainForm->context().journal().recordCount();
             seams.stop();
             seams.takeMessages();
         }

@@ -48,7 +48,7 @@ QString orderBy(const QStringList& columns)
 void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cellar, const QString& text,
                 Results& results)
 {
-    db::Table& cards = window.context().Schede;
+    db::Table& cards = window.context().cards();
     QLineEdit* box = window.ricerca;
     int shown = -1;
     qint64 counted = -2;
@@ -86,7 +86,7 @@ void searchPass(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& cel
 void resort(TfrmEnocell& window, BareSqlite& bare, InMemorySort& plain, const Cellar& cellar,
             const QStringList& columns, const QStringList& other, Results& results)
 {
-    db::Table& cards = window.context().Schede;
+    db::Table& cards = window.context().cards();
     window.ricerca->clear();
     QTest::keyClick(window.ricerca, Qt::Key_Return);
     const QString select = QStringLiteral("SELECT ID FROM \"Schede\" ORDER BY ") + orderBy(columns);
@@ -144,7 +144,7 @@ void resort(TfrmEnocell& window, BareSqlite& bare, InMemorySort& plain, const Ce
         m.purchasePrice = 7.5;
         m.salePrice = 15;
         m.day = db::dayOnly(db::toDays(QDateTime::currentDateTime()));
-        m.record(cards, window.context().giornale);
+        m.record(cards, window.context().journal());
         QCoreApplication::processEvents();
         const Cost p = measured([&] {
             cards.setSortedBy(columns);
@@ -188,7 +188,7 @@ void firstSearch(TfrmEnocell& window, const InMemoryScan& scan, const Cellar& ce
     QStringList statements;
     Cost program;
     {
-        StatementTrace trace(window.context().DB);
+        StatementTrace trace(window.context().database());
         program = measured([&] {
             QTest::keyClick(window.ricerca, Qt::Key_Return);
             QCoreApplication::processEvents();

@@ -60,7 +60,7 @@ void searchAndSort(TfrmEnocell& window, Side& side, bool timed)
     window.actElencoExecute();
     QCoreApplication::processEvents();
     QLineEdit* box = window.ricerca;
-    db::Table& cards = window.context().Schede;
+    db::Table& cards = window.context().cards();
     for (size_t t = 0; t < kTexts.size(); ++t)
         for (int i = 0; i < kSearchRuns; ++i) {
             // From the whole list each time, as after the box was emptied.
@@ -95,7 +95,7 @@ void searchAndSort(TfrmEnocell& window, Side& side, bool timed)
 
 void movements(TMainForm& main, const ProgramSeams& seams, Side& side, bool timed)
 {
-    main.Schede.first();
+    main.context().cards().first();
     const double today = db::dayOnly(db::toDays(seams.clock.now()));
     for (int i = 0; i < kMovements; ++i) {
         const Cost c = measured([&] {
@@ -105,7 +105,7 @@ void movements(TMainForm& main, const ProgramSeams& seams, Side& side, bool time
             m.purchasePrice = 7.5;
             m.salePrice = 15;
             m.day = today;
-            m.record(main.Schede, main.giornale);
+            m.record(main.context().cards(), main.context().journal());
         });
         if (timed)
             side.movement.add(c);

@@ -46,21 +46,21 @@ int main(int argc, char** argv)
     generateJournal(database, rows, 20110311u);
 
     CellarContext context;
-    context.DataDir = dir.path() + '/';
-    context.DB.setFileName(database);
-    context.DB.open();
+    context.setDataDir(dir.path() + '/');
+    context.database().setFileName(database);
+    context.database().open();
 
-    db::Query commonest(context.DB);
+    db::Query commonest(context.database());
     commonest.setSql(R"(SELECT "Gruppo" FROM "Schede" GROUP BY "Gruppo" ORDER BY count(*) DESC LIMIT 1)");
     commonest.open();
     data::CardSelection group;
     group.gruppo = commonest.text(0, 0);
-    db::Query journalRows(context.DB);
+    db::Query journalRows(context.database());
     journalRows.setSql(R"(SELECT count(*) FROM "Giornale")");
     journalRows.open();
 
     const QDate today = lastJournalDay();
-    const data::CellarStatistics statistics(context.DB);
+    const data::CellarStatistics statistics(context.database());
     using Figures = std::function<data::ChartFigures(const data::CardSelection&)>;
     const std::pair<const char*, Figures> charts[] = {
         {"stock value by group", [&](const data::CardSelection& s) { return statistics.stockValueByGroup(s); }},

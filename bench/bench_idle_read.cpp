@@ -32,13 +32,13 @@ void benchCellar(int cards)
     std::vector<double> opening, holding, viewing, slicedTotal, longestSlice;
     for (int run = 0; run < kRuns; ++run) {
         data::CellarTables cellar;
-        cellar.DB.setFileName(database);
-        cellar.DB.open();
-        opening.push_back(bench::timed([&] { cellar.Schede.open(); }));
-        holding.push_back(bench::timed([&] { cellar.Schede.holdAllRows(); }));
+        cellar.database().setFileName(database);
+        cellar.database().open();
+        opening.push_back(bench::timed([&] { cellar.cards().open(); }));
+        holding.push_back(bench::timed([&] { cellar.cards().holdAllRows(); }));
         // What the load window does as it first opens on the rows held: a
         // view of its own, filtered, its texts at hand.
-        db::Table view(cellar.Schede);
+        db::Table view(cellar.cards());
         viewing.push_back(bench::timed([&] {
             view.open();
             view.setFiltered(true);
@@ -49,13 +49,13 @@ void benchCellar(int cards)
         // As the program reads them at its first idle: slices of the time
         // given, the events served in between.
         data::CellarTables cellar;
-        cellar.DB.setFileName(database);
-        cellar.DB.open();
-        cellar.Schede.open();
+        cellar.database().setFileName(database);
+        cellar.database().open();
+        cellar.cards().open();
         double total = 0, longest = 0;
         bool done = false;
         while (!done) {
-            const double ms = bench::timed([&] { done = cellar.Schede.holdRowsAhead(kSliceMs); });
+            const double ms = bench::timed([&] { done = cellar.cards().holdRowsAhead(kSliceMs); });
             total += ms;
             longest = std::max(longest, ms);
         }

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
                 typeAndErase(box, text, typing, erasing, [&, typed = qsizetype(0)](const QString& now) mutable {
                     // Counted while typing only, not while erasing.
                     if (text.startsWith(QLatin1String("barolo")) && now.size() > typed)
-                        counts.push_back(program.MainForm->Schede.recordCount());
+                        counts.push_back(program.MainForm->context().cards().recordCount());
                     typed = now.size();
                 });
             // One letter that most cards hold, and texts that none hold.
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             // counting it, without the window or the grid (the text given to the
             // window's filter as typing gives it, the window's narrowing untimed).
             box->setText(QStringLiteral("barolo"));
-            db::Table& schede = program.MainForm->Schede;
+            db::Table& schede = program.MainForm->context().cards();
             for (int i = 0; i < 30; ++i)
                 tableOnly.add(measured([&] {
                     schede.first();

@@ -111,7 +111,7 @@ double windowPurge(const QString& dir, const QDate& day, int* rowsShown)
         form.purgeDateEdit->setDays(db::toDays(day));
         box.answers = {true};
         ms = timed([&] { form.btnPuliziaClick(); });
-        *rowsShown = program.MainForm->giornale.recordCount();
+        *rowsShown = program.MainForm->context().journal().recordCount();
     }
     MessageBox::install(nullptr);
     Clock::install(nullptr);

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
 
     TMainForm& m = *program.MainForm;
     CellarContext& context = m.context();
-    db::Table& cards = m.Schede;
+    db::Table& cards = m.context().cards();
     printFigure("not filtered", measure(cards));
     cards.setFiltered(true);
     printFigure("filtered, no filter attached", measure(cards));

@@ -144,7 +144,7 @@ TfrmEnocell::TfrmEnocell(CellarContext& context, QWidget* parent) : QDialog(pare
 
     resize(641, 461);
     commonCreationStep(this, "EnocellFrm");
-    m_dialogFolder = m_context.DataDir;
+    m_dialogFolder = m_context.dataDir();
     translateTexts();
     // The layouts measured the tokens; the translated texts measure otherwise.
     for (QLayout* l : findChildren<QLayout*>())
@@ -160,14 +160,14 @@ void TfrmEnocell::rebuildLookupLists()
 {
     // Without a connection there is nothing to list; an error here would come
     // back each time the main window is activated again.
-    if (!m_context.DB.isOpen())
+    if (!m_context.database().isOpen())
         return;
     // The stamp is taken first: a change made while the lists are read is
     // listed at the next activation.
-    const quint64 stamp = m_context.DB.changeStamp(QLatin1String(data::kCardTable));
+    const quint64 stamp = m_context.database().changeStamp(QLatin1String(data::kCardTable));
     if (m_listsBuilt && stamp == m_listsStamp)
         return;
-    const std::vector<QStringList> lists = data::readLookupLists(m_context.DB);
+    const std::vector<QStringList> lists = data::readLookupLists(m_context.database());
     const QList<QComboBox*> boxes = lookupBoxes();
     for (int i = 0; i < boxes.size(); ++i)
         replaceLookupItems(*boxes[i], lists[size_t(i)]);
@@ -332,7 +332,8 @@ void TfrmEnocell::connectHandlers()
     connect(schedeGrid, &QAbstractItemView::doubleClicked, this, guard::wrap([this] { schedeGridDblClick(); }));
     connect(schedeGrid, &DBGrid::titleClicked, this,
             [this](int column, const QString& field) { schedeGridTitleBtnClick(column, field); });
-    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
+    refreshOnOthersChanges(*this, m_context.database(), {QLatin1String(data::kCardTable)},
+                           [this] { showOthersChanges(); });
 }
 
 void TfrmEnocell::showOthersChanges()
@@ -349,7 +350,7 @@ void TfrmEnocell::showOthersChanges()
     lblAltroTerminale->show();
 }
 
-db::Table& TfrmEnocell::cardTable() const { return m_context.Schede; }
+db::Table& TfrmEnocell::cardTable() const { return m_context.cards(); }
 
 // Showing and closing.
 
@@ -552,14 +553,14 @@ bool TfrmEnocell::confirmCard()
     if (t.isEditing() && name.asString() != name.asString().trimmed())
         name.setAsString(name.asString().trimmed());
     if (name.asString().isEmpty()) {
-        m_context.Mymsg.warning(m_context.traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
+        m_context.messageBox().warning(m_context.traduci(QStringLiteral("   [MSG_OBB_DESCR]   ")), this);
         return false;
     }
     const QString code = t.field(QStringLiteral("Codice")).asString();
     const bool codeTyped = t.state() == db::TableState::Insert
                            || (t.isEditing() && t.storedValue(QStringLiteral("Codice")).toString() != code);
     if (t.isEditing())
-        data::storeCard(t, m_context.giornale, db::dayOnly(db::toDays(Clock::current().now())));
+        data::storeCard(t, m_context.journal(), db::dayOnly(db::toDays(Clock::current().now())));
     setEditLayout(false);
     if (codeTyped)
         warnOfMistypedCode(code);
@@ -575,7 +576,7 @@ void TfrmEnocell::warnOfMistypedCode(const QString& code)
                            "The code \"%1\" looks like a bottle's bar code, but its last digit does not check "
                            "(it would be %2): it has been stored as typed. Compare it with the bottle.",
                            {code, QString::number(expected)});
-    m_context.Mymsg.warning(QStringLiteral("   ") + m_context.traduci(warning) + QStringLiteral("   "), this);
+    m_context.messageBox().warning(QStringLiteral("   ") + m_context.traduci(warning) + QStringLiteral("   "), this);
 }
 
 void TfrmEnocell::actAnnullaExecute() { cancelEdit(); }
@@ -630,7 +631,8 @@ void TfrmEnocell::showCardWithCode(bool scanned)
     if (!cardTable().isEmpty() || (!scanned && !ProductCode::looksLikeOne(code)))
         return;
     const UserText question("[MSG_CODICE_IGNOTO]", "No card has the code \"%1\". Make a new card with it?", {code});
-    if (m_context.Mymsg.question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("   "), this))
+    if (m_context.messageBox().question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("   "),
+                                        this))
         startNewCardWithCode(code);
 }
 
@@ -708,7 +710,7 @@ void TfrmEnocell::openSupplierDocument() { openPartnerDocumentOf(QStringLiteral(
 void TfrmEnocell::openPartnerDocumentOf(const QString& column)
 {
     commitPending();
-    cards::openPartnerDocument(m_context.DataDir, cardTable().field(column).asString());
+    cards::openPartnerDocument(m_context.dataDir(), cardTable().field(column).asString());
 }
 
 void TfrmEnocell::exportRows(RowsFile file)
@@ -732,14 +734,14 @@ void TfrmEnocell::importCsv()
     for (const char* file : {"english.lng", "italiano.lng"}) {
         auto table = std::make_shared<TranslationTable>();
         try {
-            table->load(m_context.DataDir + QLatin1String(file));
+            table->load(m_context.dataDir() + QLatin1String(file));
         } catch (const AppError&) {
             continue;
         }
         languages << [table](const QString& text) { return table->translate(text); };
     }
-    TfrmImportCsv window(m_context.DB, translate, data::captionHeaderNames(languages), this);
-    window.setTablesToTell({&cardTable(), &m_context.giornale});
+    TfrmImportCsv window(m_context.database(), translate, data::captionHeaderNames(languages), this);
+    window.setTablesToTell({&cardTable(), &m_context.journal()});
     window.load(path);
     Modal::run(window);
 }

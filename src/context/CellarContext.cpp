@@ -4,8 +4,8 @@
 
 CellarContext::CellarContext()
 {
-    Schede.onBeforeDelete = [this](db::Table& t) { confirmCardDelete(t); };
-    Schede.onAfterPost = [this](db::Table& t) { emit cardStored(t); };
+    cards().onBeforeDelete = [this](db::Table& t) { confirmCardDelete(t); };
+    cards().onAfterPost = [this](db::Table& t) { emit cardStored(t); };
 }
 
 CellarContext::~CellarContext() = default;
@@ -13,9 +13,9 @@ CellarContext::~CellarContext() = default;
 void CellarContext::confirmCardDelete(db::Table& cards)
 {
     if (cards.field(QStringLiteral("Quantita")).asFloat() != 0.0) {
-        Mymsg.warning(traduci(QStringLiteral("   [CANCELLAZIONE_RIF]   ")));
+        m_messageBox.warning(traduci(QStringLiteral("   [CANCELLAZIONE_RIF]   ")));
         throw Abort();
     }
-    if (!Mymsg.question(traduci(QStringLiteral("   [CONFERMA_CANCELLA]    "))))
+    if (!m_messageBox.question(traduci(QStringLiteral("   [CONFERMA_CANCELLA]    "))))
         throw Abort();
 }

@@ -16,11 +16,10 @@ public:
     CellarContext();
     ~CellarContext();
 
-    report::ReportComponent frReport1;
-    StyledMessageBox Mymsg;
-
-    // Asks before a card is deleted, and refuses (Abort) a card with stock.
-    void confirmCardDelete(db::Table& cards);
+    // The report component every printout runs on, and the styled box of the
+    // program's warnings and questions.
+    report::ReportComponent& reportComponent() { return m_report; }
+    StyledMessageBox& messageBox() { return m_messageBox; }
 
     // The program was told to end: windows give up what cannot be stored
     // instead of asking.
@@ -32,5 +31,10 @@ signals:
     void cardStored(db::Table& cards);
 
 private:
+    // Asks before a card is deleted, and refuses (Abort) a card with stock.
+    void confirmCardDelete(db::Table& cards);
+
+    report::ReportComponent m_report;
+    StyledMessageBox m_messageBox;
     bool m_ending = false;
 };

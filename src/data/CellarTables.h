@@ -8,13 +8,14 @@
 #include "db/Table.h"
 
 #include <QString>
-#include <functional>
 
 namespace data {
 
 // The cellar's database and its five tables, with the card rules attached
-// to them (calculated fields, new-card markup) and the translation table: what the program's windows and the command
-// line's printouts both work on, with no window and no report.
+// to them (calculated fields, new-card markup) and the translation table:
+// what the program's windows and the command line's printouts both work on,
+// with no window and no report. Each table carries the name the templates
+// know it by as its object name.
 class CellarTables {
 public:
     CellarTables();
@@ -22,21 +23,26 @@ public:
     CellarTables(const CellarTables&) = delete;
     CellarTables& operator=(const CellarTables&) = delete;
 
-    QString DataDir; // the data directory, with a trailing "/"
+    // The data directory, with a trailing "/"; the start sets it once it
+    // knows where the cellar is.
+    const QString& dataDir() const { return m_dataDir; }
+    void setDataDir(const QString& dir) { m_dataDir = dir; }
 
-    db::Database DB;
-    db::Table intestazione{DB, QStringLiteral("Configurazione")};
-    db::Table Schede{DB, QStringLiteral("Schede")};
-    db::Table giornale{DB, QStringLiteral("Giornale")};
-    db::Table stampe{DB, QStringLiteral("Stampe")};
-    db::Table indici{DB, QStringLiteral("Indici")};
-    db::Query Liste{DB};
+    db::Database& database() { return m_database; }
+    db::Table& settings() { return m_settings; } // the one row of "Configurazione"
+    db::Table& cards() { return m_cards; }
+    db::Table& journal() { return m_journal; }
+    db::Table& prints() { return m_prints; }   // the print catalogue
+    db::Table& indexes() { return m_indexes; } // the catalogue's sort orders
+    db::Query& lists() { return m_lists; }     // the lookup lists' query
 
-    TranslationTable translationTable;
-    CardRules cardRules;
+    TranslationTable& translationTable() { return m_translationTable; }
+    const TranslationTable& translationTable() const { return m_translationTable; }
+
     // Where guests read the wine list's web page (for the code printed for
-    // the tables); the program sets it once the page's service exists.
-    std::function<QString()> wineListPageAddress;
+    // the tables); the program sets it whenever the page's address changes.
+    const QString& wineListPageAddress() const { return m_wineListPageAddress; }
+    void setWineListPageAddress(const QString& address) { m_wineListPageAddress = address; }
 
     // The card filter that judges the cards while "Schede", or a user's own
     // view over its cards, is filtered: each user attaches its own when it
@@ -55,9 +61,22 @@ public:
     QString traduci(const UserText& text) const;
 
 private:
+    void nameComponents();
     void attachTableEvents();
     void journalCalcFields(db::Table& journal);
 
+    QString m_dataDir;
+    // Declared before the tables and the query, so it closes after them.
+    db::Database m_database;
+    db::Table m_settings{m_database, QStringLiteral("Configurazione")};
+    db::Table m_cards{m_database, QStringLiteral("Schede")};
+    db::Table m_journal{m_database, QStringLiteral("Giornale")};
+    db::Table m_prints{m_database, QStringLiteral("Stampe")};
+    db::Table m_indexes{m_database, QStringLiteral("Indici")};
+    db::Query m_lists{m_database};
+    TranslationTable m_translationTable;
+    CardRules m_cardRules;
+    QString m_wineListPageAddress;
     const CardFilter* m_cardFilter = nullptr;
     FilterMode m_cardFilterMode = FilterMode::None;
 };

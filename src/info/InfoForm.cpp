@@ -62,7 +62,7 @@ TfrmInfo::TfrmInfo(CellarContext& context, QWidget* parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     commonCreationStep(this, "InfoFrm");
-    WindowWalk(this, context.translationTable).caption().components(WindowWalk::Labels);
+    WindowWalk(this, context.translationTable()).caption().components(WindowWalk::Labels);
 }
 
 bool TfrmInfo::eventFilter(QObject* watched, QEvent* event)

@@ -45,7 +45,7 @@ TManutenzioneForm::TManutenzioneForm(CellarContext& context, QWidget* parent)
     layout->addStretch(1);
 
     commonCreationStep(this, "Manutefrm");
-    WindowWalk(this, m_context.translationTable)
+    WindowWalk(this, m_context.translationTable())
         .caption()
         .speedButtonCaption("btnPulizia")
         .groupBox("GroupBox1")
@@ -81,7 +81,6 @@ void TManutenzioneForm::buildPurgeGroup()
 
 void TManutenzioneForm::buildSettingsGroup()
 {
-    CellarContext& main = m_context;
     settingsBox = new QGroupBox(QStringLiteral(" [IMPOSTAZIONI] "), this);
     settingsBox->setObjectName(QStringLiteral("GroupBox1"));
     auto labelledEdit = [this](const char* labelName, const QString& caption, const char* editName, QLabel*& label,
@@ -95,7 +94,7 @@ void TManutenzioneForm::buildSettingsGroup()
     labelledEdit("Label1", QStringLiteral("[UTENTE]"), "DBEdit1", ownerLabel, ownerEdit);
     labelledEdit("Label4", QStringLiteral("[RICARICO]"), "DBEdit3", markupLabel, markupEdit);
 
-    db::Table& settings = main.intestazione;
+    db::Table& settings = m_context.settings();
     FieldBinding::bind(ownerEdit, settings, QStringLiteral("Utente"));
     FieldBinding::bind(markupEdit, settings, QStringLiteral("Ricarico"));
     if (settings.isOpen()) {
@@ -128,16 +127,15 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
 {
     if (chosenDay() == 0.0)
         return;
-    CellarContext& main = m_context;
     // The question says what will go, counted before it is asked.
     const QString shown = purgeDateEdit->text();
-    const int rows = countJournalToPurge(main.DB, chosenDay());
+    const int rows = countJournalToPurge(m_context.database(), chosenDay());
     if (rows == 0) {
-        main.Mymsg.notice(main.traduci(UserText("[PULIZIA_NIENTE]",
-                                                "There are no movements up to %1: nothing has been "
-                                                "deleted.",
-                                                {shown})),
-                          this);
+        m_context.messageBox().notice(m_context.traduci(UserText("[PULIZIA_NIENTE]",
+                                                                 "There are no movements up to %1: nothing has been "
+                                                                 "deleted.",
+                                                                 {shown})),
+                                      this);
         return;
     }
     const UserText question = rows == 1 ? UserText("[CONFERMA_PULIZIA_UNO]",
@@ -145,13 +143,14 @@ void TManutenzioneForm::purgeJournalUpToChosenDay()
                                         : UserText("[CONFERMA_PULIZIA]",
                                                    "Delete the %1 movements up to %2? This cannot be undone.",
                                                    {QString::number(rows), shown});
-    if (!main.Mymsg.question(QStringLiteral("   ") + main.traduci(question) + QStringLiteral("    "), this))
+    if (!m_context.messageBox().question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("    "),
+                                         this))
         return;
     const double day = chosenDay();
     if (day == 0.0)
         return;
-    purgeJournal(main.giornale, day);
-    main.Mymsg.notice(main.traduci(QStringLiteral("[CANC_OK]")), this);
+    purgeJournal(m_context.journal(), day);
+    m_context.messageBox().notice(m_context.traduci(QStringLiteral("[CANC_OK]")), this);
 }
 
 void TManutenzioneForm::done(int result)
@@ -174,7 +173,7 @@ bool TManutenzioneForm::storeSettings()
         });
         if (!written && m_context.ending()) {
             qWarning("The owner's name and the default markup were not stored: the program was told to end");
-            guard::run([this] { m_context.intestazione.cancel(); });
+            guard::run([this] { m_context.settings().cancel(); });
             return true;
         }
         if (!written) {
@@ -184,7 +183,7 @@ bool TManutenzioneForm::storeSettings()
     }
     // A failed post is reported and leaves the stored row as it was.
     guard::run([this] {
-        db::Table& settings = m_context.intestazione;
+        db::Table& settings = m_context.settings();
         if (!settings.isOpen() || !settings.isEditing())
             return;
         try {

@@ -62,7 +62,7 @@ QVector<TableModel::Column> cardColumns()
 }
 
 TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_cards(context.Schede)
+    : QDialog(parent), m_context(context), m_cards(context.cards())
 {
     setObjectName(QStringLiteral("frmInOut"));
     setWindowTitle(QStringLiteral("[MOVIMENTI]"));
@@ -77,7 +77,7 @@ TfrmInOut::TfrmInOut(CellarContext& context, QWidget* parent)
     // in the layout file wins from then on).
     centreOnScreen(this);
     commonCreationStep(this, "Movimentifrm");
-    WindowWalk(this, m_context.translationTable)
+    WindowWalk(this, m_context.translationTable())
         .caption()
         .groupBox("GroupBox2")
         .gridTitles("DBGrid1")
@@ -171,7 +171,8 @@ void TfrmInOut::buildComponents()
     connect(&m_cards, &db::Table::currentChanged, this, guard::wrap([this] { currentCardChanged(); }));
     connect(loadButton, &QPushButton::clicked, this, guard::wrap([this] { BitBtn1Click(); }));
     connect(unloadButton, &QPushButton::clicked, this, guard::wrap([this] { BitBtn2Click(); }));
-    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable)}, [this] { showOthersChanges(); });
+    refreshOnOthersChanges(*this, m_context.database(), {QLatin1String(data::kCardTable)},
+                           [this] { showOthersChanges(); });
 
     // A scanner types into whichever box has the focus: the search, or the
     // quantity after a first scan.
@@ -207,14 +208,13 @@ void TfrmInOut::FormShow() { filterCardsBySearchText(); }
 
 void TfrmInOut::filterCardsBySearchText()
 {
-    CellarContext& main = m_context;
     // Listed in the card list's order, which its titles and the card
     // printouts set.
-    if (m_cards.sortedBy() != main.Schede.sortedBy())
-        m_cards.setSortedBy(main.Schede.sortedBy());
+    if (m_cards.sortedBy() != m_context.cards().sortedBy())
+        m_cards.setSortedBy(m_context.cards().sortedBy());
     if (!m_cards.isOpen())
         m_cards.open();
-    main.attachCardFilter(m_searchFilter, m_cards);
+    m_context.attachCardFilter(m_searchFilter, m_cards);
     m_cards.setFiltered(true);
     // The search runs at every key: its texts are made now, while the window
     // opens, rather than at the first key.
@@ -240,8 +240,7 @@ void TfrmInOut::FormClose() { stopFilteringCards(); }
 void TfrmInOut::stopFilteringCards()
 {
     m_following = false;
-    CellarContext& main = m_context;
-    main.detachCardFilter(m_searchFilter, m_cards);
+    m_context.detachCardFilter(m_searchFilter, m_cards);
     m_cards.setFiltered(false);
 }
 
@@ -348,7 +347,8 @@ void TfrmInOut::offerNewCard(const QString& code)
     if (!newCardWithCode)
         return;
     const UserText question("[MSG_CODICE_IGNOTO]", "No card has the code \"%1\". Make a new card with it?", {code});
-    if (!m_context.Mymsg.question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("   "), this))
+    if (!m_context.messageBox().question(QStringLiteral("   ") + m_context.traduci(question) + QStringLiteral("   "),
+                                         this))
         return;
     // The card window filters the cards by its own search while it is shown.
     stopFilteringCards();
@@ -379,7 +379,6 @@ void TfrmInOut::BitBtn2Click() { recordMovement(StockMovement::Kind::Unload); }
 void TfrmInOut::recordMovement(StockMovement::Kind kind)
 {
     const bool isLoad = kind == StockMovement::Kind::Load;
-    CellarContext& main = m_context;
     db::Table& cards = m_cards;
     // No card, no movement: with an empty list there is nothing to act on.
     if (cards.currentRow() < 0)
@@ -390,9 +389,9 @@ void TfrmInOut::recordMovement(StockMovement::Kind kind)
     const double stock = cards.field("Quantita").asFloat();
     if (!isLoad && movement.quantity > stock) {
         // The user is told how far the stock falls short, not only that it does.
-        const QString shortage = QStringLiteral("   ") + main.traduci(movement.shortfall(stock))
+        const QString shortage = QStringLiteral("   ") + m_context.traduci(movement.shortfall(stock))
                                  + QStringLiteral("   ");
-        main.Mymsg.warning(shortage, this);
+        m_context.messageBox().warning(shortage, this);
         ckdescrizione->clear();
         ckdescrizione->setFocus();
         return;
@@ -402,7 +401,7 @@ void TfrmInOut::recordMovement(StockMovement::Kind kind)
         PrVen->setValue(movement.purchasePrice * cards.field("Ricarico").asFloat());
     movement.salePrice = PrVen->value();
     movement.day = db::dayOnly(db::toDays(Clock::current().now()));
-    movement.record(cards, main.giornale);
+    movement.record(cards, m_context.journal());
     finishMovement();
 }
 

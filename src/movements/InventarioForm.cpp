@@ -47,7 +47,7 @@ QString bottles(double count) { return QLocale().toString(count, 'f', count == s
 }
 
 TfrmInventario::TfrmInventario(CellarContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_stocktake(context.DB)
+    : QDialog(parent), m_context(context), m_stocktake(context.database())
 {
     setObjectName(QStringLiteral("frmInventario"));
     setWindowTitle(QStringLiteral("[INV_TITOLO]"));
@@ -94,7 +94,7 @@ TfrmInventario::TfrmInventario(CellarContext& context, QWidget* parent)
 
     resize(780, 580);
     commonCreationStep(this, "Inventariofrm");
-    WindowWalk(this, m_context.translationTable)
+    WindowWalk(this, m_context.translationTable())
         .caption()
         .groupBox("GroupBox1")
         .checkBox("chkAttesa")
@@ -189,7 +189,7 @@ void TfrmInventario::connectHandlers()
                     countCode(code);
             }));
     connect(m_model, &StocktakeModel::refused, this, [this](const QString& typed) {
-        m_context.Mymsg.warning(
+        m_context.messageBox().warning(
             tr(UserText("[INV_ERR_NUMERO]", "\"%1\" is not a number of bottles: the count is as it was.", {typed})),
             this);
     });
@@ -315,7 +315,8 @@ void TfrmInventario::startCount()
     const int listed = m_stocktake.start(cards, today, criteriaText(), chkAttesa->isChecked());
     if (listed == 0) {
         m_stocktake.abandon();
-        m_context.Mymsg.warning(tr(UserText("[INV_ERR_VUOTO]", "No card matches: there is nothing to count.")), this);
+        m_context.messageBox().warning(tr(UserText("[INV_ERR_VUOTO]", "No card matches: there is nothing to count.")),
+                                       this);
     }
     showCount();
 }
@@ -367,10 +368,10 @@ void TfrmInventario::printLines(const QString& templateFile, bool differencesOnl
 
     // A data directory made by an earlier version lacks these templates:
     // the shipped ones serve until it has its own.
-    QString path = m_context.DataDir + templateFile;
+    QString path = m_context.dataDir() + templateFile;
     if (!QFileInfo::exists(path))
         path = DataDirectorySetup::shippedDataDirectory() + QStringLiteral("/templates/") + templateFile;
-    report::ReportComponent& report = m_context.frReport1;
+    report::ReportComponent& report = m_context.reportComponent();
     loadReportTemplate(m_context, path);
     report.setTitle(tr(report.title()));
     translateTemplate(report, [this](const QString& text) { return tr(text); });
@@ -404,13 +405,13 @@ void TfrmInventario::postCount()
                             {QString::number(differences),
                              QLocale().toString(db::fromDays(m_stocktake.day()).date(), QLocale::ShortFormat),
                              QString::number(notCounted)});
-    if (!m_context.Mymsg.question(QStringLiteral("   ") + tr(question) + QStringLiteral("   "), this))
+    if (!m_context.messageBox().question(QStringLiteral("   ") + tr(question) + QStringLiteral("   "), this))
         return;
     const int written = m_stocktake.post();
     showCount();
-    m_context.Mymsg.notice(tr(UserText("[INV_REGISTRATO]", "The count has been posted: %1 corrections written.",
-                                       {QString::number(written)})),
-                           this);
+    m_context.messageBox().notice(tr(UserText("[INV_REGISTRATO]", "The count has been posted: %1 corrections written.",
+                                              {QString::number(written)})),
+                                  this);
 }
 
 void TfrmInventario::btnAbbandonaClick() { abandonCount(); }
@@ -419,7 +420,7 @@ void TfrmInventario::abandonCount()
 {
     const UserText question("[INV_CONFERMA_ABBANDONA]",
                             "Abandon the count? What has been counted is lost and no stock changes.");
-    if (!m_context.Mymsg.question(QStringLiteral("   ") + tr(question) + QStringLiteral("   "), this))
+    if (!m_context.messageBox().question(QStringLiteral("   ") + tr(question) + QStringLiteral("   "), this))
         return;
     m_stocktake.abandon();
     showCount();

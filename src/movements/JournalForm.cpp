@@ -51,11 +51,11 @@ TfrmGiornale::TfrmGiornale(CellarContext& context, QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("[GIO_TITOLO]"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     m_model = new JournalModel(
-        context.DB, [this](const QString& token) { return tr(token); }, this);
+        context.database(), [this](const QString& token) { return tr(token); }, this);
     buildComponents();
     resize(960, 560);
     commonCreationStep(this, "Giornalefrm");
-    WindowWalk(this, context.translationTable)
+    WindowWalk(this, context.translationTable())
         .caption()
         .gridTitles("DBGrid1")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
@@ -163,7 +163,7 @@ void TfrmGiornale::buildComponents()
     connect(journalGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { selectionChanged(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionChanged(); });
-    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kJournalTable)},
+    refreshOnOthersChanges(*this, m_context.database(), {QLatin1String(data::kJournalTable)},
                            [this] { reloadSelecting(selectedId()); });
 }
 
@@ -262,9 +262,9 @@ void TfrmGiornale::btnStornaClick()
          // The day as the list shows it, in every locale.
          movement.day == 0 ? QString()
                            : locale.toString(db::fromDays(movement.day).date(), datetext::displayFormat(locale))});
-    if (!m_context.Mymsg.question(tr(question), this))
+    if (!m_context.messageBox().question(tr(question), this))
         return;
-    const qint64 reversal = reverseMovement(m_context.Schede, m_context.giornale, movement.id,
+    const qint64 reversal = reverseMovement(m_context.cards(), m_context.journal(), movement.id,
                                             db::toDays(Clock::current().now()));
     reloadSelecting(reversal);
 }

@@ -68,8 +68,8 @@ public:
     }
 };
 
-// The main window's styled message box `Mymsg`: warnings with OK, questions
-// with Yes and No, captioned with the application title.
+// The program's styled message box: warnings with OK, questions with Yes
+// and No, captioned with the application title.
 class StyledMessageBox {
 public:
     void warning(const QString& text, QWidget* parent = nullptr) const;

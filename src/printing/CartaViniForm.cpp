@@ -67,14 +67,14 @@ TfrmCartaVini::TfrmCartaVini(CellarContext& context, QWidget* parent)
     connectEdits();
 
     commonCreationStep(this, "CartaVinifrm");
-    WindowWalk(this, m_context.translationTable)
+    WindowWalk(this, m_context.translationTable())
         .caption()
         .groupBox("GroupBox1")
         .groupBox("GroupBox2")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
     cmbPosizioneValuta->addItem(m_context.traduci(QStringLiteral("[CARTA_VALUTA_PRIMA]")), false);
     cmbPosizioneValuta->addItem(m_context.traduci(QStringLiteral("[CARTA_VALUTA_DOPO]")), true);
-    const QLocale locale(m_context.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed());
+    const QLocale locale(m_context.translationTable().valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed());
     for (double rounding : data::WineListSettings::kRoundings)
         cmbArrotondamento->addItem(rounding == 0 ? m_context.traduci(QStringLiteral("[CARTA_NESSUNO]"))
                                                  : locale.toString(rounding, 'f', 2),
@@ -167,8 +167,8 @@ void TfrmCartaVini::showEvent(QShowEvent* e)
 
 void TfrmCartaVini::readStored()
 {
-    m_edited = data::loadWineListSettings(m_context.DB);
-    m_typesInUse = data::cardTypesInUse(m_context.DB);
+    m_edited = data::loadWineListSettings(m_context.database());
+    m_typesInUse = data::cardTypesInUse(m_context.database());
     EditValuta->setText(m_edited.currency);
     cmbPosizioneValuta->setCurrentIndex(m_edited.currencyAfter ? 1 : 0);
     const int rounding = cmbArrotondamento->findData(m_edited.rounding);
@@ -181,7 +181,7 @@ void TfrmCartaVini::readStored()
 void TfrmCartaVini::showSections(int current)
 {
     m_showing = true;
-    const QString language = m_context.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
+    const QString language = m_context.translationTable().valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
     lstSezioni->clear();
     for (const data::WineListSection& section : std::as_const(m_edited.sections)) {
         const QString title = section.name(language);
@@ -223,7 +223,7 @@ void TfrmCartaVini::takeSectionEdits()
     for (const QString& line : memoTipologie->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!line.trimmed().isEmpty())
             section.types << line.trimmed();
-    const QString language = m_context.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
+    const QString language = m_context.translationTable().valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
     const QString title = section.name(language);
     if (QListWidgetItem* item = lstSezioni->item(row))
         item->setText(title.trimmed().isEmpty() ? m_context.traduci(QStringLiteral("[CARTA_SENZA_TITOLO]")) : title);
@@ -283,7 +283,7 @@ void TfrmCartaVini::confirm()
     m_edited.currencyAfter = cmbPosizioneValuta->currentData().toBool();
     m_edited.rounding = cmbArrotondamento->currentData().toDouble();
     m_edited.address = EditIndirizzo->text().trimmed();
-    data::storeWineListSettings(m_context.DB, m_edited);
+    data::storeWineListSettings(m_context.database(), m_edited);
     accept();
     if (stored)
         stored();

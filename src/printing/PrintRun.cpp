@@ -22,19 +22,19 @@ const QString kCardPage = QStringLiteral("ENOCELL");
 
 // The preview's own saves go with the run.
 struct CsvSavesOffered {
-    CellarContext& form;
-    ~CsvSavesOffered() { form.frReport1.setExtraSaves({}); }
+    CellarContext& context;
+    ~CsvSavesOffered() { context.reportComponent().setExtraSaves({}); }
 };
 
 }
 
 PrintRun::PrintRun(CellarContext& context, TSelezioneForm& selection, QWidget* previewParent)
-    : m_form(context), m_selection(selection), m_previewParent(previewParent)
+    : m_context(context), m_selection(selection), m_previewParent(previewParent)
 {}
 
 void PrintRun::run(int catalogueId)
 {
-    printout::CataloguePrintout printout(m_form, m_form.frReport1);
+    printout::CataloguePrintout printout(m_context, m_context.reportComponent());
     printout.choose(catalogueId);
     presetWindow(printout);
     m_selection.setLabelPlaces(printout.entry().journal ? 0 : labelPlacesOf(printout.entry()));
@@ -46,7 +46,7 @@ void PrintRun::run(int catalogueId)
     if (!journal)
         printout.orderCards(chosenSortOrder(printout.sortOrders())); // checked before anything is loaded
     printout.loadTemplate();
-    const auto translate = [this](const QString& text) { return m_form.traduci(text); };
+    const auto translate = [this](const QString& text) { return m_context.traduci(text); };
     // The printout narrows to what the window held when it was confirmed.
     QString line;
     if (journal) {
@@ -58,11 +58,11 @@ void PrintRun::run(int catalogueId)
         printout.selectCards(cards);
         line = describeCardSelection(cards, translate);
     }
-    CsvSavesOffered saves{m_form};
-    m_form.frReport1.setFirstLabel(m_selection.firstLabel());
+    CsvSavesOffered saves{m_context};
+    m_context.reportComponent().setFirstLabel(m_selection.firstLabel());
     printout.prepareNarrowed(line, [&] {
-        offerCsvSaves(journal, journal ? m_form.giornale : printout.cards());
-        m_form.frReport1.prepareAndPreview(m_previewParent);
+        offerCsvSaves(journal, journal ? m_context.journal() : printout.cards());
+        m_context.reportComponent().prepareAndPreview(m_previewParent);
     });
 }
 
@@ -70,7 +70,7 @@ int PrintRun::labelPlacesOf(const printout::CatalogueEntry& entry) const
 {
     // A template that cannot be read is said so when it is loaded for the run.
     try {
-        return report::labelPlaces(report::TemplateFile::load(m_form.DataDir + entry.templateFile));
+        return report::labelPlaces(report::TemplateFile::load(m_context.dataDir() + entry.templateFile));
     } catch (const AppError&) {
         return 0;
     }
@@ -121,14 +121,14 @@ void PrintRun::offerCsvSaves(bool journal, db::Table& table)
     else
         for (const data::ColumnCaption& c : data::kCardCaptions)
             columns.append({QString::fromUtf8(c.column), QString::fromUtf8(c.token), {}});
-    const auto translate = [this](const QString& text) { return m_form.traduci(text); };
+    const auto translate = [this](const QString& text) { return m_context.traduci(text); };
     columns = data::translatedColumns(columns, translate);
-    const QString folder = m_form.DataDir;
+    const QString folder = m_context.dataDir();
     QList<report::ReportComponent::ExtraSave> saves;
     for (const RowsFile file : kRowsFiles)
         saves.append({QStringLiteral("actSave") + rowsFileName(file), translate(rowsFileMenuToken(file)),
                       [&table, columns, file, translate, folder](QWidget* parent) {
                           saveRowsAs(parent, table, columns, file, translate, folder);
                       }});
-    m_form.frReport1.setExtraSaves(saves);
+    m_context.reportComponent().setExtraSaves(saves);
 }

@@ -34,7 +34,7 @@ private:
     // The rows `table` shows, offered as files beside the preview.
     void offerCsvSaves(bool journal, db::Table& table);
 
-    CellarContext& m_form;
+    CellarContext& m_context;
     TSelezioneForm& m_selection;
     QWidget* m_previewParent;
 };

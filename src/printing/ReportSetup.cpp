@@ -3,9 +3,9 @@
 #include "context/CellarContext.h"
 #include "printout/CellarReport.h"
 
-void setUpReport(CellarContext& context) { printout::setUpReport(context, context.frReport1); }
+void setUpReport(CellarContext& context) { printout::setUpReport(context, context.reportComponent()); }
 
 void loadReportTemplate(CellarContext& context, const QString& name)
 {
-    printout::loadReportTemplate(context.frReport1, name);
+    printout::loadReportTemplate(context.reportComponent(), name);
 }

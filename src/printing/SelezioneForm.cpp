@@ -85,7 +85,7 @@ TSelezioneForm::TSelezioneForm(CellarContext& context, QWidget* parent) : QDialo
     m_baseHeight = height();
     m_buttonTops = {confirmButton->y(), cancelButton->y()};
     setLabelPlaces(0);
-    WindowWalk(this, m_context.translationTable)
+    WindowWalk(this, m_context.translationTable())
         .caption()
         .components(WindowWalk::Labels | WindowWalk::RadioButtons | WindowWalk::BitButtons);
 }

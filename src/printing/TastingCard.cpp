@@ -6,12 +6,12 @@
 
 #include <QApplication>
 
-void printTastingCard(CellarContext& form)
+void printTastingCard(CellarContext& context)
 {
-    report::ReportComponent& report = form.frReport1;
-    loadReportTemplate(form, QStringLiteral("scheda.frf"));
-    report.setTitle(form.traduci(report.title()));
-    translateTemplate(report, [&form](const QString& text) { return form.traduci(text); });
-    setUpReport(form);
+    report::ReportComponent& report = context.reportComponent();
+    loadReportTemplate(context, QStringLiteral("scheda.frf"));
+    report.setTitle(context.traduci(report.title()));
+    translateTemplate(report, [&context](const QString& text) { return context.traduci(text); });
+    setUpReport(context);
     report.prepareAndPreview(QApplication::activeWindow());
 }

@@ -13,24 +13,24 @@
 namespace printout {
 
 CataloguePrintout::CataloguePrintout(data::CellarTables& cellar, report::Report& report)
-    : m_cellar(cellar), m_report(report), m_cards(std::make_unique<db::Table>(cellar.Schede))
+    : m_cellar(cellar), m_report(report), m_cards(std::make_unique<db::Table>(cellar.cards()))
 {
-    m_cellar.indici.open();
-    m_cellar.stampe.open();
+    m_cellar.indexes().open();
+    m_cellar.prints().open();
 }
 
 CataloguePrintout::~CataloguePrintout()
 {
     // The report reads the cellar's own cards again, not the view that goes.
     setUpReport(m_cellar, m_report);
-    m_cellar.indici.close();
-    m_cellar.stampe.close();
+    m_cellar.indexes().close();
+    m_cellar.prints().close();
 }
 
 QList<CatalogueEntry> CataloguePrintout::entries()
 {
     QList<CatalogueEntry> all;
-    db::Table& stampe = m_cellar.stampe;
+    db::Table& stampe = m_cellar.prints();
     for (stampe.first(); !stampe.eof(); stampe.next())
         all.append({int(stampe.field("ID").asInteger()), m_cellar.traduci(stampe.field("Stampa").asString()),
                     stampe.field("Tracciato").asString(), stampe.field("Selezione").asString() == QLatin1String("G"),
@@ -40,7 +40,7 @@ QList<CatalogueEntry> CataloguePrintout::entries()
 
 void CataloguePrintout::choose(int catalogueId)
 {
-    db::Table& stampe = m_cellar.stampe;
+    db::Table& stampe = m_cellar.prints();
     if (!stampe.locate(QStringLiteral("ID"), catalogueId))
         throw AppError(UserText("[ERR_STAMPA_ASSENTE]",
                                 "The print catalogue has no printout number %1 any more: start the "
@@ -60,7 +60,7 @@ void CataloguePrintout::choose(int catalogueId)
     e.journal = kind == QLatin1String("G");
     m_entry = e;
 
-    db::Table& indici = m_cellar.indici; // ordered by ascending ID
+    db::Table& indici = m_cellar.indexes(); // ordered by ascending ID
     m_orders.clear();
     for (indici.first(); !indici.eof(); indici.next())
         m_orders.append({indici.field("ID").asInteger(), m_cellar.traduci(indici.field("Indice").asString()),
@@ -92,7 +92,7 @@ std::optional<int> CataloguePrintout::lockedSortPosition() const
 
 data::DateRange CataloguePrintout::journalSpan() const
 {
-    db::Table& giornale = m_cellar.giornale;
+    db::Table& giornale = m_cellar.journal();
     data::DateRange span;
     giornale.last();
     span.to = giornale.field("Data").asDateTime();
@@ -124,7 +124,7 @@ void CataloguePrintout::loadTemplate()
     m_report.setTitle(m_cellar.traduci(m_report.title()));
     // The catalogue is read from the database, which a conversion or another
     // program may have filled: its name is looked for in the data directory only.
-    const QString path = FileNames::inside(m_cellar.DataDir, m_entry.templateFile);
+    const QString path = FileNames::inside(m_cellar.dataDir(), m_entry.templateFile);
     if (path.isEmpty())
         throw AppError(UserText("[REP_ERR_MODELLO_ASSENTE]", "The report template \"%1\" cannot be found",
                                 {withTemplateExtension(m_entry.templateFile)}));
@@ -139,8 +139,8 @@ void CataloguePrintout::prepareNarrowed(const QString& selectionLine, const std:
     m_report.setSelection(selectionLine);
     try {
         if (m_entry.journal) {
-            m_journalFilter.attachTo(m_cellar.giornale);
-            m_cellar.giornale.setFiltered(true);
+            m_journalFilter.attachTo(m_cellar.journal());
+            m_cellar.journal().setFiltered(true);
             setUpReport(m_cellar, m_report);
         } else {
             m_cellar.attachCardFilter(m_cardFilter, cards());
@@ -162,12 +162,12 @@ void CataloguePrintout::putFiltersBack()
     // All three, in this order, even when one of them fails.
     std::exception_ptr failure;
     try {
-        m_cellar.giornale.setFiltered(false);
+        m_cellar.journal().setFiltered(false);
     } catch (...) {
         failure = std::current_exception();
     }
     if (m_entry.journal)
-        data::JournalFilter::detachFrom(m_cellar.giornale);
+        data::JournalFilter::detachFrom(m_cellar.journal());
     m_cellar.detachCardFilter(m_cardFilter, *m_cards);
     try {
         if (m_cards->isOpen())
@@ -187,7 +187,7 @@ void CataloguePrintout::leaveOrderOnCardList()
 {
     // The card list then shows the cards in the printout's order, on the
     // card it showed.
-    db::Table& list = m_cellar.Schede;
+    db::Table& list = m_cellar.cards();
     if (!m_cards->isOpen() || !list.isOpen() || list.sortedBy() == m_cards->sortedBy())
         return;
     const qint64 shown = list.currentRow() >= 0 ? list.field(QStringLiteral("ID")).asInteger() : -1;

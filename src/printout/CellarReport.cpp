@@ -20,17 +20,18 @@ namespace {
 // Owns the adapters; a child of the report, so it goes with it.
 class MainFormDataSets : public QObject {
 public:
-    MainFormDataSets(data::CellarTables& form, report::Report& report)
-        : QObject(&report), cards(QStringLiteral("Schede"), form.Schede),
-          journal(QStringLiteral("giornale"), form.giornale),
-          settings(QStringLiteral("intestazione"), form.intestazione),
-          wineList(form.Schede,
-                   [&form] {
-                       const QString code = form.translationTable.valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
-                       return WineListDataSet::Language{code.isEmpty() ? QStringLiteral("en") : code,
-                                                        form.traduci(QStringLiteral("[CARTA_ALTRI_VINI]"))};
-                   }),
-          pageAddress([&form] { return form.wineListPageAddress ? form.wineListPageAddress() : QString(); })
+    MainFormDataSets(data::CellarTables& cellar, report::Report& report)
+        : QObject(&report), cards(cellar.cards().objectName(), cellar.cards()),
+          journal(cellar.journal().objectName(), cellar.journal()),
+          settings(cellar.settings().objectName(), cellar.settings()),
+          wineList(
+              cellar.cards(),
+              [&cellar] {
+                  const QString code = cellar.translationTable().valueOf(QStringLiteral("[CODICE_LINGUA]")).trimmed();
+                  return WineListDataSet::Language{code.isEmpty() ? QStringLiteral("en") : code,
+                                                   cellar.traduci(QStringLiteral("[CARTA_ALTRI_VINI]"))};
+              }),
+          pageAddress([&cellar] { return cellar.wineListPageAddress(); })
     {
         setObjectName(QStringLiteral("MainFormDataSets"));
     }
@@ -43,18 +44,18 @@ public:
 
 }
 
-void setUpReport(data::CellarTables& form, report::Report& report) { setUpReport(form, report, form.Schede); }
+void setUpReport(data::CellarTables& cellar, report::Report& report) { setUpReport(cellar, report, cellar.cards()); }
 
-void setUpReport(data::CellarTables& form, report::Report& report, db::Table& cards)
+void setUpReport(data::CellarTables& cellar, report::Report& report, db::Table& cards)
 {
     auto* sets = static_cast<MainFormDataSets*>(
         report.findChild<QObject*>(QStringLiteral("MainFormDataSets"), Qt::FindDirectChildrenOnly));
     if (!sets)
-        sets = new MainFormDataSets(form, report);
+        sets = new MainFormDataSets(cellar, report);
     sets->cards.setTable(cards);
     sets->wineList.setCards(cards);
     report.setDataSets({&sets->cards, &sets->journal, &sets->settings, &sets->wineList, &sets->pageAddress});
-    report.setUiTranslator([&form](const QString& text) { return form.traduci(text); });
+    report.setUiTranslator([&cellar](const QString& text) { return cellar.traduci(text); });
 }
 
 void loadReportTemplate(report::Report& report, const QString& name)

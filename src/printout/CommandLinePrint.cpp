@@ -193,21 +193,21 @@ private:
         // templates the catalogue names are looked for there.
         m_file = QFileInfo(m_request.file).absoluteFilePath();
         QDir::setCurrent(dir);
-        m_cellar.DataDir = dir + QLatin1Char('/');
+        m_cellar.setDataDir(dir + QLatin1Char('/'));
         try {
-            m_cellar.translationTable.load(QStringLiteral("language.ini"));
+            m_cellar.translationTable().load(QStringLiteral("language.ini"));
         } catch (const AppError&) {
             // Without its language file the cellar is printed in English.
         }
-        fillFromShippedLanguage(m_cellar.translationTable,
+        fillFromShippedLanguage(m_cellar.translationTable(),
                                 DataDirectorySetup::shippedDataDirectory() + QStringLiteral("/lang"));
-        useLanguageLocale(m_cellar.translationTable);
-        m_cellar.DB.setFileName(database);
-        m_cellar.DB.open();
-        data::upgradeCellar(m_cellar.DB);
-        m_cellar.intestazione.open();
-        m_cellar.Schede.open();
-        m_cellar.giornale.open();
+        useLanguageLocale(m_cellar.translationTable());
+        m_cellar.database().setFileName(database);
+        m_cellar.database().open();
+        data::upgradeCellar(m_cellar.database());
+        m_cellar.settings().open();
+        m_cellar.cards().open();
+        m_cellar.journal().open();
     }
 
     int entryId(CataloguePrintout& printout)
@@ -222,9 +222,9 @@ private:
             names << QStringLiteral("%1 (%2)").arg(QString(e.name).remove(QLatin1Char('&'))).arg(e.id);
         }
         // The caption as stored, before its translation.
-        for (m_cellar.stampe.first(); !m_cellar.stampe.eof(); m_cellar.stampe.next())
-            if (comparable(m_cellar.stampe.field("Stampa").asString()) == comparable(m_request.name))
-                return int(m_cellar.stampe.field("ID").asInteger());
+        for (m_cellar.prints().first(); !m_cellar.prints().eof(); m_cellar.prints().next())
+            if (comparable(m_cellar.prints().field("Stampa").asString()) == comparable(m_request.name))
+                return int(m_cellar.prints().field("ID").asInteger());
         throw AppError(UserText("[ERR_CLI_STAMPA_SCONOSCIUTA]",
                                 "The print catalogue has no printout \"%1\"; it has: %2",
                                 {m_request.name, namesOf(names)}));

@@ -14,8 +14,8 @@ bool TMainForm::trasferisci(const QString& sourceDir, const QString& sourceName,
 
 bool TMainForm::housekeeping(const StartStepReport& report)
 {
-    const housekeeping::Outcome outcome = housekeeping::run(DataDir, report);
+    const housekeeping::Outcome outcome = housekeeping::run(m_context.dataDir(), report);
     if (!outcome.notice.isEmpty())
-        Mymsg.warning(traduci(outcome.notice));
+        m_context.messageBox().warning(m_context.traduci(outcome.notice));
     return outcome.databaseInUse;
 }

@@ -30,10 +30,7 @@
 #include <QVBoxLayout>
 
 TMainForm::TMainForm(CellarContext& context, Program& program, QWidget* parent)
-    : QMainWindow(parent), DataDir(context.DataDir), FilterMode(context.cardFilterMode()), DB(context.DB),
-      intestazione(context.intestazione), Schede(context.Schede), giornale(context.giornale), stampe(context.stampe),
-      indici(context.indici), Liste(context.Liste), frReport1(context.frReport1), Mymsg(context.Mymsg),
-      translationTable(context.translationTable), m_context(context), m_program(program)
+    : QMainWindow(parent), m_context(context), m_program(program)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("[TITOLO]"));
@@ -41,8 +38,8 @@ TMainForm::TMainForm(CellarContext& context, Program& program, QWidget* parent)
     resize(708, 359);
     // Failures are shown in the language of the translation table from the
     // moment it is loaded.
-    guard::setTranslation([this](const QString& text) { return traduci(text); });
-    MessageBox::setTranslation([this](const QString& text) { return traduci(text); });
+    guard::setTranslation([this](const QString& text) { return m_context.traduci(text); });
+    MessageBox::setTranslation([this](const QString& text) { return m_context.traduci(text); });
     buildMenu();
     buildClientArea();
     // A failure stops the creation where it happened.
@@ -57,10 +54,6 @@ TMainForm::~TMainForm()
     guard::setTranslation({});
     MessageBox::setTranslation({});
 }
-
-QString TMainForm::traduci(const QString& text) const { return m_context.traduci(text); }
-
-QString TMainForm::traduci(const UserText& text) const { return m_context.traduci(text); }
 
 void TMainForm::buildMenu()
 {
@@ -120,7 +113,7 @@ void TMainForm::buildClientArea()
 void TMainForm::FormCreate()
 {
     commonCreationStep(this, "Main");
-    DB.close();
+    m_context.database().close();
     enterDataDirectory();
     const StartStepReport report = showSplash();
     openCellar(report);
@@ -134,27 +127,28 @@ void TMainForm::enterDataDirectory()
     const bool dataDirExists = !current.isEmpty() && QFileInfo(current).isDir()
                                && QFileInfo::exists(QStringLiteral("."));
     if (dataDirExists) {
-        DataDir = current + QLatin1Char('/');
+        m_context.setDataDir(current + QLatin1Char('/'));
         // Asked before anything else, in the language the new cellar will have.
-        if (!cellarIn(DataDir))
-            offerNewCellar(DataDir, this);
+        if (!cellarIn(m_context.dataDir()))
+            offerNewCellar(m_context.dataDir(), this);
         // Read first, so every message of the start carries the program's
         // title. Without it the program still works, its texts left as raw
         // tokens: the failure is shown and the creation goes on.
         guard::run([this] {
-            translationTable.load(QStringLiteral("language.ini"));
-            fillFromShippedLanguage(translationTable, shippedLanguageFolder());
-            useToolkitLanguage(translationTable, toolkitTranslationsFolder());
-            useLanguageLocale(translationTable);
-            if (!translationTable.damage().isEmpty())
-                throw AppError(translationTable.damage());
+            TranslationTable& language = m_context.translationTable();
+            language.load(QStringLiteral("language.ini"));
+            fillFromShippedLanguage(language, shippedLanguageFolder());
+            useToolkitLanguage(language, toolkitTranslationsFolder());
+            useLanguageLocale(language);
+            if (!language.damage().isEmpty())
+                throw AppError(language.damage());
         });
     } else {
         // No folder, so no language file: the message and the title in the
         // shipped English rather than as bare tokens.
-        fillFromShippedLanguage(translationTable, shippedLanguageFolder());
+        fillFromShippedLanguage(m_context.translationTable(), shippedLanguageFolder());
     }
-    setApplicationTitle(traduci(applicationTitle()));
+    setApplicationTitle(m_context.traduci(applicationTitle()));
     setWindowTitle(applicationTitle()); // the owner's name follows once the cellar is open
     if (!dataDirExists)
         throw AppError(current.isEmpty() ? UserText("[ERR_CARTELLA_CORRENTE_ASSENTE]",
@@ -176,20 +170,20 @@ StartStepReport TMainForm::showSplash()
     // Up before the housekeeping, which can take a while on a large cellar.
     TSplashForm* splash = m_program.SplashForm;
     if (splash) {
-        WindowWalk(splash, translationTable).label("Label1").label("Label2").label("Label4");
+        WindowWalk(splash, m_context.translationTable()).label("Label1").label("Label2").label("Label4");
         splash->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     return [this, splash](StartStep step) {
         if (splash)
-            splash->showStep(traduci(startStepToken(step)));
+            splash->showStep(m_context.traduci(startStepToken(step)));
     };
 }
 
 void TMainForm::openCellar(const StartStepReport& report)
 {
-    DB.setFileName(DataDir + QStringLiteral("enocell.mdb"));
-    convertAccessDatabase(DataDir, translationTable, this);
+    m_context.database().setFileName(m_context.dataDir() + QStringLiteral("enocell.mdb"));
+    convertAccessDatabase(m_context.dataDir(), m_context.translationTable(), this);
     const bool unchecked = housekeeping(report);
     // A file the start did not check (its lock file was there) fails only
     // here: the message says as much as the check's would, and why.
@@ -199,42 +193,44 @@ void TMainForm::openCellar(const StartStepReport& report)
         } catch (const AppError& e) {
             if (!unchecked)
                 throw;
-            throw AppError(housekeeping::unusableDespiteLockFile(DataDir, e.text()));
+            throw AppError(housekeeping::unusableDespiteLockFile(m_context.dataDir(), e.text()));
         }
     };
     report(StartStep::Opening);
     opening([this] {
-        DB.open();
-        data::upgradeCellar(DB);
-        intestazione.open();
-        stampe.open();
+        m_context.database().open();
+        data::upgradeCellar(m_context.database());
+        m_context.settings().open();
+        m_context.prints().open();
         buildPrintMenu();
-        stampe.close();
+        m_context.prints().close();
         buildWineListEntries();
     });
-    translateMenus(this, [this](const QString& text) { return traduci(text); });
+    translateMenus(this, [this](const QString& text) { return m_context.traduci(text); });
     showOwner();
     opening([this] {
-        Schede.open();
-        giornale.open();
+        m_context.cards().open();
+        m_context.journal().open();
     });
     // What another terminal stores shows in the summary too.
-    connect(&DB, &db::Database::othersChanged, this, [this] { refreshSummaryWhenIdle(); });
+    connect(&m_context.database(), &db::Database::othersChanged, this, [this] { refreshSummaryWhenIdle(); });
 }
 
 void TMainForm::showOwner()
 {
-    const QString owner = intestazione.isOpen() ? intestazione.field("Utente").asString() : QString();
+    db::Table& settings = m_context.settings();
+    const QString owner = settings.isOpen() ? settings.field("Utente").asString() : QString();
     setWindowTitle(applicationTitle() + QStringLiteral(" - ") + owner);
     StatusLine->ownerPanel()->setText(owner);
 }
 
 void TMainForm::buildPrintMenu()
 {
-    for (stampe.first(); !stampe.eof(); stampe.next()) {
-        auto* a = new QAction(stampe.field("Stampa").asString(), this);
-        a->setData(int(stampe.field("ID").asInteger()));
-        m_printoutByTemplate.insert(QFileInfo(stampe.field("Tracciato").asString()).completeBaseName().toLower(),
+    db::Table& prints = m_context.prints();
+    for (prints.first(); !prints.eof(); prints.next()) {
+        auto* a = new QAction(prints.field("Stampa").asString(), this);
+        a->setData(int(prints.field("ID").asInteger()));
+        m_printoutByTemplate.insert(QFileInfo(prints.field("Tracciato").asString()).completeBaseName().toLower(),
                                     a->data().toInt());
         connect(a, &QAction::triggered, this, guard::wrap([this, a] { StampeClick(a); }));
         m_printMenu->addAction(a);

@@ -19,8 +19,7 @@ class Program;
 
 // The main window: its menu opens every other window. What the windows share
 // (the database, the tables, the report component, the translation table, the
-// message box) is the cellar context; the window keeps its members' names as
-// references to it.
+// message box) is the cellar context, which each of them is given.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,26 +32,6 @@ public:
     bool created() const { return m_created; }
     CellarContext& context() const { return m_context; }
 
-    // Program-wide state.
-    QString& DataDir;                   // current directory at start + "/"
-    const data::FilterMode& FilterMode; // the mode of the card filter attached
-
-    // Data components, opened by the creation sequence.
-    db::Database& DB;
-    db::Table& intestazione;
-    db::Table& Schede;
-    db::Table& giornale;
-    db::Table& stampe;
-    db::Table& indici;
-    db::Query& Liste;
-
-    report::ReportComponent& frReport1;
-    StyledMessageBox& Mymsg;
-    TranslationTable& translationTable;
-
-    QString traduci(const QString& text) const;
-    // A message with its arguments, in the language in use.
-    QString traduci(const UserText& text) const;
     bool trasferisci(const QString& sourceDir, const QString& sourceName, const QString& destinationDir,
                      QString destinationName);
 
@@ -102,8 +81,8 @@ protected:
 
 private:
     void FormCreate();
-    // DataDir from the current directory, a new cellar offered when it has
-    // none, the language file read and the title translated.
+    // The data directory from the current directory, a new cellar offered
+    // when it has none, the language file read and the title translated.
     void enterDataDirectory();
     static QString shippedLanguageFolder();
     // The splash translated and shown; the report names each step on it.

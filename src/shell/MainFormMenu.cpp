@@ -45,7 +45,7 @@ void TMainForm::Manutenzione1Click() { showMaintenanceWindow(); }
 
 void TMainForm::showMaintenanceWindow()
 {
-    intestazione.edit();
+    m_context.settings().edit();
     Modal::run(*m_program.ManutenzioneForm);
     showOwner(); // a new name shows at once, not at the next start
 }
@@ -58,7 +58,7 @@ void TMainForm::Manuale1Click() { openManual(); }
 
 void TMainForm::openManual()
 {
-    Shell::current().open(FileNames::resolveCase(DataDir + traduci(QStringLiteral("[MANUALE]"))));
+    Shell::current().open(FileNames::resolveCase(m_context.dataDir() + m_context.traduci(QStringLiteral("[MANUALE]"))));
 }
 
 void TMainForm::VendorSiteClick() { openVendorSite(); }
@@ -72,9 +72,9 @@ void TMainForm::CambioLinguaClick()
     // Dialogs shown from now on follow the new language; those made follow
     // it at the next start, like every window.
     bool restartNow = false;
-    if (changeLanguage(this, translationTable, DataDir, shippedLanguageFolder(), &restartNow)) {
-        useToolkitLanguage(translationTable, toolkitTranslationsFolder());
-        useLanguageLocale(translationTable);
+    if (changeLanguage(this, m_context.translationTable(), m_context.dataDir(), shippedLanguageFolder(), &restartNow)) {
+        useToolkitLanguage(m_context.translationTable(), toolkitTranslationsFolder());
+        useLanguageLocale(m_context.translationTable());
     }
     if (restartNow) {
         m_program.restartWhenEnded();

@@ -52,9 +52,13 @@ void TMainForm::startWineListPage(const QString& address)
 void TMainForm::wineListSettingsStored()
 {
     WineListService* service = m_program.wineList();
-    if (!service || !service->isServing() || service->onGivenAddress())
+    if (!service)
         return;
-    if (service->address() != data::loadWineListSettings(DB).address)
+    // Off the page, the tables' code sends guests to the settings' address.
+    service->publishGuestsAddress();
+    if (!service->isServing() || service->onGivenAddress())
+        return;
+    if (service->address() != data::loadWineListSettings(m_context.database()).address)
         serveWineListPage(true, {}, true);
 }
 
@@ -73,17 +77,18 @@ void TMainForm::serveWineListPage(bool on, const QString& address, bool remember
     if (remember)
         windowPlacement.setValue(QStringLiteral("PaginaCarta"), service->isServing() ? 1 : 0);
     if (service->isServing() && remember)
-        Mymsg.notice(traduci(service->thisComputerOnly()
-                                 ? UserText("[CARTA_WEB_SOLO_QUESTO]",
-                                            "The wine list is served at %1, which only this computer reaches. For "
-                                            "the guests' phones, set the address of the web page to 0.0.0.0:8080 in "
-                                            "the wine list's settings.",
-                                            {service->url()})
-                                 : UserText("[CARTA_WEB_ATTIVA]",
-                                            "The wine list is served at %1. Print the code for the tables from the "
-                                            "Print menu.",
-                                            {service->url()})),
-                     this);
+        m_context.messageBox().notice(
+            m_context.traduci(service->thisComputerOnly()
+                                  ? UserText("[CARTA_WEB_SOLO_QUESTO]",
+                                             "The wine list is served at %1, which only this computer reaches. For "
+                                             "the guests' phones, set the address of the web page to 0.0.0.0:8080 in "
+                                             "the wine list's settings.",
+                                             {service->url()})
+                                  : UserText("[CARTA_WEB_ATTIVA]",
+                                             "The wine list is served at %1. Print the code for the tables from the "
+                                             "Print menu.",
+                                             {service->url()})),
+            this);
     else if (service->isServing() && !address.isEmpty())
         std::fprintf(stdout, "enocell: the wine list is served at %s\n", qPrintable(service->url()));
 }
@@ -101,5 +106,5 @@ void TMainForm::openReportDesigner()
     // On whatever the component holds; a preview from the designer sees the
     // tables as they are, filters off.
     setUpReport(m_context);
-    frReport1.design(this);
+    m_context.reportComponent().design(this);
 }

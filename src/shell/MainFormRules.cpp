@@ -11,13 +11,14 @@
 
 void TMainForm::popola_lista(const QString& tableName, const QString& fieldName, QComboBox* list)
 {
-    Liste.setSql(data::distinctValuesSql(tableName, fieldName));
-    Liste.open();
+    db::Query& query = m_context.lists();
+    query.setSql(data::distinctValuesSql(tableName, fieldName));
+    query.open();
     QStringList values;
-    values.reserve(Liste.rowCount());
-    for (int row = 0; row < Liste.rowCount(); ++row)
-        values << Liste.text(row, 0); // null gives an empty item
-    Liste.close();
+    values.reserve(query.rowCount());
+    for (int row = 0; row < query.rowCount(); ++row)
+        values << query.text(row, 0); // null gives an empty item
+    query.close();
     if (list)
         replaceLookupItems(*list, data::lookupItems(values));
 }

@@ -21,10 +21,10 @@ void TMainForm::refreshSummaryWhenIdle()
 
 void TMainForm::refreshSummary()
 {
-    if (!DB.isOpen())
+    if (!m_context.database().isOpen())
         return;
-    summary->showFigures(data::CellarSummary::read(DB, Clock::current().now().date()),
-                         [this](const QString& text) { return traduci(text); });
+    summary->showFigures(data::CellarSummary::read(m_context.database(), Clock::current().now().date()),
+                         [this](const QString& text) { return m_context.traduci(text); });
 }
 
 void TMainForm::openFromSummary(const QString& what)

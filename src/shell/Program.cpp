@@ -46,7 +46,6 @@ Program::~Program()
 {
     m_backup.reset();
     MessageBox::setUnattended(false);
-    m_context->wineListPageAddress = nullptr;
     m_wineList.reset();
     delete frmCartaVini;
     delete frmStatistiche;
@@ -61,7 +60,7 @@ Program::~Program()
     delete MainForm;
 }
 
-void Program::restartWhenEnded() { m_restartIn = m_context->DataDir; }
+void Program::restartWhenEnded() { m_restartIn = m_context->dataDir(); }
 
 bool Program::start()
 {
@@ -99,7 +98,7 @@ bool Program::start()
             {frmEnocell->EDITGruppo, frmEnocell->EDITProduttore, frmEnocell->EditFORNITORE, frmEnocell->EditTipologia});
     MainForm->offerCreatedWindowsOnly();
     m_wineList = std::make_unique<WineListService>(context);
-    context.wineListPageAddress = [this] { return m_wineList->guestsAddress(); };
+    m_wineList->publishGuestsAddress();
     MainForm->startWineListPage(m_wineListAddress);
     if (frmCartaVini)
         frmCartaVini->stored = [this] { MainForm->wineListSettingsStored(); };
@@ -113,11 +112,11 @@ bool Program::start()
 void Program::startBackupWhenIdle()
 {
     CellarContext& context = *m_context;
-    if (!context.DB.onServer())
+    if (!context.database().onServer())
         return;
-    m_backup = std::make_unique<BackgroundBackup>(context.DataDir, [this](const UserText& failure) {
+    m_backup = std::make_unique<BackgroundBackup>(context.dataDir(), [this](const UserText& failure) {
         if (MainForm)
-            m_context->Mymsg.warning(m_context->traduci(failure), MainForm);
+            m_context->messageBox().warning(m_context->traduci(failure), MainForm);
     });
     onceIdle([this] {
         if (m_backup && !m_endRequested)
@@ -157,7 +156,7 @@ void Program::holdMoreCards()
     if (!m_context || m_endRequested)
         return;
     bool done = true;
-    guard::run([&] { done = m_context->Schede.holdRowsAhead(kSliceMs); });
+    guard::run([&] { done = m_context->cards().holdRowsAhead(kSliceMs); });
     if (!done)
         QTimer::singleShot(0, qApp, [this] { holdMoreCards(); });
 }

@@ -31,6 +31,10 @@ public:
     // Where guests read it: the address served on, else the one the wine
     // list's settings give (for the code printed for the tables).
     QString guestsAddress() const;
+    // Tells the context the guests' address as it is now, for the code
+    // printed for the tables; start(), stop() and a change of the settings
+    // by another terminal do so themselves.
+    void publishGuestsAddress();
     // The "[ADDRESS:]PORT" it listens on, as it was given; empty when off.
     QString address() const { return isServing() ? m_address : QString(); }
     // Whether it listens on an address the command line gave.

@@ -149,15 +149,15 @@ TfrmStatistiche::TfrmStatistiche(CellarContext& context, QWidget* parent)
     layout->addLayout(body, 1);
 
     commonCreationStep(this, "Statistichefrm");
-    WindowWalk(this, m_context.translationTable)
+    WindowWalk(this, m_context.translationTable())
         .caption()
         .groupBox("GroupBox1")
         .checkBox("incarta")
         .components(WindowWalk::Labels | WindowWalk::BitButtons);
 
     connect(selGrafico, &QComboBox::currentIndexChanged, this, guard::wrap([this] { redraw(); }));
-    refreshOnOthersChanges(*this, m_context.DB, {QLatin1String(data::kCardTable), QLatin1String(data::kJournalTable)},
-                           [this] { redraw(); });
+    refreshOnOthersChanges(*this, m_context.database(),
+                           {QLatin1String(data::kCardTable), QLatin1String(data::kJournalTable)}, [this] { redraw(); });
 }
 
 QWidget* TfrmStatistiche::buildCriteria()
@@ -216,7 +216,7 @@ void TfrmStatistiche::showEvent(QShowEvent* e)
 
 void TfrmStatistiche::refillLists()
 {
-    const std::vector<QStringList> lists = data::readLookupLists(m_context.DB);
+    const std::vector<QStringList> lists = data::readLookupLists(m_context.database());
     // Positions in data::kLookupFields.
     const std::pair<QComboBox*, size_t> fills[] = {
         {selGruppo, 0}, {selproduttore, 2}, {selfornitore, 3}, {seltipologia, 4}, {selregione, 6}};
@@ -252,7 +252,7 @@ QChart* TfrmStatistiche::drawnChart() const { return chartView->chart(); }
 
 data::ChartFigures TfrmStatistiche::figures(Chart which) const
 {
-    const data::CellarStatistics statistics(m_context.DB);
+    const data::CellarStatistics statistics(m_context.database());
     const data::CardSelection chosen = selection();
     const QDate today = Clock::current().now().date();
     switch (which) {
@@ -360,7 +360,7 @@ QString TfrmStatistiche::noFiguresText() const
 
 void TfrmStatistiche::btnSalvaClick()
 {
-    const QString proposed = QDir(m_context.DataDir)
+    const QString proposed = QDir(m_context.dataDir())
                                  .filePath(FileNames::savedCopyName(drawnChart()->title(), QStringLiteral("chart"))
                                            + QStringLiteral(".png"));
     const QString path = FileDialogs::current().saveFile(this, m_context.traduci(QStringLiteral("[STAT_SALVA_TITOLO]")),

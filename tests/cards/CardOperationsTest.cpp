@@ -84,10 +84,10 @@ private slots:
         w.open([&](TfrmEnocell&) {
             QVERIFY(w.cards().locate("Codice", "B1"));
             if (change == "deleted") {
-                StatementTrace trace(w.run.main().DB);
+                StatementTrace trace(w.run.main().context().database());
                 w.click("btnDelete");
                 statements = trace.readsAndWrites();
-                StatementTrace after(w.run.main().DB);
+                StatementTrace after(w.run.main().context().database());
                 QCOMPARE(w.text("EditDESCRIZION"), QStringLiteral("Soave"));
                 afterwards = after.readsAndWrites();
                 return;
@@ -101,10 +101,10 @@ private slots:
                 w.type("DBEdit9", "C9");
             if (change == "new with stock" || change == "stock")
                 w.type("EditGiacenza", "12");
-            StatementTrace trace(w.run.main().DB);
+            StatementTrace trace(w.run.main().context().database());
             w.click("btnConferma");
             statements = trace.readsAndWrites();
-            StatementTrace after(w.run.main().DB);
+            StatementTrace after(w.run.main().context().database());
             QCOMPARE(w.text("DBEdit9"), shownPosition);
             QCOMPARE(w.text("EditGiacenza"), change.endsWith("stock") ? QStringLiteral("12") : QString());
             afterwards = after.readsAndWrites();

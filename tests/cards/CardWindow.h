@@ -30,7 +30,7 @@ public:
     }
 
     TfrmEnocell& window() const { return *run.program->frmEnocell; }
-    db::Table& cards() const { return run.main().Schede; }
+    db::Table& cards() const { return run.main().context().cards(); }
 
     void open(const std::function<void(TfrmEnocell&)>& script)
     {

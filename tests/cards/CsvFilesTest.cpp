@@ -212,13 +212,13 @@ private slots:
         QStringList statements;
         cards.open([&](TfrmEnocell&) {
             cards.run.modal.scripts << [&](QDialog& shown) {
-                StatementTrace trace(cards.run.main().DB);
+                StatementTrace trace(cards.run.main().context().database());
                 QTest::mouseClick(static_cast<TfrmImportCsv&>(shown).btnImporta, Qt::LeftButton);
                 statements = trace.readsAndWrites();
             };
             cards.click("btnImportaCsv");
             QCOMPARE(cards.cards().recordCount(), 5);
-            QCOMPARE(cards.run.main().giornale.recordCount(), 2); // N1's stock and B1's change
+            QCOMPARE(cards.run.main().context().journal().recordCount(), 2); // N1's stock and B1's change
         });
         QVERIFY(cards.errors().isEmpty());
         const QString all = statements.join('\n');

@@ -76,7 +76,7 @@ private slots:
             w.click("btnConferma");
             QCOMPARE(w.run.box.shown.size(), 1);
             QCOMPARE(w.run.box.shown.first().kind, MessageBox::Kind::Warning);
-            QCOMPARE(w.run.box.shown.first().text, "   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   ");
+            QCOMPARE(w.run.box.shown.first().text, "   " + w.run.main().context().traduci("[MSG_OBB_DESCR]") + "   ");
             QVERIFY(editLayout(w));
             QCOMPARE(w.cardCount(), 2);
             // The default price was set before the check and stays.
@@ -263,7 +263,8 @@ private slots:
             QCOMPARE(w.cardCount(), stored && !modify ? 3 : 2);
             QCOMPARE(w.run.box.shown.size(), confirms && !named ? 1 : 0);
             if (confirms && !named)
-                QCOMPARE(w.run.box.shown.first().text, "   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   ");
+                QCOMPARE(w.run.box.shown.first().text,
+                         "   " + w.run.main().context().traduci("[MSG_OBB_DESCR]") + "   ");
             if (!stored)
                 w.click("btnAnnulla");
         });
@@ -281,13 +282,13 @@ private slots:
     {
         CardWindow w(twoCards);
         w.open([&](TfrmEnocell&) {
-            QCOMPARE(w.run.main().FilterMode, data::FilterMode::CardSearch);
+            QCOMPARE(w.run.main().context().cardFilterMode(), data::FilterMode::CardSearch);
             QVERIFY(w.cards().filtered());
             w.click("btnModify");
             w.type("EditDESCRIZION", "Barolo Riserva"); // not yet left
             // the close box, through the open script's end
         });
-        QCOMPARE(w.run.main().FilterMode, data::FilterMode::None);
+        QCOMPARE(w.run.main().context().cardFilterMode(), data::FilterMode::None);
         QVERIFY(!w.cards().filtered());
         QVERIFY(!w.cards().isEditing());
         QCOMPARE(w.stored("SELECT count(*) FROM Schede WHERE Descrizione = 'Barolo Riserva'").toInt(), 1);
@@ -303,7 +304,7 @@ private slots:
             w.click("btnEsci");
             QVERIFY(!window.isVisible());
         });
-        QCOMPARE(w.run.main().FilterMode, data::FilterMode::None);
+        QCOMPARE(w.run.main().context().cardFilterMode(), data::FilterMode::None);
     }
 };
 

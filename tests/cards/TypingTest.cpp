@@ -251,7 +251,7 @@ private slots:
             window.close();
             QVERIFY(window.isVisible());
             QVERIFY(editLayout(w));
-            QCOMPARE(w.run.box.texts(), QStringList{"   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   "});
+            QCOMPARE(w.run.box.texts(), QStringList{"   " + w.run.main().context().traduci("[MSG_OBB_DESCR]") + "   "});
             QCOMPARE(w.find<QLineEdit>("EditPrezzoAcq")->text(), QStringLiteral("6"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QVERIFY(!editLayout(w));
@@ -278,7 +278,8 @@ private slots:
             auto* grid = w.find<DBGrid>("schedeGrid");
             int markup = -1;
             for (int c = 0; c < grid->model()->columnCount(); ++c)
-                if (grid->model()->headerData(c, Qt::Horizontal).toString() == w.run.main().traduci("[RICARICO]"))
+                if (grid->model()->headerData(c, Qt::Horizontal).toString()
+                    == w.run.main().context().traduci("[RICARICO]"))
                     markup = c;
             QVERIFY(markup >= 0);
             QCOMPARE(grid->model()->index(0, markup).data().toString(), "1" + sep + "8");
@@ -459,7 +460,7 @@ private slots:
             w.type("EditCODICE", "L1");
             w.type("EditDESCRIZION", "   ");
             w.click("btnConferma");
-            QCOMPARE(w.run.box.texts(), QStringList{"   " + w.run.main().traduci("[MSG_OBB_DESCR]") + "   "});
+            QCOMPARE(w.run.box.texts(), QStringList{"   " + w.run.main().context().traduci("[MSG_OBB_DESCR]") + "   "});
             QVERIFY(editLayout(w));
             QCOMPARE(w.cardCount(), 1);
             w.type("EditDESCRIZION", "  Lugana ");

@@ -28,19 +28,20 @@ private slots:
         CardWindow w(oneCard);
         TMainForm& main = w.run.main();
         TfrmEnocell& window = w.window();
-        QCOMPARE(window.windowTitle(), main.traduci("[TITOLO]"));
-        QCOMPARE(w.find<QGroupBox>("GroupBox1")->title(), " " + main.traduci("[HINT_DEGU]") + " ");
-        QCOMPARE(w.find<QCheckBox>("Editcarta")->text(), main.traduci("[CARTA_VINI]"));
+        QCOMPARE(window.windowTitle(), main.context().traduci("[TITOLO]"));
+        QCOMPARE(w.find<QGroupBox>("GroupBox1")->title(), " " + main.context().traduci("[HINT_DEGU]") + " ");
+        QCOMPARE(w.find<QCheckBox>("Editcarta")->text(), main.context().traduci("[CARTA_VINI]"));
         // A button with a key names it in its hint.
-        const QString newCard = main.traduci("[HINT_NUOVO]") + " ("
+        const QString newCard = main.context().traduci("[HINT_NUOVO]") + " ("
                                 + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText) + ")";
         QCOMPARE(w.find<QToolButton>("btnNew")->toolTip(), newCard);
         QCOMPARE(w.find<QToolButton>("btnNew")->statusTip(), newCard);
-        QCOMPARE(w.find<QToolButton>("btnModify")->toolTip(), main.traduci("[HINT_MODIFICA]") + " (F2)");
-        QCOMPARE(w.find("DBNav")->findChildren<QToolButton*>().first()->toolTip(), main.traduci("[HINT_PRIMO]"));
-        QCOMPARE(w.find<QPushButton>("btnConferma")->text(), main.traduci("[CONFERMA]"));
+        QCOMPARE(w.find<QToolButton>("btnModify")->toolTip(), main.context().traduci("[HINT_MODIFICA]") + " (F2)");
+        QCOMPARE(w.find("DBNav")->findChildren<QToolButton*>().first()->toolTip(),
+                 main.context().traduci("[HINT_PRIMO]"));
+        QCOMPARE(w.find<QPushButton>("btnConferma")->text(), main.context().traduci("[CONFERMA]"));
         auto* tasting = w.find<QPushButton>("BitBtn1");
-        QCOMPARE(tasting->text(), main.traduci("[SCHEDA]"));
+        QCOMPARE(tasting->text(), main.context().traduci("[SCHEDA]"));
         QCOMPARE(tasting->toolTip(), QStringLiteral("Stampa Scheda per degustazione"));
         QCOMPARE(tasting->size(), QSize(75, 77));
         // No token is left anywhere in the window.
@@ -66,7 +67,8 @@ private slots:
             "[PUNTI2]",     "[PUNTI3]",       "[ANNOTAZIONI]"};
         QCOMPARE(grid->model()->columnCount(), titles.size());
         for (int i = 0; i < titles.size(); ++i)
-            QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), w.run.main().traduci(titles.at(i)));
+            QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(),
+                     w.run.main().context().traduci(titles.at(i)));
         QCOMPARE(grid->tableModel()->columns().at(22).field, QStringLiteral("Degustazione"));
         QCOMPARE(grid->columnWidth(22), 304);
         QCOMPARE(grid->columnWidth(26), 304);

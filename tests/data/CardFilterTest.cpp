@@ -206,33 +206,33 @@ private slots:
         filter.setSearchText("rosso");
         other.setSearchText("langhe");
 
-        m.Schede.setFiltered(true); // no filter attached yet: every card passes
-        QCOMPARE(m.Schede.recordCount(), 3);
+        m.cards().setFiltered(true); // no filter attached yet: every card passes
+        QCOMPARE(m.cards().recordCount(), 3);
         m.attachCardFilter(filter);
         QCOMPARE(m.cardFilterMode(), filter.mode());
-        m.Schede.first();
-        QCOMPARE(m.Schede.field("Descrizione").asString(), QStringLiteral("Chianti Rosso"));
-        QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
+        m.cards().first();
+        QCOMPARE(m.cards().field("Descrizione").asString(), QStringLiteral("Chianti Rosso"));
+        QCOMPARE(shown(m.cards()), (QStringList{"Chianti Rosso", "Vino Rosso"}));
 
         // A text given is judged by when rows are read next, not when it
         // changes (the movement window itself re-reads on each change).
         filter.setSearchText("barolo");
-        QCOMPARE(m.Schede.recordCount(), 2);
-        m.Schede.first();
-        QCOMPARE(m.Schede.recordCount(), 1);
+        QCOMPARE(m.cards().recordCount(), 2);
+        m.cards().first();
+        QCOMPARE(m.cards().recordCount(), 1);
         filter.setSearchText("");
-        m.Schede.first();
-        QCOMPARE(m.Schede.recordCount(), 3);
+        m.cards().first();
+        QCOMPARE(m.cards().recordCount(), 3);
 
         filter.setSearchText("nothing like it");
-        m.Schede.first();
-        QCOMPARE(m.Schede.recordCount(), 0);
+        m.cards().first();
+        QCOMPARE(m.cards().recordCount(), 0);
         m.detachCardFilter(other); // not the one attached: it stays
         QCOMPARE(m.cardFilterMode(), filter.mode());
         m.detachCardFilter(filter);
         QCOMPARE(m.cardFilterMode(), data::FilterMode::None);
-        m.Schede.setFiltered(false);
-        QCOMPARE(m.Schede.recordCount(), 3);
+        m.cards().setFiltered(false);
+        QCOMPARE(m.cards().recordCount(), 3);
     }
 
     void aFilterNarrowsOnlyWithinItsOwnLastPass()
@@ -259,19 +259,19 @@ private slots:
         data::CardFilter movementSearch(data::FilterMode::MovementSearch);
         cardSearch.setSearchText("ross");
         m.attachCardFilter(cardSearch);
-        m.Schede.setFiltered(true);
-        QCOMPARE(m.Schede.recordCount(), 2);
+        m.cards().setFiltered(true);
+        QCOMPARE(m.cards().recordCount(), 2);
 
         // Another filter's pass in between: the rows shown are not this
         // one's, so its longer text judges every card again.
         movementSearch.setSearchText("langhe");
         m.attachCardFilter(movementSearch);
-        m.Schede.first();
-        QCOMPARE(shown(m.Schede), QStringList{"Barolo"});
+        m.cards().first();
+        QCOMPARE(shown(m.cards()), QStringList{"Barolo"});
         m.attachCardFilter(cardSearch);
         cardSearch.setSearchText("rosso");
-        m.Schede.first();
-        QCOMPARE(shown(m.Schede), (QStringList{"Chianti Rosso", "Vino Rosso"}));
+        m.cards().first();
+        QCOMPARE(shown(m.cards()), (QStringList{"Chianti Rosso", "Vino Rosso"}));
         m.detachCardFilter(cardSearch);
     }
 
@@ -289,18 +289,18 @@ private slots:
              {data::FilterMode::CardSearch, data::FilterMode::MovementSearch, data::FilterMode::Selection}) {
             data::CardFilter filter(mode);
             m.attachCardFilter(filter);
-            m.Schede.setFiltered(true);
-            QCOMPARE(m.Schede.recordCount(), 2);
-            m.Schede.setFiltered(false);
+            m.cards().setFiltered(true);
+            QCOMPARE(m.cards().recordCount(), 2);
+            m.cards().setFiltered(false);
             m.detachCardFilter(filter);
         }
-        m.giornale.setFiltered(true);
-        QCOMPARE(m.giornale.recordCount(), 1);
-        m.giornale.setFiltered(false);
+        m.journal().setFiltered(true);
+        QCOMPARE(m.journal().recordCount(), 1);
+        m.journal().setFiltered(false);
         data::JournalFilter days;
-        days.attachTo(m.giornale);
-        m.giornale.setFiltered(true);
-        QCOMPARE(m.giornale.recordCount(), 1);
+        days.attachTo(m.journal());
+        m.journal().setFiltered(true);
+        QCOMPARE(m.journal().recordCount(), 1);
     }
 
     void printSelectionComparesExactly_data()
@@ -342,9 +342,9 @@ private slots:
         data::CardFilter filter(data::FilterMode::Selection);
         filter.setSelection({lists[0], lists[1], lists[2], lists[3], onlyWineList});
         m.attachCardFilter(filter);
-        m.Schede.setFiltered(true);
-        QCOMPARE(shown(m.Schede), cards);
-        QCOMPARE(m.Schede.recordCount(), int(cards.size()));
+        m.cards().setFiltered(true);
+        QCOMPARE(shown(m.cards()), cards);
+        QCOMPARE(m.cards().recordCount(), int(cards.size()));
     }
 
     void journalRangeIncludesBothDays_data()
@@ -373,12 +373,12 @@ private slots:
         CellarContext& m = p.context;
         data::JournalFilter filter;
         filter.setDays({db::toDays(from), db::toDays(to)});
-        filter.attachTo(m.giornale);
+        filter.attachTo(m.journal());
         // The journal's filter does not depend on the card filter's mode.
         data::CardFilter cards(data::FilterMode::CardSearch);
         m.attachCardFilter(cards);
-        m.giornale.setFiltered(true);
-        QCOMPARE(shown(m.giornale, "Causale"), rows);
+        m.journal().setFiltered(true);
+        QCOMPARE(shown(m.journal(), "Causale"), rows);
         QCOMPARE(data::DateRange({db::toDays(from), db::toDays(to)}).contains(0), rows.contains("0"));
     }
 };

@@ -60,7 +60,7 @@ private slots:
                 addCard(d, {{"Descrizione", "Chianti"}});
             },
             m_onServer);
-        db::Table& cards = p.context.Schede;
+        db::Table& cards = p.context.cards();
         QVERIFY(moveToCard(cards, "Barolo"));
         p.box.answers = {answer};
 
@@ -112,7 +112,7 @@ private slots:
             },
             m_onServer);
         p.clock.set(at);
-        db::Table& cards = p.context.Schede;
+        db::Table& cards = p.context.cards();
         cards.close(); // rows are computed when read
         cards.open();
         QCOMPARE(cards.field("Pronto").asInteger(), qint64(pronto));
@@ -139,7 +139,7 @@ private slots:
                 addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", quantity}, {"Prezzo_Acq", price}});
             },
             m_onServer);
-        db::Table& cards = p.context.Schede;
+        db::Table& cards = p.context.cards();
         QCOMPARE(cards.field("Valore").asFloat(), valore);
         QCOMPARE(cards.valueAt(0, cards.columnIndex("Valore")).toDouble(), valore);
     }
@@ -147,7 +147,7 @@ private slots:
     void calculatedFieldsFollowAnEdit()
     {
         OpenCellar p([](TempDataDir& d) { addCard(d, {{"Descrizione", "Barolo"}, {"Quantita", 12}}); }, m_onServer);
-        db::Table& cards = p.context.Schede;
+        db::Table& cards = p.context.cards();
         cards.edit();
         cards.field("Prezzo_Acq").setAsFloat(4.5);
         cards.field("Scadenza").setAsDateTime(db::toDays(QDate(2026, 3, 20)));
@@ -169,7 +169,7 @@ private slots:
         QFETCH(double, markup);
         OpenCellar p([&](TempDataDir& d) { d.exec("UPDATE \"Configurazione\" SET \"Ricarico\" = ?", {configured}); },
                      m_onServer);
-        db::Table& cards = p.context.Schede;
+        db::Table& cards = p.context.cards();
         for (auto start : {&db::Table::append, &db::Table::insert}) {
             (cards.*start)();
             QCOMPARE(cards.field("Ricarico").asFloat(), markup);
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(items, QString::fromUtf8(",Arneis,àrneis,Bianchi,Élite,rossi,zeta").split(','));
 
         // The query itself lists the three spellings of "rossi" once.
-        db::Query& query = p.main().Liste;
+        db::Query& query = p.main().context().lists();
         query.setSql(data::distinctValuesSql("schede", "produttore"));
         query.open();
         QCOMPARE(query.rowCount(), 7);
@@ -256,11 +256,11 @@ private slots:
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Conterno"}));
 
-        m.Schede.append();
-        m.Schede.field("Descrizione").setAsString("Brunello");
-        m.Schede.field("Produttore").setAsString("Biondi Santi");
-        m.Schede.field("Zona").setAsString("Montalcino");
-        m.Schede.post();
+        m.context().cards().append();
+        m.context().cards().field("Descrizione").setAsString("Brunello");
+        m.context().cards().field("Produttore").setAsString("Biondi Santi");
+        m.context().cards().field("Zona").setAsString("Montalcino");
+        m.context().cards().post();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Biondi Santi", "Conterno"}));
         QCOMPARE(itemsOf(p.program->frmEnocell->EditZona), (QStringList{"Chianti", "Langhe", "Montalcino"}));
         // The box is bound to the card: it shows the card just posted, whatever the list did.
@@ -268,10 +268,10 @@ private slots:
         // The card's empty columns give the other lists their empty item.
         QCOMPARE(itemsOf(p.program->frmEnocell->EDITGruppo), QStringList{""});
 
-        QVERIFY(moveToCard(m.Schede, "Chianti"));
-        m.Schede.edit();
-        m.Schede.field("Produttore").setAsString("BIONDI SANTI");
-        m.Schede.post();
+        QVERIFY(moveToCard(m.context().cards(), "Chianti"));
+        m.context().cards().edit();
+        m.context().cards().field("Produttore").setAsString("BIONDI SANTI");
+        m.context().cards().post();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Biondi Santi", "Conterno"}));
     }
 
@@ -286,9 +286,9 @@ private slots:
         TMainForm& m = p.main();
         QComboBox* producers = p.program->frmEnocell->EDITProduttore;
         m.FormActivate();
-        QVERIFY(moveToCard(m.Schede, "Chianti"));
+        QVERIFY(moveToCard(m.context().cards(), "Chianti"));
         p.box.answers = {true};
-        m.Schede.remove();
+        m.context().cards().remove();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Conterno"}));
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Conterno"}));
@@ -309,16 +309,16 @@ private slots:
         producers->addItem(QStringLiteral("marker")); // gone only if the list is rebuilt
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Conterno", "marker"}));
-        p.dir.execSeenBy(m.Schede.database(),
+        p.dir.execSeenBy(m.context().cards().database(),
                          "INSERT INTO \"Schede\" (\"Descrizione\", \"Produttore\") VALUES ('Chianti', 'Antinori')");
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Antinori", "Conterno"}));
         producers->addItem(QStringLiteral("marker"));
-        m.Schede.first(); // reads the card written outside
-        QVERIFY(moveToCard(m.Schede, "Chianti"));
-        m.Schede.edit();
-        m.Schede.field("Produttore").setAsString("Biondi Santi");
-        m.Schede.post();
+        m.context().cards().first(); // reads the card written outside
+        QVERIFY(moveToCard(m.context().cards(), "Chianti"));
+        m.context().cards().edit();
+        m.context().cards().field("Produttore").setAsString("Biondi Santi");
+        m.context().cards().post();
         m.FormActivate();
         QCOMPARE(itemsOf(producers), (QStringList{"Biondi Santi", "Conterno"}));
     }

@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(running.box.shown.isEmpty(), qPrintable(running.box.texts().join(" | ")));
 
         report::Report printed;
-        printed.setDataSets(form.frReport1.dataSets());
+        printed.setDataSets(form.context().reportComponent().dataSets());
         printed.loadFromFile(path);
         QCOMPARE(printed.page(0).objectCount(), 4);
         const PreparedReport pages = printed.prepare();

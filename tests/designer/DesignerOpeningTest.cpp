@@ -80,7 +80,7 @@ private slots:
             QVERIFY(QFile::copy(dir.file(language), dir.file("language.ini")));
         });
         TMainForm& form = running.main();
-        QCOMPARE(form.frReport1.pageCount(), 0);
+        QCOMPARE(form.context().reportComponent().pageCount(), 0);
         bool seen = false;
         running.modal.scripts = {[&](QDialog& dialog) {
             DesignerWindow* w = designerOf(dialog);
@@ -106,7 +106,7 @@ private slots:
         form.Personalizzazionestampe1Click();
         QVERIFY(seen);
         QVERIFY2(running.box.shown.isEmpty(), qPrintable(running.box.texts().join(" | ")));
-        QCOMPARE(form.frReport1.pageCount(), 1);
+        QCOMPARE(form.context().reportComponent().pageCount(), 1);
     }
 
     // After a print run the designer holds that template with its texts as
@@ -159,9 +159,9 @@ private slots:
             QVERIFY(w);
             QVERIFY(w->document().fileName().endsWith("scheda.frf"));
             const report::TemplatePage& page = w->document().page();
-            QCOMPARE(textOf(page, "Memo2"), form.traduci("[REP_SCHEDA_DEGUSTAZIONE]"));
+            QCOMPARE(textOf(page, "Memo2"), form.context().traduci("[REP_SCHEDA_DEGUSTAZIONE]"));
             QVERIFY(!textOf(page, "Memo2").startsWith('['));
-            QCOMPARE(textOf(page, "Memo5"), form.traduci("[ANNO]"));
+            QCOMPARE(textOf(page, "Memo5"), form.context().traduci("[ANNO]"));
             trigger(dialog, "actClose");
         }};
         form.Personalizzazionestampe1Click();
@@ -233,8 +233,8 @@ private slots:
                                      QVERIFY2(preview, "the preview was expected");
                                      for (const auto& page : preview->report().pages)
                                          lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-                                     cardsFiltered = form.Schede.filtered();
-                                     journalFiltered = form.giornale.filtered();
+                                     cardsFiltered = form.context().cards().filtered();
+                                     journalFiltered = form.context().journal().filtered();
                                      dialog.reject();
                                  }};
         form.Personalizzazionestampe1Click();

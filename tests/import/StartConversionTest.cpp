@@ -85,12 +85,12 @@ private slots:
         QVERIFY2(notices.first().contains(dir.file("enocell_access.mdb")), qPrintable(notices.first()));
         QVERIFY2(!notices.first().contains("[ACCESS_"), qPrintable(notices.first())); // translated
         QCOMPARE(dir.shown(MessageBox::Kind::Error), QStringList());
-        QCOMPARE(dir.program->MainForm->Schede.recordCount(), 8);
-        QCOMPARE(dir.program->MainForm->intestazione.field("Utente").asString(), QString("Enoteca Al Ponte"));
+        QCOMPARE(dir.program->MainForm->context().cards().recordCount(), 8);
+        QCOMPARE(dir.program->MainForm->context().settings().field("Utente").asString(), QString("Enoteca Al Ponte"));
 
         QVERIFY(dir.start());
         QCOMPARE(dir.shown(MessageBox::Kind::Notice), QStringList());
-        QCOMPARE(dir.program->MainForm->Schede.recordCount(), 8);
+        QCOMPARE(dir.program->MainForm->context().cards().recordCount(), 8);
         QCOMPARE(QDir(dir.path()).entryList({"enocell_access*"}, QDir::Files), QStringList({"enocell_access.mdb"}));
         QCOMPARE(fileBytes(dir.file("enocell_access.mdb")), fileBytes(accessFixture()));
     }
@@ -126,7 +126,7 @@ private slots:
             writeBytes(dir.file(name), "left by a kill");
         QVERIFY(dir.start());
         QCOMPARE(dir.shown(MessageBox::Kind::Error), QStringList());
-        QCOMPARE(dir.program->MainForm->Schede.recordCount(), 8);
+        QCOMPARE(dir.program->MainForm->context().cards().recordCount(), 8);
         dir.program.reset();
         for (const QString& name : leftovers)
             QVERIFY2(!QFileInfo::exists(dir.file(name)), qPrintable(name));

@@ -45,9 +45,9 @@ private slots:
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.at(1), seen.at(0));
         const QStringList& texts = seen.at(0);
-        QCOMPARE(texts.at(0), main.traduci("[INFORMAZIONI]"));
-        QCOMPARE(texts.at(1), main.traduci("[TITOLO]") + " 04.03");
-        QCOMPARE(texts.at(2), main.traduci("[DESCRIZIONE_SOFTWARE]"));
+        QCOMPARE(texts.at(0), main.context().traduci("[INFORMAZIONI]"));
+        QCOMPARE(texts.at(1), main.context().traduci("[TITOLO]") + " 04.03");
+        QCOMPARE(texts.at(2), main.context().traduci("[DESCRIZIONE_SOFTWARE]"));
         QCOMPARE(texts.at(3), "Enocell Software");
         QCOMPARE(texts.at(6), QStringLiteral(ENOCELL_VENDOR_URL));
         for (const QString& text : texts)

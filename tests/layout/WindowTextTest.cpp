@@ -299,14 +299,17 @@ private slots:
             // The sort orders as a print run fills them.
             p.SelezioneForm->selOrder->clear();
             for (const char* order : {"[ORD_DESCRIZIONE]", "[ORD_REGIONE]", "[ORD_COLLOCAZIONE]", "[ORD_PREZZO]"})
-                p.SelezioneForm->selOrder->addItem(run.main().traduci(QLatin1String(order)));
+                p.SelezioneForm->selOrder->addItem(run.main().context().traduci(QLatin1String(order)));
             walk(p.SelezioneForm);
         }
         // The splash as the start shows it, with each step it names.
         for (StartStep step : {StartStep::Checking, StartStep::BackingUp, StartStep::Compacting, StartStep::Opening}) {
             TSplashForm splash;
-            WindowWalk(&splash, run.main().translationTable).label("Label1").label("Label2").label("Label4");
-            splash.showStep(run.main().traduci(startStepToken(step)));
+            WindowWalk(&splash, run.main().context().translationTable())
+                .label("Label1")
+                .label("Label2")
+                .label("Label4");
+            splash.showStep(run.main().context().traduci(startStepToken(step)));
             walk(&splash);
         }
         // The CSV import over a cellar program's export, its fields proposed.
@@ -316,16 +319,16 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("Code,Wine,Country,Vintage,Bottles,Price,Value\nA1,Barolo,Italia,2016,6,38.5,231\n");
             out.close();
-            const auto translate = [&](const QString& text) { return run.main().traduci(text); };
-            TfrmImportCsv importWindow(run.program->context().DB, translate, {}, nullptr);
+            const auto translate = [&](const QString& text) { return run.main().context().traduci(text); };
+            TfrmImportCsv importWindow(run.program->context().database(), translate, {}, nullptr);
             importWindow.load(csv);
             walk(&importWindow);
         }
         // The report engine's windows, in the language of the program.
         setUpReport(run.program->context());
-        report::ReportComponent& component = run.main().frReport1;
+        report::ReportComponent& component = run.main().context().reportComponent();
         component.loadFromFile("inventario.frf");
-        translateTemplate(component, [&](const QString& text) { return run.main().traduci(text); });
+        translateTemplate(component, [&](const QString& text) { return run.main().context().traduci(text); });
         {
             report::PreviewWindow preview(component.prepare(), component.uiTranslator());
             walk(&preview);

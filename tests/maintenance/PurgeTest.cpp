@@ -103,7 +103,7 @@ private slots:
             QTest::keyClick(form.purgeDateEdit, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), form.btnPulizia);
             shownDay = form.purgeDateEdit->text();
-            run.main().giornale.last();
+            run.main().context().journal().last();
             QTest::keyClick(form.btnPulizia, Qt::Key_Space);
         };
         run.main().findChild<QAction*>("Manutenzione1")->trigger();
@@ -111,12 +111,12 @@ private slots:
 
         QCOMPARE(codesLeft(run.dir), left);
         // The main window's journal shows what is left.
-        QCOMPARE(run.main().giornale.recordCount(), left.size());
+        QCOMPARE(run.main().context().journal().recordCount(), left.size());
         // A purge leaves the journal at its first row; a purge not done leaves it where it was.
         if (counted > 0 && answer && !left.isEmpty())
-            QCOMPARE(run.main().giornale.currentRow(), 0);
+            QCOMPARE(run.main().context().journal().currentRow(), 0);
         else if (left.size() > 1)
-            QCOMPARE(run.main().giornale.currentRow(), int(left.size()) - 1);
+            QCOMPARE(run.main().context().journal().currentRow(), int(left.size()) - 1);
 
         // The question names the day as the box shows it and the rows it will delete.
         QStringList expected;
@@ -128,7 +128,7 @@ private slots:
             expected << "   Delete the " + QString::number(counted) + " movements up to " + shownDay
                             + "? This cannot be undone.    ";
         if (counted > 0 && answer)
-            expected << run.main().traduci("[CANC_OK]");
+            expected << run.main().context().traduci("[CANC_OK]");
         QCOMPARE(run.box.texts(), expected);
         if (day == "10/03/2026")
             QCOMPARE(shownDay, day);
@@ -154,10 +154,10 @@ private slots:
         run.modal.scripts << [&](QDialog& dialog) {
             auto& form = static_cast<TManutenzioneForm&>(dialog);
             form.purgeDateEdit->setDays(db::toDays(QDate(2026, 3, 10)));
-            StatementTrace trace(run.main().DB);
+            StatementTrace trace(run.main().context().database());
             QTest::mouseClick(form.btnPulizia, Qt::LeftButton);
             statements = trace.readsAndWrites();
-            shownAfter = run.main().giornale.recordCount();
+            shownAfter = run.main().context().journal().recordCount();
         };
         run.main().findChild<QAction*>("Manutenzione1")->trigger();
         const QString all = statements.join('\n');

@@ -38,13 +38,13 @@ private slots:
             QVERIFY(!form.isVisible());
         });
         QVERIFY(run.box.shown.isEmpty());
-        QVERIFY(!run.main().intestazione.isEditing());
+        QVERIFY(!run.main().context().settings().isEditing());
         QCOMPARE(run.dir.scalar(R"(SELECT "Utente" FROM "Configurazione")").toString(), "Cantina Rossi");
-        QCOMPARE(run.main().windowTitle(), run.main().traduci("[TITOLO]") + " - Cantina Rossi");
+        QCOMPARE(run.main().windowTitle(), run.main().context().traduci("[TITOLO]") + " - Cantina Rossi");
         QCOMPARE(run.main().StatusLine->ownerPanel()->text(), "Cantina Rossi");
 
         run.restart();
-        QCOMPARE(run.main().windowTitle(), run.main().traduci("[TITOLO]") + " - Cantina Rossi");
+        QCOMPARE(run.main().windowTitle(), run.main().context().traduci("[TITOLO]") + " - Cantina Rossi");
     }
 
     void markupReachesOnlyCardsCreatedAfterwards()
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(run.dir.scalar(R"(SELECT "Ricarico" FROM "Configurazione")").toDouble(), 2.5);
         QCOMPARE(run.dir.scalar(R"(SELECT "Ricarico" FROM "Schede" WHERE "Descrizione" = 'Barolo')").toDouble(), 2.0);
 
-        db::Table& cards = run.main().Schede;
+        db::Table& cards = run.main().context().cards();
         cards.append();
         QCOMPARE(cards.field("Ricarico").asFloat(), 2.5);
         cards.cancel();

@@ -141,12 +141,12 @@ private slots:
         std::optional<data::FilterMode> modeWhileShown;
         bool filteredWhileShown = false;
         s.openWindow([&](TfrmInOut& w) {
-            modeWhileShown = s.main().FilterMode;
+            modeWhileShown = s.main().context().cardFilterMode();
             filteredWhileShown = w.cardView().filtered();
         });
         QCOMPARE(modeWhileShown, data::FilterMode::MovementSearch);
         QVERIFY(filteredWhileShown);
-        QCOMPARE(s.main().FilterMode, data::FilterMode::None);
+        QCOMPARE(s.main().context().cardFilterMode(), data::FilterMode::None);
         QVERIFY(!s.program->frmInOut->cardView().filtered());
     }
 
@@ -158,7 +158,7 @@ private slots:
     {
         Cellar c;
         MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
-        db::Table& list = s.main().Schede;
+        db::Table& list = s.main().context().cards();
         list.setSortedBy({"Descrizione DESC"});
         QVERIFY(list.locate("Descrizione", QStringLiteral("Barbera d'Alba")));
         s.openWindow([&](TfrmInOut& w) {
@@ -182,7 +182,7 @@ private slots:
     {
         Cellar c;
         MovementSession s([&](TempDataDir& d) { c.fill(d); }, {}, m_onServer);
-        db::Table& cards = s.main().Schede;
+        db::Table& cards = s.main().context().cards();
         TfrmEnocell& cardWindow = *s.program->frmEnocell;
         s.modal.scripts << [&](QDialog&) {
             drive::type(cardWindow.ricerca, "soave");
@@ -306,7 +306,7 @@ private slots:
         s.openWindow([&](TfrmInOut& w) {
             drive::clickRow(w, 1);
             drive::type(box(w, "Quant"), "2");
-            StatementTrace trace(s.program->context().DB);
+            StatementTrace trace(s.program->context().database());
             drive::click(button(w, "BitBtn2"));
             statements = trace.readsAndWrites();
         });
@@ -365,8 +365,8 @@ private slots:
             {}, m_onServer);
         double inTheBoxWhenPosted = -1;
         s.openWindow([&](TfrmInOut& w) {
-            QObject::connect(&s.main().giornale, &db::Table::stateChanged, &w, [&] {
-                if (s.main().giornale.state() == db::TableState::Browse)
+            QObject::connect(&s.main().context().journal(), &db::Table::stateChanged, &w, [&] {
+                if (s.main().context().journal().state() == db::TableState::Browse)
                     inTheBoxWhenPosted = box(w, "PrVen")->value();
             });
             drive::clickRow(w, 1);
@@ -562,8 +562,8 @@ private slots:
             QCOMPARE(s.errors().size(), 1);
             QVERIFY2(s.errors().at(0).contains("the card is locked"), qPrintable(s.errors().at(0)));
             // The components show what is stored, and the window is as the user left it.
-            QCOMPARE(s.main().giornale.recordCount(), 0);
-            QCOMPARE(s.main().giornale.state(), db::TableState::Browse);
+            QCOMPARE(s.main().context().journal().recordCount(), 0);
+            QCOMPARE(s.main().context().journal().state(), db::TableState::Browse);
             QCOMPARE(w.cardView().state(), db::TableState::Browse);
             QCOMPARE(w.cardView().field("Quantita").asFloat(), 5.0);
             QCOMPARE(box(w, "Quant")->value(), 2.0);
@@ -638,7 +638,7 @@ private slots:
         });
         // Between openings every card is listed; the text left in the box
         // narrows the list again as the window opens.
-        QCOMPARE(s.main().Schede.recordCount(), 3);
+        QCOMPARE(s.main().context().cards().recordCount(), 3);
         int listedAtOpening = -1;
         QString current;
         s.openWindow([&](TfrmInOut& w) {

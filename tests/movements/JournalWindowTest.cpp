@@ -183,12 +183,12 @@ private slots:
             QSKIP("the statements are counted on the file");
         MovementSession s(seed, {}, m_onServer);
         s.box.answers = {true};
-        db::Table& cards = s.program->context().Schede;
+        db::Table& cards = s.program->context().cards();
         QVERIFY(cards.locate("ID", 1));
         QStringList statements;
         open(s, [&](TfrmGiornale& w) {
             clickRow(w, 0); // the load of 12 Barolo
-            StatementTrace trace(s.program->context().DB);
+            StatementTrace trace(s.program->context().database());
             drive::click(w.btnStorna);
             statements = trace.readsAndWrites();
         });
@@ -199,7 +199,7 @@ private slots:
         QVERIFY2(commit - begin + 1 <= 7, qPrintable(all));
         QCOMPARE(statements.filter(QRegularExpression("^(UPDATE|INSERT)")).size(), 3);
         QVERIFY2(statements.mid(commit).filter("\"Schede\"").isEmpty(), qPrintable(all));
-        StatementTrace after(s.program->context().DB);
+        StatementTrace after(s.program->context().database());
         QCOMPARE(cards.field("Quantita").asFloat(), 8.0);
         QVERIFY2(after.readsAndWrites().isEmpty(), qPrintable(after.readsAndWrites().join('\n')));
         QCOMPARE(s.card(1, "Quantita").toDouble(), 8.0);

@@ -24,8 +24,8 @@ private slots:
         RunningProgram running;
         int pages = -1, objects = -1;
         running.modal.scripts = {[&](QDialog&) {
-            pages = running.main().frReport1.pageCount();
-            objects = pages > 0 ? running.main().frReport1.page(0).objectCount() : -1;
+            pages = running.main().context().reportComponent().pageCount();
+            objects = pages > 0 ? running.main().context().reportComponent().page(0).objectCount() : -1;
         }};
         trigger(running.main(), "Personalizzazionestampe1");
         QVERIFY(running.box.shown.isEmpty());
@@ -41,7 +41,7 @@ private slots:
         printing_test::printEntry(running.main(), 1)->trigger(); // the inventory
         QString title, texts;
         running.modal.scripts = {[&](QDialog&) {
-            report::Report& r = running.main().frReport1;
+            report::Report& r = running.main().context().reportComponent();
             title = r.title();
             for (int o = 0; o < r.page(0).objectCount(); ++o)
                 texts += r.page(0).object(o)->text();

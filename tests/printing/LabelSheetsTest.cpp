@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(offered, s.columns * s.rows);
 
         QStringList expected(firstLabel - 1, QString());
-        db::Table& cards = running.main().Schede;
+        db::Table& cards = running.main().context().cards();
         for (cards.first(); !cards.eof(); cards.next())
             expected << cards.field("Codice").asString();
         QCOMPARE(cards.recordCount(), 46);

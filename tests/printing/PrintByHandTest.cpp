@@ -125,7 +125,7 @@ private slots:
         QVERIFY2(run.box.shown.isEmpty(), qPrintable(run.box.texts().join('\n')));
         QCOMPARE(p.lines, QStringList({"first of February", "end of February"}));
         QVERIFY(p.journalFiltered);
-        QVERIFY(!run.main().giornale.filtered());
+        QVERIFY(!run.main().context().journal().filtered());
     }
 
     // The preview saves the rows behind its pages as CSV: the cards the
@@ -201,7 +201,7 @@ private slots:
         QCOMPARE(lastField.match(journal.at(1)).captured(1), "0");
         QVERIFY2(journal.at(2).contains("end of February"), qPrintable(journal.at(2)));
         QCOMPARE(lastField.match(journal.at(2)).captured(1), "1");
-        QVERIFY(!run.main().giornale.filtered() && !run.main().Schede.filtered());
+        QVERIFY(!run.main().context().journal().filtered() && !run.main().context().cards().filtered());
     }
 
     void anEmptiedDateLiftsItsBound()
@@ -255,8 +255,8 @@ private slots:
         QCOMPARE(pages.at(3), pages.at(1)); // the last wine is on the last page
         QVERIFY(closed);
         QCOMPARE(p.lines.size(), 150);
-        QVERIFY(!run.main().Schede.filtered());
-        QCOMPARE(run.main().FilterMode, data::FilterMode::None);
+        QVERIFY(!run.main().context().cards().filtered());
+        QCOMPARE(run.main().context().cardFilterMode(), data::FilterMode::None);
     }
 };
 

@@ -88,10 +88,10 @@ struct Cellar : RunningProgram {
 
     void verifyPutBack(const char* where) const
     {
-        QVERIFY2(!main().Schede.filtered(), where);
-        QVERIFY2(!main().giornale.filtered(), where);
-        QVERIFY2(main().FilterMode == data::FilterMode::None, where);
-        QVERIFY2(!main().stampe.isOpen() && !main().indici.isOpen(), where);
+        QVERIFY2(!main().context().cards().filtered(), where);
+        QVERIFY2(!main().context().journal().filtered(), where);
+        QVERIFY2(main().context().cardFilterMode() == data::FilterMode::None, where);
+        QVERIFY2(!main().context().prints().isOpen() && !main().context().indexes().isOpen(), where);
     }
 };
 
@@ -163,7 +163,7 @@ private slots:
                                 }};
         printEntry(cellar.main(), FreeOrder)->trigger();
         QVERIFY(cellar.box.shown.isEmpty());
-        QCOMPARE(firstOrder, cellar.main().traduci("[ORD_DESCRIZIONE]"));
+        QCOMPARE(firstOrder, cellar.main().context().traduci("[ORD_DESCRIZIONE]"));
         QVERIFY(!firstOrder.startsWith('['));
         QCOMPARE(closeButton, QStringLiteral("Chiudi"));
     }
@@ -275,7 +275,7 @@ private slots:
             w.noincarta->setChecked(true);
         });
         QCOMPARE(p.lines, byName);
-        QVERIFY(cellar.main().frReport1.selection().isEmpty());
+        QVERIFY(cellar.main().context().reportComponent().selection().isEmpty());
     }
 
     void theUserPicksTheSortOrder()
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(p.lines, cards);
         cellar.verifyPutBack("after the printout");
         // The card list keeps the printout's order.
-        QCOMPARE(cardsInOrder(cellar.main().Schede), cards);
+        QCOMPARE(cardsInOrder(cellar.main().context().cards()), cards);
     }
 
     // The printout orders and narrows cards of its own: the card list stays
@@ -335,7 +335,7 @@ private slots:
     void aCardPrintoutLeavesTheCardListOnItsCard()
     {
         Cellar cellar(m_onServer);
-        db::Table& list = cellar.main().Schede;
+        db::Table& list = cellar.main().context().cards();
         QVERIFY(list.locate("Descrizione", QStringLiteral("Barolo")));
         const Preview p = cellar.print(ByPrice);
         QVERIFY(p.cardsFiltered);
@@ -369,7 +369,7 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QStringList, rows);
         Cellar cellar(m_onServer, withRows ? seedJournal : seedCellar);
-        const QStringList orderBefore = cellar.main().Schede.sortedBy();
+        const QStringList orderBefore = cellar.main().context().cards().sortedBy();
         QString page;
         QDate presetFrom, presetTo;
         bool presetEmpty = false, sortLocked = false;
@@ -402,7 +402,7 @@ private slots:
         QVERIFY(!p.cardsFiltered);
         QCOMPARE(p.filterMode, data::FilterMode::None);
         cellar.verifyPutBack("after the journal printout");
-        QCOMPARE(cellar.main().Schede.sortedBy(), orderBefore);
+        QCOMPARE(cellar.main().context().cards().sortedBy(), orderBefore);
     }
 
     void aCardPrintoutClearsTheDatesOfAJournalOne()
@@ -418,24 +418,24 @@ private slots:
     {
         Cellar cellar(m_onServer);
         TMainForm& form = cellar.main();
-        form.Schede.setSortedBy({"Gruppo"});
-        const QStringList order = cardsInOrder(form.Schede);
-        const QString title = form.frReport1.title();
+        form.context().cards().setSortedBy({"Gruppo"});
+        const QStringList order = cardsInOrder(form.context().cards());
+        const QString title = form.context().reportComponent().title();
         cellar.modal.scripts = {[](QDialog& d) { static_cast<TSelezioneForm&>(d).cancelButton->click(); }};
         printEntry(form, FreeOrder)->trigger();
         QCOMPARE(cellar.modal.shown.size(), 1); // no preview
         QVERIFY(cellar.box.shown.isEmpty());
         cellar.verifyPutBack("after a cancelled run");
-        QCOMPARE(form.frReport1.pageCount(), 0); // no template loaded
-        QCOMPARE(form.frReport1.title(), title);
-        QCOMPARE(cardsInOrder(form.Schede), order);
+        QCOMPARE(form.context().reportComponent().pageCount(), 0); // no template loaded
+        QCOMPARE(form.context().reportComponent().title(), title);
+        QCOMPARE(cardsInOrder(form.context().cards()), order);
     }
 
     void aMissingTemplateStopsTheRunBeforeAnyFilter()
     {
         Cellar cellar(m_onServer);
         TMainForm& form = cellar.main();
-        const QStringList order = form.Schede.sortedBy();
+        const QStringList order = form.context().cards().sortedBy();
         cellar.modal.scripts = {confirm([](TSelezioneForm& w) { w.selOrder->setCurrentIndex(1); })};
         printEntry(form, NoTemplate)->trigger();
         QCOMPARE(cellar.modal.shown.size(), 1);
@@ -443,7 +443,7 @@ private slots:
         const QString message = cellar.box.shown.first().text;
         QVERIFY2(message.contains("assente.frf"), qPrintable(message));
         cellar.verifyPutBack("after a missing template");
-        QCOMPARE(form.Schede.sortedBy(), order);
+        QCOMPARE(form.context().cards().sortedBy(), order);
     }
 
     // The catalogue names its templates inside the data directory: a name
@@ -480,7 +480,7 @@ private slots:
         QCOMPARE(cellar.modal.shown.size(), 1); // no preview
         QCOMPARE(cellar.box.texts().size(), 1);
         QVERIFY2(cellar.box.texts().first().contains("cannot be found"), qPrintable(cellar.box.texts().first()));
-        QCOMPARE(cellar.main().frReport1.pageCount(), 0);
+        QCOMPARE(cellar.main().context().reportComponent().pageCount(), 0);
     }
 
     // A template of the Windows program, as it is or kept by the conversion
@@ -557,7 +557,7 @@ private slots:
                 dir.exec("INSERT INTO \"Indici\" (\"ID\", \"Indice\", \"Ordine\") VALUES (9, 'Broken', ?)", {badOrder});
         });
         TMainForm& form = cellar.main();
-        const QStringList order = cardsInOrder(form.Schede);
+        const QStringList order = cardsInOrder(form.context().cards());
         cellar.modal.scripts = {confirm([&](TSelezioneForm& w) {
             if (!badOrder.isEmpty())
                 w.selOrder->setCurrentIndex(8);
@@ -568,9 +568,9 @@ private slots:
         QCOMPARE(cellar.modal.shown.size(), windowOpens ? 1 : 0);
         QCOMPARE(cellar.box.shown.size(), 1);
         QVERIFY2(cellar.box.shown.first().text.contains(expected), qPrintable(cellar.box.shown.first().text));
-        QCOMPARE(form.frReport1.pageCount(), 0);
+        QCOMPARE(form.context().reportComponent().pageCount(), 0);
         cellar.verifyPutBack("after the refused run");
-        QCOMPARE(cardsInOrder(form.Schede), order);
+        QCOMPARE(cardsInOrder(form.context().cards()), order);
     }
 
     void anErrorDuringThePreviewStillPutsTheFiltersBack()

@@ -87,10 +87,10 @@ struct Preview {
 // runs, the cellar's own otherwise.
 inline db::Table& reportCards(CellarContext& form)
 {
-    for (report::DataSet* set : form.frReport1.dataSets())
+    for (report::DataSet* set : form.reportComponent().dataSets())
         if (auto* cards = dynamic_cast<TableDataSet*>(set); cards && set->name() == QLatin1String("Schede"))
             return cards->table();
-    return form.Schede;
+    return form.cards();
 }
 
 inline ScriptedModal::Script capture(Preview& preview, CellarContext& form)
@@ -104,7 +104,7 @@ inline ScriptedModal::Script capture(Preview& preview, CellarContext& form)
             preview.lines += page.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         preview.filterMode = form.cardFilterMode();
         preview.cardsFiltered = reportCards(form).filtered();
-        preview.journalFiltered = form.giornale.filtered();
+        preview.journalFiltered = form.journal().filtered();
         dialog.reject();
     };
 }

@@ -28,7 +28,7 @@ private slots:
                               {"Ultimo_carico", "2026-02-01 10:30:00"}});
             },
             m_onServer);
-        TableDataSet cards("Schede", running.context.Schede);
+        TableDataSet cards("Schede", running.context.cards());
         QVERIFY(cards.fieldNames().contains("Pronto"));
         QVERIFY(cards.fieldNames().contains("Valore"));
         cards.beginReport();
@@ -60,15 +60,15 @@ private slots:
             },
             m_onServer);
         CellarContext& form = running.context;
-        db::Table& cards = form.Schede;
+        db::Table& cards = form.cards();
         QVERIFY(cards.locate("Descrizione", "Barolo"));
         cards.edit();
         cards.field("Descrizione").setAsString("Barolo, typed");
         printing_test::Preview p;
         running.modal.scripts = {printing_test::capture(p, form)};
-        form.frReport1.loadFromFile(running.dir.file("lista.frf"));
+        form.reportComponent().loadFromFile(running.dir.file("lista.frf"));
         setUpReport(form);
-        form.frReport1.prepareAndPreview();
+        form.reportComponent().prepareAndPreview();
         QCOMPARE(p.lines, (QStringList{"Arneis", "Barolo, typed", "Champagne"}));
         QVERIFY(cards.isEditing());
         QCOMPARE(cards.currentRow(), 1);

@@ -32,7 +32,7 @@ private slots:
             addCard(dir, {{"Descrizione", "Dolcetto d'Alba"}, {"Produttore", "Mascarello"}});
         });
         CellarContext& form = running.context;
-        db::Table& cards = form.Schede;
+        db::Table& cards = form.cards();
         // As the wine-card window holds the table while it is shown.
         data::CardFilter searchFilter(data::FilterMode::CardSearch);
         searchFilter.setSearchText(search);
@@ -54,7 +54,7 @@ private slots:
             if (card != QLatin1String(other))
                 QVERIFY2(!p.lines.contains(QLatin1String(other)), other);
         QCOMPARE(p.caption, QStringLiteral("Enocell print preview"));
-        QVERIFY(form.frReport1.fileName().endsWith("scheda.frf"));
+        QVERIFY(form.reportComponent().fileName().endsWith("scheda.frf"));
         // Nothing set or put back.
         QCOMPARE(form.cardFilterMode(), data::FilterMode::CardSearch);
         QVERIFY(cards.filtered());

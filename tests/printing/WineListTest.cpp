@@ -114,13 +114,13 @@ private slots:
     void settingsChangeTheNextPrintout()
     {
         RunningProgram running(seedWineList, {}, m_onServer);
-        data::WineListSettings s = data::loadWineListSettings(running.main().DB);
+        data::WineListSettings s = data::loadWineListSettings(running.main().context().database());
         s.sections.move(3, 0); // reds first
         s.sections[0].types << "Orange";
         s.currency = "CHF";
         s.currencyAfter = true;
         s.rounding = 1.0;
-        data::storeWineListSettings(running.main().DB, s);
+        data::storeWineListSettings(running.main().context().database(), s);
         const QStringList lines = wineListLines(running);
         QVERIFY(at(lines, "Red wines") < at(lines, "Sparkling wines"));
         QVERIFY(at(lines, "Vitovska Macerata") < at(lines, "Sparkling wines"));
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(running.modal.scripts.isEmpty());
         QCOMPARE(running.modal.shown.size(), 2);
         QVERIFY2(running.box.shown.isEmpty(), qPrintable(running.box.texts().join(" | ")));
-        const data::WineListSettings s = data::loadWineListSettings(running.main().DB);
+        const data::WineListSettings s = data::loadWineListSettings(running.main().context().database());
         QStringList titles;
         for (const auto& section : s.sections)
             titles << section.name("en");
@@ -216,7 +216,7 @@ private slots:
     void refusedOrCancelledStoresNothing()
     {
         RunningProgram running;
-        const data::WineListSettings before = data::loadWineListSettings(running.main().DB);
+        const data::WineListSettings before = data::loadWineListSettings(running.main().context().database());
         bool stayedOpen = false;
         running.modal.scripts = {[&](QDialog& dialog) {
                                      auto* w = qobject_cast<TfrmCartaVini*>(&dialog);
@@ -242,7 +242,34 @@ private slots:
         QCOMPARE(running.box.shown.size(), 1);
         QVERIFY2(running.box.texts().first().contains("cantina.local"), qPrintable(running.box.texts().first()));
         entry->trigger();
-        QCOMPARE(data::loadWineListSettings(running.main().DB), before);
+        QCOMPARE(data::loadWineListSettings(running.main().context().database()), before);
+    }
+
+    // The code for the tables sends guests to the address the settings give
+    // while the page is off, and a new address stored in the window is the
+    // one the next code carries.
+    void tableCodeFollowsTheStoredAddress()
+    {
+        RunningProgram running;
+        auto codeLines = [&running] {
+            printing_test::Preview p;
+            running.modal.scripts = {printing_test::confirm(), printing_test::capture(p, running.main())};
+            QAction* entry = printing_test::printEntry(running.main(), 9);
+            if (entry)
+                entry->trigger();
+            return p.lines;
+        };
+        QVERIFY2(codeLines().contains("http://127.0.0.1:8080/"), qPrintable(codeLines().join(" / ")));
+        running.modal.scripts = {[](QDialog& dialog) {
+            auto* w = qobject_cast<TfrmCartaVini*>(&dialog);
+            QVERIFY(w);
+            retype(w->EditIndirizzo, "127.0.0.1:8181");
+            QTest::mouseClick(w->btnConferma, Qt::LeftButton);
+        }};
+        running.main().findChild<QAction*>("CartaVini1")->trigger();
+        const QStringList lines = codeLines();
+        QVERIFY2(lines.contains("http://127.0.0.1:8181/"), qPrintable(lines.join(" / ")));
+        QVERIFY(!lines.contains("http://127.0.0.1:8080/"));
     }
 };
 

@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(running.startMessages.size(), 1);
         QVERIFY2(running.startMessages.first().contains(QLatin1String("looks damaged")),
                  qPrintable(running.startMessages.first()));
-        QCOMPARE(running.main().traduci(QStringLiteral("[MENU_USCITA]")), QStringLiteral("E&xit"));
+        QCOMPARE(running.main().context().traduci(QStringLiteral("[MENU_USCITA]")), QStringLiteral("E&xit"));
     }
 
     // What is no regular file under a data-directory file's name is refused

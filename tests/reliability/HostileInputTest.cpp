@@ -236,11 +236,11 @@ private slots:
             for (const QString& text : kHostile) {
                 list->setEditText(text);
                 filter.setSelection(selection.cardSelection());
-                main.Schede.setFiltered(true);
-                main.Schede.first();
-                QCOMPARE(main.Schede.recordCount(), 1);
-                QCOMPARE(main.Schede.field("Descrizione").asString(), text);
-                main.Schede.setFiltered(false);
+                main.context().cards().setFiltered(true);
+                main.context().cards().first();
+                QCOMPARE(main.context().cards().recordCount(), 1);
+                QCOMPARE(main.context().cards().field("Descrizione").asString(), text);
+                main.context().cards().setFiltered(false);
             }
             list->setEditText(QString());
         }

@@ -120,7 +120,7 @@ private slots:
             QCOMPARE(w.text("EditCODICE"), QStringLiteral("B1"));
             QCOMPARE(w.text("DBEdit9"), QStringLiteral("A01"));
             w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Collocazione" = 'Z99' WHERE "Codice" = 'B1')"));
-            awaitOthersNotice(w.run.main().Schede.database());
+            awaitOthersNotice(w.run.main().context().cards().database());
             QTest::mouseClick(w.find("DBNav")->findChild<QToolButton*>(QStringLiteral("Next")), Qt::LeftButton);
             QTest::mouseClick(w.find("DBNav")->findChild<QToolButton*>(QStringLiteral("First")), Qt::LeftButton);
             QCOMPARE(w.text("EditCODICE"), QStringLiteral("B1"));
@@ -288,7 +288,7 @@ private slots:
             QVERIFY(!w.find("btnConferma")->isVisible());
             // The new connection hears the other terminals again.
             w.run.dir.exec(QStringLiteral(R"(UPDATE "Schede" SET "Collocazione" = 'Z99' WHERE "Codice" = 'S1')"));
-            awaitOthersNotice(w.run.main().Schede.database());
+            awaitOthersNotice(w.run.main().context().cards().database());
             for (const char* move : {"Next", "First", "Next"})
                 QTest::mouseClick(w.find("DBNav")->findChild<QToolButton*>(QLatin1String(move)), Qt::LeftButton);
             QCOMPARE(w.text("EditCODICE"), QStringLiteral("S1"));

@@ -188,8 +188,8 @@ private slots:
         });
         QCOMPARE(tested, QStringLiteral("The connection works: the server holds an Enocell cellar."));
         QVERIFY(started(*f));
-        QVERIFY(f->main().Schede.database().onServer());
-        QVERIFY(f->main().Schede.recordCount() > 0);
+        QVERIFY(f->main().context().cards().database().onServer());
+        QVERIFY(f->main().context().cards().recordCount() > 0);
         const QByteArray server = readFileBytes(f->dir.file("enocell.server"));
         QVERIFY2(server.contains("dbname=" + database.toUtf8()) && !server.contains("s3cret"), server.constData());
         QCOMPARE(readFileBytes(m_home.filePath("pgpass")),
@@ -278,7 +278,7 @@ private slots:
         QVERIFY2(told.at(0).contains(QLatin1String("certificate verify failed")), qPrintable(told.at(0)));
         QCOMPARE(told.at(1), QStringLiteral("The connection works: the server holds an Enocell cellar."));
         QVERIFY(started(*f));
-        QVERIFY(f->main().Schede.recordCount() > 0);
+        QVERIFY(f->main().context().cards().recordCount() > 0);
         const QByteArray server = readFileBytes(f->dir.file("enocell.server"));
         QVERIFY2(server.contains("host=127.0.0.1 port=" + port.toUtf8()) && server.contains("sslmode=verify-full")
                      && server.contains("sslrootcert=") && !server.contains("till-pw"),

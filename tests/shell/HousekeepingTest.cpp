@@ -174,7 +174,7 @@ private slots:
         QVERIFY(leftovers(f.dir.path()).isEmpty());
         QVERIFY(leftovers(elsewhere.path()).isEmpty());
         // What the program writes reaches the real file.
-        f.main().DB.execute(R"(UPDATE "Schede" SET "Note" = 'seen')");
+        f.main().context().database().execute(R"(UPDATE "Schede" SET "Note" = 'seen')");
         QCOMPARE(count(real, "SELECT count(*) FROM Schede WHERE Note = 'seen'"), 1);
     }
 

@@ -65,10 +65,11 @@ private slots:
         QVERIFY(help->actions().at(3)->isSeparator() && help->actions().at(5)->isSeparator());
         QCOMPARE(help->actions().first()->text(), QString("User &manual"));
         QCOMPARE(applicationTitle(), QString("Enocell"));
-        QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen() && f.main().intestazione.isOpen());
-        QVERIFY(!f.main().stampe.isOpen());
-        QCOMPARE(f.main().FilterMode, data::FilterMode::None);
-        QCOMPARE(f.main().DataDir, QDir::currentPath() + "/");
+        QVERIFY(f.main().context().cards().isOpen() && f.main().context().journal().isOpen()
+                && f.main().context().settings().isOpen());
+        QVERIFY(!f.main().context().prints().isOpen());
+        QCOMPARE(f.main().context().cardFilterMode(), data::FilterMode::None);
+        QCOMPARE(f.main().context().dataDir(), QDir::currentPath() + "/");
     }
 
     void captionAndOwnerPanel_data()
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(f.startMessages, QStringList({"Cannot open file language.ini."}));
         QCOMPARE(f.main().windowTitle(), QString("[TITOLO] - Mario"));
         QCOMPARE(entry(f.main(), "Archivio")->text(), QString("[MENU_SCHEDE]"));
-        QVERIFY(f.main().Schede.isOpen() && f.main().giornale.isOpen());
+        QVERIFY(f.main().context().cards().isOpen() && f.main().context().journal().isOpen());
         QVERIFY(!QFile::exists(f.dir.file("language.ini")));
     }
 
@@ -263,7 +264,7 @@ private slots:
         entry(f.main(), "CambioLingua")->trigger();
         FileDialogs::install(nullptr);
         QCOMPARE(dialogs.lastDir, DataDirectorySetup::shippedDataDirectory() + "/lang");
-        QCOMPARE(f.main().traduci("[MENU_SCHEDE]"), QString("&Schede vini"));
+        QCOMPARE(f.main().context().traduci("[MENU_SCHEDE]"), QString("&Schede vini"));
         QCOMPARE(fileDigest(f.dir.file("language.ini")), fileDigest(f.dir.file("italiano.lng")));
         QVERIFY(f.program->restartDirectory().isEmpty());
     }
@@ -315,11 +316,11 @@ private slots:
         f.modal.scripts << [&](QDialog& cards) {
             QWidget* newCard = cards.findChild<QWidget*>("btnNew");
             QCoreApplication::sendEvent(newCard, &enter);
-            QCOMPARE(panel->text(), f.main().traduci("[HINT_NUOVO]") + " ("
+            QCOMPARE(panel->text(), f.main().context().traduci("[HINT_NUOVO]") + " ("
                                         + QKeySequence(QKeySequence::New).toString(QKeySequence::NativeText) + ")");
             QWidget* search = cards.findChild<QWidget*>("SpeedButton2");
             QCoreApplication::sendEvent(search, &enter);
-            QCOMPARE(panel->text(), f.main().traduci("[HINT_CERCA]"));
+            QCOMPARE(panel->text(), f.main().context().traduci("[HINT_CERCA]"));
             search->hide();
             QCOMPARE(panel->text(), QString());
             search->show();

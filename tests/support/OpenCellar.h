@@ -29,15 +29,15 @@ public:
         Clock::install(&clock);
         MessageBox::install(&box);
         Modal::install(&modal);
-        context.DataDir = dir.dataDir();
-        context.translationTable.load(dir.file(QStringLiteral("language.ini")));
-        context.DB.setFileName(dir.databasePath());
-        context.DB.open();
-        if (context.DB.onServer() != onServer)
+        context.setDataDir(dir.dataDir());
+        context.translationTable().load(dir.file(QStringLiteral("language.ini")));
+        context.database().setFileName(dir.databasePath());
+        context.database().open();
+        if (context.database().onServer() != onServer)
             throw std::runtime_error("the cellar is not on the engine the test asked for");
-        context.intestazione.open();
-        context.Schede.open();
-        context.giornale.open();
+        context.settings().open();
+        context.cards().open();
+        context.journal().open();
     }
     ~OpenCellar()
     {

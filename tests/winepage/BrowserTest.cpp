@@ -76,7 +76,8 @@ private slots:
                           {"Incarta", true},
                           {"Prezzo_Ven", 48.0}});
         });
-        winepage::PageSource pages(cellar.context.DB, cellar.context.translationTable, cellar.context.DataDir);
+        winepage::PageSource pages(cellar.context.database(), cellar.context.translationTable(),
+                                   cellar.context.dataDir());
         winepage::WineListServer server(pages);
         server.startOn(QHostAddress::LocalHost, 0);
         const QString url = server.url();

@@ -58,7 +58,8 @@ void seedWines(TempDataDir& dir)
 // The page served from a cellar open as the program opens it.
 struct Serving {
     explicit Serving(OpenCellar& cellar, winepage::ConnectionLimits limits = {})
-        : pages(cellar.context.DB, cellar.context.translationTable, cellar.context.DataDir), server(pages, limits)
+        : pages(cellar.context.database(), cellar.context.translationTable(), cellar.context.dataDir()),
+          server(pages, limits)
     {
         server.startOn(QHostAddress::LocalHost, 0);
     }
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(printed.shown);
 
         CellarContext& context = running.main().context();
-        winepage::PageSource pages(context.DB, context.translationTable, context.DataDir);
+        winepage::PageSource pages(context.database(), context.translationTable(), context.dataDir());
         winepage::WineListServer server(pages);
         server.startOn(QHostAddress::LocalHost, 0);
         const page_client::Reply page = get(server.port(), "/");
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(onPage.contains("Red wines") && onPage.contains("Orange") && onPage.contains("Chablis <Premier Cru>"));
 
         // The cards on the list with stock, as the cellar's SQL reads them.
-        db::Query q(context.DB);
+        db::Query q(context.database());
         q.setSql(R"(SELECT "Descrizione" FROM "Schede" WHERE "Incarta" = ? AND "Quantita" > 0)", {true});
         q.open();
         QStringList inStock;
@@ -137,19 +138,19 @@ private slots:
         Serving serving(cellar);
         QVERIFY(namesOnThePage(serving.port()).contains("Franciacorta Brut"));
         // The last bottle sold here, through the program's own movement.
-        db::Table& cards = cellar.context.Schede;
+        db::Table& cards = cellar.context.cards();
         QVERIFY(cards.locate("Descrizione", "Franciacorta Brut"));
         StockMovement unload;
         unload.kind = StockMovement::Kind::Unload;
         unload.quantity = 1;
         unload.salePrice = 48.25;
         unload.day = 46090;
-        unload.record(cards, cellar.context.giornale);
+        unload.record(cards, cellar.context.journal());
         QVERIFY(!namesOnThePage(serving.port()).contains("Franciacorta Brut"));
         // The last Barolo sold by another terminal: gone once its notice came.
         const int readings = serving.pages.readings();
-        cellar.dir.execSeenBy(cellar.context.DB, R"(UPDATE "Schede" SET "Quantita" = 0 WHERE "Descrizione" = ?)",
-                              {"Barolo Cannubi"});
+        cellar.dir.execSeenBy(cellar.context.database(),
+                              R"(UPDATE "Schede" SET "Quantita" = 0 WHERE "Descrizione" = ?)", {"Barolo Cannubi"});
         QVERIFY(!namesOnThePage(serving.port()).contains("Barolo Cannubi"));
         // Nothing changed since: the page is not made again.
         namesOnThePage(serving.port());
@@ -183,7 +184,8 @@ private slots:
     void listensOnlyWhereItIsTold()
     {
         OpenCellar cellar(seedWines);
-        winepage::PageSource pages(cellar.context.DB, cellar.context.translationTable, cellar.context.DataDir);
+        winepage::PageSource pages(cellar.context.database(), cellar.context.translationTable(),
+                                   cellar.context.dataDir());
         winepage::WineListServer server(pages);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -332,9 +334,9 @@ private slots:
     {
         RunningProgram running(seedWines);
         const quint16 port = freePort();
-        data::WineListSettings settings = data::loadWineListSettings(running.main().DB);
+        data::WineListSettings settings = data::loadWineListSettings(running.main().context().database());
         settings.address = QString("127.0.0.1:%1").arg(port);
-        data::storeWineListSettings(running.main().DB, settings);
+        data::storeWineListSettings(running.main().context().database(), settings);
         auto tick = [&running] { return running.main().findChild<QAction*>("CartaViniWeb1"); };
         QVERIFY(tick() && tick()->isCheckable() && !tick()->isChecked());
         QCOMPARE(get(port, "/").status, 0);
@@ -380,9 +382,9 @@ private slots:
         const quint16 first = probeA.serverPort(), second = probeB.serverPort();
         probeA.close();
         probeB.close();
-        data::WineListSettings settings = data::loadWineListSettings(running.main().DB);
+        data::WineListSettings settings = data::loadWineListSettings(running.main().context().database());
         settings.address = QString("127.0.0.1:%1").arg(first);
-        data::storeWineListSettings(running.main().DB, settings);
+        data::storeWineListSettings(running.main().context().database(), settings);
         running.main().findChild<QAction*>("CartaViniWeb1")->trigger();
         QCOMPARE(get(first, "/").status, 200);
         running.modal.scripts = {[&](QDialog& dialog) {
@@ -404,9 +406,9 @@ private slots:
         RunningProgram running(seedWines);
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
-        data::WineListSettings settings = data::loadWineListSettings(running.main().DB);
+        data::WineListSettings settings = data::loadWineListSettings(running.main().context().database());
         settings.address = QString::number(taken.serverPort());
-        data::storeWineListSettings(running.main().DB, settings);
+        data::storeWineListSettings(running.main().context().database(), settings);
         auto* tick = running.main().findChild<QAction*>("CartaViniWeb1");
         tick->trigger();
         QVERIFY(!tick->isChecked());
