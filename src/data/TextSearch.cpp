@@ -138,10 +138,10 @@ bool TextSearch::narrowsTo(const QString& text) const
 void TextSearch::joinCard(db::Table& cards)
 {
     m_joinedLength = 0;
-    // Each field gives its stored text, never a display form. The value is
-    // read in place: converting it to a string first would copy it again.
+    // Each field gives its stored text, never a display form. The value
+    // shares the row's text: converting it to a string first would copy it.
     for (int column : m_columns.of(cards)) {
-        const QVariant& value = cards.currentValue(column);
+        const QVariant value = cards.currentValue(column);
         if (value.metaType() == QMetaType::fromType<QString>())
             join(*static_cast<const QString*>(value.constData()));
         else if (!value.isNull())

@@ -1,14 +1,14 @@
 #pragma once
+#include "db/RowValues.h"
+
 #include <QByteArray>
-#include <QVariant>
-#include <vector>
 
 namespace db {
 
 // A row of a table as held in memory: its values (stored columns, then the
 // calculated ones) and what is made from them and kept beside them.
 struct HeldRow {
-    std::vector<QVariant> values;
+    RowValues values;
     quint64 calcPass = 0; // the pass the calculated values were filled in
     QByteArray text;      // the row text, once made
     bool hasText = false;

@@ -231,7 +231,7 @@ int RowOrder::compare(const std::vector<QVariant>& keysA, qint64 idA, const Held
     for (size_t k = 0; k < m_keys.columns.size(); ++k) {
         const SortColumn& key = m_keys.columns[k];
         const QVariant& x = keysA[k];
-        const QVariant& y = size_t(key.column) < b.values.size() ? b.values[size_t(key.column)] : QVariant();
+        const QVariant y = size_t(key.column) < b.values.size() ? b.values[size_t(key.column)] : QVariant();
         int c = 0;
         if (x.isNull() || y.isNull())
             c = int(!x.isNull()) - int(!y.isNull());

@@ -7,9 +7,21 @@
 #include "db/Statement.h"
 #include "db/TableColumns.h"
 
+#include <QAnyStringView>
 #include <limits>
 
 namespace db {
+namespace {
+
+double dayOf(Statement& st, int col)
+{
+    if (!st.isText(col))
+        return storedToDays(st.value(col));
+    const auto [utf8, size] = st.rawText(col);
+    return storedTextToDays(utf8, size);
+}
+
+}
 
 RowStore::RowStore(Database& db, QString tableName, const TableColumns& columns)
     : m_db(db), m_tableName(std::move(tableName)), m_columns(columns)
@@ -48,6 +60,13 @@ HeldRow& RowStore::put(qint64 id, HeldRow row)
 {
     const auto [it, added] = m_slotOf.try_emplace(id, quint32(m_rows.size()));
     row.slot = it->second;
+    if (!row.values.isCompact() && !row.values.empty()) {
+        // Held in cells, like the rows read.
+        const std::vector<QVariant> given = row.values.toVector();
+        row.values = RowValues(cellColumns());
+        for (size_t i = 0; i < given.size() && i < row.values.size(); ++i)
+            row.values.set(i, given[i]);
+    }
     if (added) {
         m_rows.push_back(std::move(row));
         rankNewSlot(m_rows.back());
@@ -84,7 +103,7 @@ void RowStore::forgetTexts()
 void RowStore::clear()
 {
     dropRows();
-    m_pools.clear();
+    m_cells.reset();
     m_complete = false;
     m_fetch.reset();
     m_lockingFetch.reset();
@@ -112,36 +131,79 @@ HeldRow RowStore::fetch(qint64 id, std::vector<QVariant>* stored, bool locking)
         for (int i = 0; i < m_columns.storedCount(); ++i)
             stored->push_back(fetch->value(i + 1));
     }
-    HeldRow row = read(*fetch, 1);
+    HeldRow row = read(*fetch, 1, find(id));
     fetch->reset();
     return row;
 }
 
-HeldRow RowStore::read(Statement& st, int firstColumn)
+const std::shared_ptr<CellColumns>& RowStore::cellColumns()
+{
+    // Columns added or read again since: the rows held keep the cells they
+    // were made in.
+    const auto count = size_t(m_columns.count());
+    bool same = m_cells && m_cells->kinds.size() == count;
+    for (size_t i = 0; same && i < count; ++i)
+        same = m_cells->kinds[i] == m_columns.at(int(i)).kind;
+    if (!same) {
+        m_cells = std::make_shared<CellColumns>();
+        for (size_t i = 0; i < count; ++i)
+            m_cells->kinds.push_back(m_columns.at(int(i)).kind);
+    }
+    return m_cells;
+}
+
+HeldRow RowStore::read(Statement& st, int firstColumn, const HeldRow* like)
 {
     HeldRow row;
-    row.values.resize(size_t(m_columns.count()));
+    row.values = RowValues(cellColumns());
+    TextPools& texts = m_cells->texts;
+    if (like && (!like->values.isCompact() || like->values.size() != row.values.size()))
+        like = nullptr;
     for (int i = 0; i < m_columns.storedCount(); ++i) {
         const int col = firstColumn + i;
+        const auto at = size_t(i);
         if (st.isNull(col))
             continue;
         switch (m_columns.at(i).kind) {
         case FieldKind::Text: {
             const auto [utf8, size] = st.rawText(col);
-            row.values[size_t(i)] = m_pools.text(size_t(i), utf8, size);
+            // A row read again keeps its texts: changing a row adds only
+            // the texts that changed.
+            const QString* held = like ? like->values.text(at) : nullptr;
+            if (held && size > 0 && QAnyStringView::equal(QUtf8StringView(utf8, size), *held))
+                row.values.setText(at, like->values.textIndex(at));
+            else
+                row.values.setText(at, texts.add(at, utf8, size));
             break;
         }
-        case FieldKind::Float: row.values[size_t(i)] = st.real(col); break;
-        case FieldKind::Boolean: row.values[size_t(i)] = st.integer(col) != 0; break;
-        case FieldKind::DateTime:
-            if (st.isText(col)) {
-                const auto [utf8, size] = st.rawText(col);
-                row.values[size_t(i)] = storedTextToDays(utf8, size);
-            } else {
-                row.values[size_t(i)] = storedToDays(st.value(col));
-            }
+        case FieldKind::Float: row.values.setReal(at, st.real(col)); break;
+        case FieldKind::Boolean: row.values.setBoolean(at, st.integer(col) != 0); break;
+        case FieldKind::DateTime: row.values.setReal(at, dayOf(st, col)); break;
+        default: row.values.setInteger(at, st.integer(col));
+        }
+    }
+    return row;
+}
+
+HeldRow RowStore::readAside(Statement& st, int firstColumn)
+{
+    HeldRow row;
+    row.values.resize(size_t(m_columns.count()));
+    for (int i = 0; i < m_columns.storedCount(); ++i) {
+        const int col = firstColumn + i;
+        const auto at = size_t(i);
+        if (st.isNull(col))
+            continue;
+        switch (m_columns.at(i).kind) {
+        case FieldKind::Text: {
+            const auto [utf8, size] = st.rawText(col);
+            row.values.set(at, QString::fromUtf8(utf8, size));
             break;
-        default: row.values[size_t(i)] = st.integer(col);
+        }
+        case FieldKind::Float: row.values.set(at, st.real(col)); break;
+        case FieldKind::Boolean: row.values.set(at, st.integer(col) != 0); break;
+        case FieldKind::DateTime: row.values.set(at, dayOf(st, col)); break;
+        default: row.values.set(at, st.integer(col));
         }
     }
     return row;
@@ -185,9 +247,10 @@ bool RowStore::readMore(size_t rows)
     }
     st.reset();
     if (count < rows) {
-        // The rows share the pooled texts now; the pools' keys, a copy of
-        // every distinct text, would only take memory for the rows read later.
-        m_pools.clear();
+        // The rows share the pooled texts now; the pools' keys would only
+        // take memory for the rows read later.
+        if (m_cells)
+            m_cells->texts.clear();
         m_complete = true;
         m_reading = false;
         m_slice.reset();
@@ -241,11 +304,14 @@ const SortRanks& RowStore::ranks(int column)
 {
     SortRanks& ranks = m_ranks[column];
     if (ranks.ranks.size() != m_rows.size()) {
-        static const QVariant none;
+        // The values of the column for a while, sharing the rows' texts.
+        std::vector<QVariant> held(m_rows.size());
         std::vector<const QVariant*> values(m_rows.size());
         for (size_t slot = 0; slot < m_rows.size(); ++slot) {
-            const std::vector<QVariant>& v = m_rows[slot].values;
-            values[slot] = size_t(column) < v.size() ? &v[size_t(column)] : &none;
+            const RowValues& v = m_rows[slot].values;
+            if (size_t(column) < v.size())
+                held[slot] = v[size_t(column)];
+            values[slot] = &held[slot];
         }
         ranks = m_columns.at(column).kind == FieldKind::Text ? textRanks(values) : numberRanks(values);
     }

@@ -1,7 +1,7 @@
 #pragma once
 #include "db/HeldRow.h"
+#include "db/RowValues.h"
 #include "db/SortRanks.h"
-#include "db/TextPool.h"
 
 #include <QString>
 #include <deque>
@@ -51,8 +51,11 @@ public:
     // there is none. `stored` receives the stored values as the engine gives
     // them; `locking` keeps the row as read until the transaction ends.
     HeldRow fetch(qint64 id, std::vector<QVariant>* stored = nullptr, bool locking = false);
-    // The stored columns of the statement's row, from `firstColumn` on.
-    HeldRow read(Statement& st, int firstColumn);
+    // The stored columns of the statement's row, from `firstColumn` on;
+    // a text as `like` has it is the one it holds.
+    HeldRow read(Statement& st, int firstColumn, const HeldRow* like = nullptr);
+    // The same for a row looked at and let go: it adds no text to those held.
+    HeldRow readAside(Statement& st, int firstColumn);
     // Reads and holds every row, by id, as the engine keeps them (no sort
     // of whole rows); `expected` is how many there may be. A reading may be
     // done in slices: each reads the next `rows` rows, and the store is
@@ -75,6 +78,8 @@ private:
     void dropRows();
     // A row in a new slot: ranked among the others where its values allow.
     void rankNewSlot(const HeldRow& row);
+    // The cells of the columns as they are now.
+    const std::shared_ptr<CellColumns>& cellColumns();
 
     Database& m_db;
     QString m_tableName;
@@ -82,7 +87,7 @@ private:
     std::deque<HeldRow> m_rows; // by slot; a slot no longer held has no values
     std::unordered_map<qint64, quint32> m_slotOf;
     std::unordered_map<int, SortRanks> m_ranks;
-    TextPools m_pools;
+    std::shared_ptr<CellColumns> m_cells;
     bool m_complete = false;
     size_t m_capacity = 250000;
     quint64 m_generation = 0;

@@ -470,7 +470,7 @@ void Table::judgeRows(const std::vector<qint64>& candidates, bool inOrderOfAll)
                      QStringLiteral("SELECT %1 FROM %2%3")
                          .arg(m_columns->selectList(), quoted(m_tableName), m_order.orderBy(m_columns->rowIdSql())));
         while (st.step()) {
-            HeldRow row = m_store->read(st, 1);
+            HeldRow row = m_store->readAside(st, 1);
             if (judge(&row))
                 accepted.push_back(st.integer(0));
         }
@@ -649,14 +649,14 @@ bool Table::locate(const QString& column, const QVariant& value)
     auto matches = [&](const HeldRow* row) {
         if (!row || size_t(col) >= row->values.size())
             return false;
-        const QVariant& v = row->values[size_t(col)];
-        if (v.isNull())
+        const RowValues& v = row->values;
+        if (v.isNull(size_t(col)))
             return false;
         if (numeric)
-            return v.toDouble() == wantedNumber;
-        if (v.metaType() == QMetaType::fromType<QString>())
-            return *static_cast<const QString*>(v.constData()) == wantedText;
-        return v.toString() == wantedText;
+            return v.number(size_t(col)) == wantedNumber;
+        if (const QString* text = v.text(size_t(col)))
+            return *text == wantedText;
+        return v[size_t(col)].toString() == wantedText;
     };
     const int found = shownRowWhere(matches);
     if (found < 0)
@@ -702,14 +702,13 @@ QVariant Table::valueAt(int row, int column)
     return r->values[size_t(column)];
 }
 
-const QVariant& Table::currentValue(int column) const
+QVariant Table::currentValue(int column) const
 {
-    static const QVariant none;
     if (column < 0 || column >= m_columns->count())
-        return none;
+        return {};
     HeldRow* row = readingRow();
     if (!row || size_t(column) >= row->values.size())
-        return none;
+        return {};
     if (m_columns->at(column).calculated)
         const_cast<Table*>(this)->calculated(*row);
     return row->values[size_t(column)];
@@ -724,13 +723,13 @@ void Table::writeCurrent(int column, const QVariant& normalised)
             throw programFault(
                 QStringLiteral("%1: the calculated field '%2' cannot be modified").arg(m_tableName, c.name));
         if (size_t(column) < target->values.size())
-            target->values[size_t(column)] = normalised;
+            target->values.set(size_t(column), normalised);
         return;
     }
     requireEditing();
     if (column == m_columns->idColumn())
         throw programFault(QStringLiteral("%1: the field '%2' cannot be modified").arg(m_tableName, c.name));
-    m_buffer.values[size_t(column)] = normalised;
+    m_buffer.values.set(size_t(column), normalised);
     m_modified = true;
     m_buffer.calcPass = 0; // filled again when next read
     m_buffer.hasText = false;
@@ -794,8 +793,9 @@ void Table::edit()
         m_order.texts().clear();
         m_store->dropAllRanks();
     }
-    m_readValues = fresh.values;
+    m_readValues = fresh.values.toVector();
     m_buffer = std::move(fresh);
+    m_buffer.values.loosen(); // what is typed adds no texts to those held
     m_modified = false;
     refreshCalculated();
     m_state = TableState::Edit;
@@ -831,7 +831,7 @@ std::vector<int> Table::changedColumns() const
     if (!isEditing())
         return changed;
     for (int i = 0; i < m_columns->storedCount(); ++i) {
-        const QVariant& now = m_buffer.values[size_t(i)];
+        const QVariant now = m_buffer.values[size_t(i)];
         const bool differs = m_state == TableState::Insert
                                  ? !now.isNull()
                                  : size_t(i) >= m_readValues.size() || now != m_readValues[size_t(i)];
@@ -960,7 +960,7 @@ void Table::takeWrittenRow(qint64 id, const QList<QPair<QString, QVariant>>& val
     for (const auto& [name, value] : values) {
         const int column = m_columns->storedIndex(m_tableName, name);
         if (held)
-            held->values[size_t(column)] = value;
+            held->values.set(size_t(column), value);
         columns.push_back(column);
     }
     if (held)
@@ -996,9 +996,9 @@ void Table::takeNewRow(qint64 id, const QList<QPair<QString, QVariant>>& values)
     HeldRow row;
     row.values.resize(size_t(m_columns->count()));
     if (m_columns->idColumn() >= 0)
-        row.values[size_t(m_columns->idColumn())] = id;
+        row.values.set(size_t(m_columns->idColumn()), id);
     for (const auto& [name, value] : values)
-        row.values[size_t(m_columns->storedIndex(m_tableName, name))] = value;
+        row.values.set(size_t(m_columns->storedIndex(m_tableName, name)), value);
     HeldRow& held = m_store->put(id, std::move(row));
     tellOthers([id](Table& view) { view.followAdded(id); });
     if (!isOpen())
@@ -1054,12 +1054,12 @@ void Table::post()
     const bool inserted = m_state == TableState::Insert;
     qint64 id = -1;
     if (inserted) {
-        id = m_writer->insert(m_buffer.values);
+        id = m_writer->insert(m_buffer.values.toVector());
     } else {
         id = m_ids[size_t(m_pos)];
         // Optimistic locking: the row is written only if nobody changed it
         // since it was read for editing.
-        if (!m_writer->update(id, m_buffer.values, m_originalStored)) {
+        if (!m_writer->update(id, m_buffer.values.toVector(), m_originalStored)) {
             const bool exists = !m_store->fetch(id).values.empty();
             throw AppError(staleRowRefusal(exists));
         }

@@ -213,9 +213,9 @@ public:
     Elsewhere refresh();
 
     // Used by Field.
-    // In place, without a copy (the record filter reads every field of every
-    // row): valid until the table reads or changes another row.
-    const QVariant& currentValue(int column) const;
+    // A text shares the row's own (the record filter reads every field of
+    // every row): no copy of it is made.
+    QVariant currentValue(int column) const;
     void writeCurrent(int column, const QVariant& normalised);
 
 signals:

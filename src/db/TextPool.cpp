@@ -5,23 +5,50 @@
 #include <string_view>
 
 namespace db {
+namespace {
+
+constexpr quint32 kEmpty = 0;
+constexpr quint32 kNull = 1;
+
+}
+
+TextPools::Pool& TextPools::pool(size_t column)
+{
+    if (m_pools.size() <= column)
+        m_pools.resize(column + 1);
+    Pool& pool = m_pools[column];
+    if (pool.texts.empty()) {
+        pool.texts.push_back(QString::fromUtf8("", 0));
+        pool.texts.emplace_back();
+    }
+    return pool;
+}
 
 void TextPools::grow(Pool& pool)
 {
     std::vector<Entry> entries(std::max<size_t>(64, 2 * pool.entries.size()));
     const size_t mask = entries.size() - 1;
     for (Entry& entry : pool.entries) {
-        if (entry.text.isNull())
+        if (entry.index == 0)
             continue;
         size_t at = entry.hash & mask;
-        while (!entries[at].text.isNull())
+        while (entries[at].index != 0)
             at = (at + 1) & mask;
-        entries[at] = std::move(entry);
+        entries[at] = entry;
     }
     pool.entries = std::move(entries);
 }
 
-QString TextPools::text(size_t column, const char* utf8, int size)
+quint32 TextPools::add(size_t column, const QString& text)
+{
+    Pool& p = pool(column);
+    if (text.isEmpty())
+        return text.isNull() ? kNull : kEmpty;
+    p.texts.push_back(text);
+    return quint32(p.texts.size() - 1);
+}
+
+quint32 TextPools::add(size_t column, const char* utf8, int size)
 {
     // A column of unique texts (a code) isn't worth pooling: once it has
     // this many distinct texts, it is pooled on only while at least one text
@@ -29,30 +56,41 @@ QString TextPools::text(size_t column, const char* utf8, int size)
     // repeat on about half the cards, producers on most; rows read in the
     // order of their ids meet the repeats anywhere, not one after the other.
     constexpr size_t kTrialDistinct = 16384;
-    if (m_pools.size() <= column)
-        m_pools.resize(column + 1);
-    Pool& pool = m_pools[column];
-    if (pool.full || size == 0)
-        return QString::fromUtf8(utf8, size);
-    ++pool.given;
-    if (2 * (pool.distinct + 1) > pool.entries.size())
-        grow(pool);
+    Pool& p = pool(column);
+    if (size == 0)
+        return utf8 ? kEmpty : kNull;
+    if (p.full) {
+        p.texts.push_back(QString::fromUtf8(utf8, size));
+        return quint32(p.texts.size() - 1);
+    }
+    ++p.given;
+    if (2 * (p.distinct + 1) > p.entries.size())
+        grow(p);
     const QUtf8StringView given(utf8, size);
     const size_t hash = std::hash<std::string_view>{}(std::string_view(utf8, size_t(size)));
-    const size_t mask = pool.entries.size() - 1;
+    const size_t mask = p.entries.size() - 1;
     size_t at = hash & mask;
-    for (; !pool.entries[at].text.isNull(); at = (at + 1) & mask)
-        if (pool.entries[at].hash == hash && QAnyStringView::equal(given, pool.entries[at].text))
-            return pool.entries[at].text;
-    QString text = QString::fromUtf8(utf8, size);
-    if (pool.distinct >= kTrialDistinct && 16 * (pool.given - pool.distinct) < pool.given) {
-        pool.full = true;
-        pool.entries = {};
+    for (; p.entries[at].index != 0; at = (at + 1) & mask)
+        if (p.entries[at].hash == hash && QAnyStringView::equal(given, p.texts[p.entries[at].index]))
+            return p.entries[at].index;
+    p.texts.push_back(QString::fromUtf8(utf8, size));
+    const auto index = quint32(p.texts.size() - 1);
+    if (p.distinct >= kTrialDistinct && 16 * (p.given - p.distinct) < p.given) {
+        p.full = true;
+        p.entries = {};
     } else {
-        pool.entries[at] = {hash, text};
-        ++pool.distinct;
+        p.entries[at] = {hash, index};
+        ++p.distinct;
     }
-    return text;
+    return index;
+}
+
+void TextPools::clear()
+{
+    for (Pool& p : m_pools) {
+        p.entries = {};
+        p.full = true;
+    }
 }
 
 }
