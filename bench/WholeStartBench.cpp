@@ -4,11 +4,10 @@
 // process of this executable that does the same steps bare and shows an empty
 // window: the integrity check with the program's page cache, the backup copy,
 // the compaction when the program would compact, the order of the cards and
-// of the journal read, and the seven lookup columns read in one pass; and at
-// its first idle, as the program reads its cards then before it quits, every
-// card read and held.
+// of the journal read, and the seven lookup columns read in one pass. (The
+// program reads its cards at its first idle a slice at a time, so it quits
+// after the first slice of about 25 ms; the baseline leaves the read out.)
 #include "BareSqlite.h"
-#include "HeldCards.h"
 #include "Measure.h"
 #include "Scenarios.h"
 
@@ -20,9 +19,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
-#include <QTimer>
 #include <cstdio>
-#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_set>
@@ -89,16 +86,6 @@ int bareStartChild(const QString& dir)
     QMainWindow window;
     window.resize(708, 359);
     window.show();
-    // As the program does at its first idle, before the quit it was asked
-    // for then: every card read and held.
-    BareSqlite bare(dir + QStringLiteral("/enocell.mdb"));
-    std::unique_ptr<HeldCards> cards;
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = QObject::connect(
-        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp, [&, once] {
-            QObject::disconnect(*once);
-            QTimer::singleShot(0, qApp, [&] { cards = std::make_unique<HeldCards>(bare.handle()); });
-        });
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, qApp,
                      &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();
@@ -124,8 +111,8 @@ void benchWholeStart(const Cellar& cellar, const QString& workDir, const QString
                  cellar.size(), QStringLiteral("ms"), program.median(), bare.median(),
                  QStringLiteral("a process that runs the integrity check with the program's page cache, the backup "
                                 "copy, the compaction when the program would compact, the ordered IDs of the cards "
-                                "and the journal, the seven lookup columns in one pass, shows an empty window "
-                                "until idle and then, as the program does, reads and holds every card"),
+                                "and the journal, the seven lookup columns in one pass, and shows an empty window "
+                                "until idle"),
                  Result::Target::RatioAtMost, 1.3, QStringLiteral("median of %1").arg(runs)});
 }
 
