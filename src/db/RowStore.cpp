@@ -60,8 +60,9 @@ HeldRow& RowStore::put(qint64 id, HeldRow row)
 {
     const auto [it, added] = m_slotOf.try_emplace(id, quint32(m_rows.size()));
     row.slot = it->second;
-    if (!row.values.isCompact() && !row.values.empty()) {
-        // Held in cells, like the rows read.
+    if (!row.values.empty() && row.values.cells() != cellColumns().get()) {
+        // Held in the cells of the rows held (an edit's row, or one read
+        // before the rows held were let go).
         const std::vector<QVariant> given = row.values.toVector();
         row.values = RowValues(cellColumns());
         for (size_t i = 0; i < given.size() && i < row.values.size(); ++i)
@@ -89,6 +90,9 @@ void RowStore::dropRows()
     m_rows.clear();
     m_slotOf.clear();
     m_ranks.clear();
+    // Their texts with them: a table too large to hold reads rows without
+    // end. Rows outside the store keep the texts they point into.
+    m_cells.reset();
     ++m_generation;
 }
 
@@ -103,7 +107,6 @@ void RowStore::forgetTexts()
 void RowStore::clear()
 {
     dropRows();
-    m_cells.reset();
     m_complete = false;
     m_fetch.reset();
     m_lockingFetch.reset();

@@ -48,6 +48,7 @@ public:
     // The values as given from now on, so that edits add no texts.
     void loosen();
     bool isCompact() const { return m_columns != nullptr; }
+    const CellColumns* cells() const { return m_columns.get(); }
 
 private:
     bool nullBit(size_t i) const { return (m_cells[m_count + i / 64] >> (i % 64)) & 1; }
