@@ -178,8 +178,14 @@ void TfrmEnocell::rebuildLookupLists()
 void TfrmEnocell::addLookupValues(db::Table& cards)
 {
     const QList<QComboBox*> boxes = lookupBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        addLookupValue(*boxes[i], cards.field(QLatin1String(data::kLookupFields[size_t(i)])).asString());
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QString value = cards.field(QLatin1String(data::kLookupFields[size_t(i)])).asString();
+        OfferedValues& offered = m_offeredValues[size_t(i)];
+        if (offered.offers(*boxes[i], value))
+            continue;
+        addLookupValue(*boxes[i], value);
+        offered.taken(*boxes[i], value);
+    }
 }
 
 QList<QComboBox*> TfrmEnocell::lookupBoxes() const

@@ -1,8 +1,11 @@
 #pragma once
+#include "cards/LookupBoxes.h"
+#include "data/CardColumns.h"
 #include "data/CardFilter.h"
 #include "widgets/FormPlacement.h"
 
 #include <QDialog>
+#include <array>
 #include <functional>
 
 class CardForm;
@@ -159,6 +162,7 @@ private:
     QString m_newCardCode; // the code of the new card the next showing starts
     bool m_listsBuilt = false;
     quint64 m_listsStamp = 0;
+    std::array<OfferedValues, data::kLookupFields.size()> m_offeredValues;
 
     QFrame* toolPanel = nullptr;
     QToolButton* btnEsci = nullptr;

@@ -43,3 +43,20 @@ void addLookupValue(QComboBox& box, const QString& value)
     if (at >= 0)
         changeItemsKeepingText(box, [&] { box.insertItem(at, value); });
 }
+
+bool OfferedValues::offers(const QComboBox& box, const QString& value)
+{
+    if (box.count() != m_count) {
+        m_folded.clear();
+        for (int i = 0; i < box.count(); ++i)
+            m_folded.insert(box.itemText(i).toCaseFolded());
+        m_count = box.count();
+    }
+    return m_folded.contains(value.toCaseFolded());
+}
+
+void OfferedValues::taken(const QComboBox& box, const QString& value)
+{
+    m_folded.insert(value.toCaseFolded());
+    m_count = box.count();
+}
