@@ -1,5 +1,6 @@
 #pragma once
 #include "context/CellarContext.h"
+#include "data/CellarSummary.h"
 #include "shell/StartStep.h"
 #include "widgets/FormPlacement.h"
 
@@ -7,6 +8,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -126,6 +128,16 @@ private:
     QMenu* m_printMenu = nullptr;
     QHash<QString, int> m_printoutByTemplate; // catalogue IDs by template file, lower case
     bool m_summaryDue = false;
+    // The summary's figures as last read, and what they were read from: an
+    // activation with no card or movement changed and the same day shows
+    // them again without asking the database.
+    struct SummaryRead {
+        quint64 cardsStamp = 0;
+        quint64 journalStamp = 0;
+        QDate day;
+        data::CellarSummary figures;
+    };
+    std::optional<SummaryRead> m_lastSummary;
     bool m_created = false;
     FormPlacement windowPlacement{this, QStringLiteral("MAIN")};
 };

@@ -21,10 +21,19 @@ void TMainForm::refreshSummaryWhenIdle()
 
 void TMainForm::refreshSummary()
 {
-    if (!m_context.database().isOpen())
+    db::Database& database = m_context.database();
+    if (!database.isOpen())
         return;
-    summary->showFigures(data::CellarSummary::read(m_context.database(), Clock::current().now().date()),
-                         [this](const QString& text) { return m_context.traduci(text); });
+    // The stamps are taken first: a change made while the figures are read
+    // is read at the next activation.
+    const quint64 cardsStamp = database.changeStamp(QStringLiteral("Schede"));
+    const quint64 journalStamp = database.changeStamp(QStringLiteral("Giornale"));
+    const QDate today = Clock::current().now().date();
+    if (!m_lastSummary || m_lastSummary->cardsStamp != cardsStamp || m_lastSummary->journalStamp != journalStamp
+        || m_lastSummary->day != today)
+        m_lastSummary = SummaryRead{cardsStamp, journalStamp, today, data::CellarSummary::read(database, today)};
+    // Shown again even when not read again: the language may have changed.
+    summary->showFigures(m_lastSummary->figures, [this](const QString& text) { return m_context.traduci(text); });
 }
 
 void TMainForm::openFromSummary(const QString& what)

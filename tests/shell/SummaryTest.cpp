@@ -1,4 +1,5 @@
 #include "RunningProgram.h"
+#include "StatementTrace.h"
 #include "TestMain.h"
 
 #include "cards/EnocellForm.h"
@@ -77,6 +78,17 @@ private slots:
         QVERIFY2(lines.at(6).endsWith("Unload 6   Wine 6 2020"), qPrintable(lines.at(6)));
         QVERIFY2(lines.at(7).endsWith("Load 6   Wine 5 2020"), qPrintable(lines.at(7)));
         QVERIFY2(lines.at(10).contains("Wine 2 2020"), qPrintable(lines.at(10)));
+
+        // Activated again with nothing changed, the window shows the
+        // figures it holds without reading them again.
+        if (!m_onServer) {
+            StatementTrace trace(run.main().context().database());
+            QEvent activated(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&run.main(), &activated);
+            QCoreApplication::processEvents();
+            QCOMPARE(trace.readsAndWrites(), QStringList());
+            QCOMPARE(run.main().summary->lines(), lines);
+        }
 
         // A click on the cards opens the card window; what was stored
         // meanwhile shows once it is closed.
