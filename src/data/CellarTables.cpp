@@ -33,7 +33,6 @@ void CellarTables::attachCardFilter(CardFilter& filter, db::Table& cards)
 {
     filter.attachTo(cards);
     m_cardFilter = &filter;
-    m_cardFilterMode = filter.mode();
 }
 
 void CellarTables::detachCardFilter(const CardFilter& filter) { detachCardFilter(filter, m_cards); }
@@ -44,7 +43,6 @@ void CellarTables::detachCardFilter(const CardFilter& filter, db::Table& cards)
         return;
     CardFilter::detachFrom(cards);
     m_cardFilter = nullptr;
-    m_cardFilterMode = FilterMode::None;
 }
 
 void CellarTables::journalCalcFields(db::Table& journal)

@@ -54,7 +54,7 @@ public:
     void detachCardFilter(const CardFilter& filter);
     void detachCardFilter(const CardFilter& filter, db::Table& cards);
     // The mode of the filter attached, None without one.
-    const FilterMode& cardFilterMode() const { return m_cardFilterMode; }
+    FilterMode cardFilterMode() const { return m_cardFilter ? m_cardFilter->mode() : FilterMode::None; }
 
     QString traduci(const QString& text) const;
     // A message with its arguments, in the language in use.
@@ -78,7 +78,6 @@ private:
     CardRules m_cardRules;
     QString m_wineListPageAddress;
     const CardFilter* m_cardFilter = nullptr;
-    FilterMode m_cardFilterMode = FilterMode::None;
 };
 
 }
